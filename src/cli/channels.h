@@ -1,0 +1,65 @@
+// The three output channels and the output file behind `out`.
+//
+//   out  standard output, or the output file after redirectOut; buffered
+//   err  standard error, unbuffered; flushes out before each write
+//   log  standard error through a buffer of its own; flushes out first too
+//
+// Because err and log flush out before they write, everything written to out
+// earlier is on its way before a later banner or message, also when both
+// streams share one console.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cli/platform.h"
+
+namespace tavlorn {
+
+using SinkFn = platform::WriteStatus (*)(platform::Handle, const char*,
+                                         std::size_t);
+
+struct Channel {
+  platform::Handle handle;
+  // Where the bytes go; the platform writer, or a capture in tests.
+  SinkFn sink;
+  char* buffer;  // null for an unbuffered channel
+  std::size_t capacity;
+  std::size_t used;
+  Channel* flushFirst;  // flushed before every write to this channel
+  // Set after a failed write: the channel drops everything from then on.
+  bool silent;
+  // Called once when a write fails; null means "fall silent, say nothing".
+  void (*onFailure)(platform::WriteStatus status);
+};
+
+extern Channel out;
+extern Channel err;
+extern Channel log;
+
+// The output file of -o. Opened at most once per run.
+struct OutputFile {
+  platform::Handle handle;
+  bool open;
+};
+extern OutputFile outputFile;
+
+// Points the channels at the standard streams. Runs once at start-up.
+void initChannels();
+
+void writeBytes(Channel& channel, const char* data, std::size_t n);
+void writeText(Channel& channel, const char* text);
+void writeChar(Channel& channel, char c);
+void writeDecimal(Channel& channel, std::uint64_t value);
+// Hands everything pending to the destination.
+void flushChannel(Channel& channel);
+
+// Opens the output file at path and makes it the destination of out. Fails,
+// leaving out as it was, when the file cannot be created or an output file is
+// already open.
+bool redirectOut(const char* path);
+
+// True once the reader of out's pipe has gone away: nothing more can be shown.
+bool outputGone();
+
+}  // namespace tavlorn

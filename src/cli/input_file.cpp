@@ -1,0 +1,54 @@
+#include "cli/input_file.h"
+
+#include <cstring>
+
+namespace tavlorn {
+
+InputFile inputFile;
+
+bool openInput(InputFile& file, const char* path) {
+  platform::Handle handle;
+  if (!platform::openForReading(path, &handle)) return false;
+  file.handle = handle;
+  file.open = true;
+  file.bufferStart = file.bufferEnd = 0;
+  file.exhausted = false;
+  return true;
+}
+
+void seekInput(InputFile& file, std::uint64_t offset) {
+  file.bufferStart = file.bufferEnd = 0;
+  platform::seekFile(file.handle, static_cast<std::int64_t>(offset),
+                     platform::SeekFrom::begin);
+}
+
+std::size_t readInput(InputFile& file, unsigned char* destination,
+                      std::size_t n) {
+  std::size_t copied = 0;
+  while (copied < n) {
+    if (file.bufferStart == file.bufferEnd) {
+      if (file.exhausted) break;
+      long got = file.readRaw(file.handle, file.buffer, sizeof file.buffer);
+      if (got <= 0) {
+        file.exhausted = true;
+        break;
+      }
+      file.bufferStart = 0;
+      file.bufferEnd = static_cast<std::size_t>(got);
+    }
+    std::size_t take = file.bufferEnd - file.bufferStart;
+    if (take > n - copied) take = n - copied;
+    std::memcpy(destination + copied, file.buffer + file.bufferStart, take);
+    file.bufferStart += take;
+    copied += take;
+  }
+  return copied;
+}
+
+void closeInput(InputFile& file) {
+  if (!file.open) return;
+  file.open = false;
+  platform::closeFile(file.handle);
+}
+
+}  // namespace tavlorn

@@ -1,0 +1,43 @@
+#include "cli/number_parse.h"
+
+namespace tavlorn {
+
+namespace {
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Exactly these six, whatever the locale says.
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+}  // namespace
+
+std::uint32_t parseHex(const char* text) {
+  std::uint32_t value = 0;
+  for (; *text; ++text) {
+    int digit = hexDigitValue(*text);
+    if (digit < 0) return 0;
+    value = (value << 4) + static_cast<std::uint32_t>(digit);
+  }
+  return value;
+}
+
+std::int32_t parseDecimal(const char* text) {
+  while (isBlank(*text)) ++text;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  std::uint32_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text)
+    value = value * 10 + static_cast<std::uint32_t>(*text - '0');
+  if (negative) value = 0u - value;
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace tavlorn

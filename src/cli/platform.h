@@ -1,0 +1,68 @@
+// The few operating-system services the program needs, behind one narrow
+// interface. Everything else in the program is the same on every platform;
+// each platform has one file that implements this header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tavlorn {
+namespace platform {
+
+// An open file or standard stream. On POSIX systems it is a descriptor; on
+// Windows a handle value. Negative means "none".
+using Handle = std::intptr_t;
+constexpr Handle noHandle = -1;
+
+enum class WriteStatus {
+  ok,
+  peerClosed,  // the reader of a pipe went away
+  failed,      // anything else: full disk, I/O error, a stream closed at start
+};
+
+enum class SeekFrom { begin, current, end };
+
+// Prepares the process before anything is written: a closed pipe must show up
+// as a write error, not kill the process, and a standard stream that was closed
+// at start must keep its descriptor number reserved so no file takes it.
+void prepareProcess();
+
+// The standard streams, as text destinations. A stream that was closed at
+// start yields a handle whose writes fail.
+Handle standardOutput();
+Handle standardError();
+
+// Opens an existing file for reading only, untranslated, sharing it with other
+// readers and writers. Fails for anything that is not readable as a file
+// (missing, a directory, no permission).
+bool openForReading(const char* path, Handle* handle);
+
+// Creates or truncates a file for writing only, as a text destination, sharing
+// it with other readers and writers; a new file is readable and writable by
+// its owner.
+bool createForWriting(const char* path, Handle* handle);
+
+// Reads up to n bytes; returns the count read, 0 at end of file, -1 on error.
+long readSome(Handle handle, void* buffer, std::size_t n);
+
+// Moves the file position; returns the new position from the start of the
+// file, or -1 when the file cannot seek.
+std::int64_t seekFile(Handle handle, std::int64_t offset, SeekFrom from);
+
+// Writes all n bytes to a text destination, translating line ends where the
+// platform's text files want it.
+WriteStatus writeAll(Handle handle, const char* data, std::size_t n);
+
+// Closes a file; false when the close reports an error (for an output file
+// this can be the first sign of a failed write).
+bool closeFile(Handle handle);
+
+// True when both paths exist and name the same file, whatever the spelling
+// (links, relative forms).
+bool sameFile(const char* first, const char* second);
+
+// Ends the process with the exit code. Does not return.
+[[noreturn]] void exitProcess(int code);
+
+}  // namespace platform
+}  // namespace tavlorn

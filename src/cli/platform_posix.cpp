@@ -1,0 +1,110 @@
+// POSIX implementation of the platform interface: plain descriptors, no
+// translation of line ends.
+#include "cli/platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavlorn {
+namespace platform {
+
+namespace {
+
+// Standard streams that were closed when the process started. Their
+// descriptor numbers are held by the null device so that the input or output
+// file cannot take them, but the program still treats them as closed.
+bool closedAtStart[3];
+
+bool isOpenDescriptor(int fd) {
+  return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
+
+}  // namespace
+
+void prepareProcess() {
+  std::signal(SIGPIPE, SIG_IGN);
+  for (int fd = 0; fd < 3; ++fd) {
+    if (isOpenDescriptor(fd)) continue;
+    closedAtStart[fd] = true;
+    // open() returns the lowest free descriptor, which is this one.
+    int reserved = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (reserved != fd && reserved >= 0) close(reserved);
+  }
+}
+
+Handle standardOutput() { return closedAtStart[1] ? noHandle : 1; }
+Handle standardError() { return closedAtStart[2] ? noHandle : 2; }
+
+bool openForReading(const char* path, Handle* handle) {
+  // O_NONBLOCK keeps the open of a FIFO without a writer from hanging; it is
+  // cleared again right after.
+  int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    return false;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  *handle = fd;
+  return true;
+}
+
+bool createForWriting(const char* path, Handle* handle) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC,
+                0666);
+  if (fd < 0) return false;
+  *handle = fd;
+  return true;
+}
+
+long readSome(Handle handle, void* buffer, std::size_t n) {
+  for (;;) {
+    ssize_t got = read(static_cast<int>(handle), buffer, n);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+std::int64_t seekFile(Handle handle, std::int64_t offset, SeekFrom from) {
+  int whence = from == SeekFrom::begin     ? SEEK_SET
+               : from == SeekFrom::current ? SEEK_CUR
+                                           : SEEK_END;
+  off_t result = lseek(static_cast<int>(handle), static_cast<off_t>(offset),
+                       whence);
+  return result < 0 ? -1 : static_cast<std::int64_t>(result);
+}
+
+WriteStatus writeAll(Handle handle, const char* data, std::size_t n) {
+  if (handle < 0) return WriteStatus::failed;
+  while (n > 0) {
+    ssize_t done = write(static_cast<int>(handle), data, n);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return errno == EPIPE ? WriteStatus::peerClosed : WriteStatus::failed;
+    }
+    data += done;
+    n -= static_cast<std::size_t>(done);
+  }
+  return WriteStatus::ok;
+}
+
+bool closeFile(Handle handle) {
+  return close(static_cast<int>(handle)) == 0 || errno == EINTR;
+}
+
+bool sameFile(const char* first, const char* second) {
+  struct stat a, b;
+  if (stat(first, &a) != 0 || stat(second, &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void exitProcess(int code) { std::exit(code); }
+
+}  // namespace platform
+}  // namespace tavlorn

@@ -1,0 +1,26 @@
+// Texts and values that identify the product. Each is defined once here and
+// shared by the banner, the usage hint, the help and the version screen.
+#pragma once
+
+namespace tavlorn {
+
+struct Channel;
+
+extern const char productName[];      // "Tavlorn", as shown in texts
+extern const char commandName[];      // "tavlorn", the command to type
+extern const char usageLine[];        // first line of the usage hint and help
+extern const char legalNotice[];      // second line of the banner
+extern const char buildDate[];        // release date of this version
+extern const char platformWord[];     // the platform this build is for
+extern const char websiteAddress[];
+extern const char documentationAddress[];
+extern const char contactAddress[];
+
+constexpr unsigned versionMajor = 1;
+constexpr unsigned versionMinor = 0;
+constexpr unsigned versionPatch = 1;
+
+// Writes the version number as it is shown everywhere: "1.0.1".
+void writeVersionNumber(Channel& channel);
+
+}  // namespace tavlorn

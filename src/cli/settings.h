@@ -1,0 +1,35 @@
+// The run's settings record: filled from the command line, then settled by
+// range planning, then read by the line formatter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tavlorn {
+
+// Longest line the option parser accepts; it keeps one line's bytes in a
+// fixed buffer.
+constexpr std::uint32_t maxLineWidth = 100;
+
+struct DumpSettings {
+  // Offset of the first byte to dump; while lines are written, the offset of
+  // the next line. 64 bits wide so that files past 4 GiB can be dumped.
+  std::uint64_t startOffset = 0;
+  // Bytes to dump; 0 means "to the end of the file" until planning settles it.
+  std::uint64_t dumpLength = 0;
+  // Bytes per line, 1 to 100 after option parsing.
+  std::uint32_t lineWidth = 16;
+  // Minimum digits of a line's offset; 0 lets planning compute it.
+  std::uint32_t offsetWidth = 8;
+  // True when the user gave the offset width; only such a width can be too
+  // small for the range. The default widens silently past 4 GiB.
+  bool offsetWidthGiven = false;
+  // Shown in the character column for every byte below 0x20.
+  char replaceChar = '.';
+  // True leaves the character column out.
+  bool noCharData = false;
+  // Path of the file to dump, of any length.
+  std::string inputPath;
+};
+
+}  // namespace tavlorn

@@ -1,0 +1,71 @@
+#include "dump/dump_range.h"
+
+#include <cstring>
+
+#include "cli/channels.h"
+
+namespace tavlorn {
+
+namespace {
+
+// A zero fill too wide to lay out with the line goes ahead of it in blocks,
+// so that no width costs memory.
+void writeZeros(std::uint32_t count) {
+  char block[4096];
+  std::memset(block, '0', sizeof block);
+  while (count > 0) {
+    std::uint32_t piece = count < sizeof block ? count : sizeof block;
+    writeBytes(out, block, piece);
+    count -= piece;
+  }
+}
+
+}  // namespace
+
+DumpStatus writeDumpLine(const DumpSettings& settings, const LineLayout& layout,
+                         InputFile& file, DumpPlan& plan, std::size_t n,
+                         std::size_t pad) {
+  std::size_t got = readInput(file, plan.lineBuffer, n);
+  if (got < n) {
+    if (got == 0) return DumpStatus::shortRead;
+    // Keep the characters of a cut line under those of the lines above it;
+    // the sole short line has no column to keep.
+    if (pad > 0 || n == settings.lineWidth) pad += 3 * (n - got);
+  }
+
+  std::uint32_t fill = offsetFill(layout.offsetWidth,
+                                  offsetDigits(settings.startOffset));
+  if (fill > maxInlineFill) {
+    writeZeros(fill);
+    fill = 0;
+  }
+  char text[maxLineText];
+  std::size_t length = formatDumpLine(text, layout, settings.startOffset, fill,
+                                      plan.lineBuffer, got, pad);
+  writeBytes(out, text, length);
+  flushChannel(out);
+
+  if (got < n) return DumpStatus::shortRead;
+  return outputGone() ? DumpStatus::outputGone : DumpStatus::ok;
+}
+
+DumpStatus dumpRange(DumpSettings& settings, InputFile& file, DumpPlan& plan) {
+  LineLayout layout;
+  makeLineLayout(settings, layout);
+
+  if (plan.fullLines == 0)
+    return writeDumpLine(settings, layout, file, plan,
+                         static_cast<std::size_t>(settings.dumpLength), 0);
+
+  for (std::uint64_t line = 0; line < plan.fullLines; ++line) {
+    DumpStatus status =
+        writeDumpLine(settings, layout, file, plan, settings.lineWidth, 0);
+    if (status != DumpStatus::ok) return status;
+    settings.startOffset += settings.lineWidth;
+  }
+  if (plan.remainder == 0) return DumpStatus::ok;
+  return writeDumpLine(settings, layout, file, plan, plan.remainder,
+                       3 * (settings.lineWidth - plan.remainder));
+}
+
+}  // namespace tavlorn
