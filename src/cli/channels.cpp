@@ -42,6 +42,7 @@ Channel log;
 OutputFile outputFile = {platform::noHandle, false};
 
 void initChannels() {
+  outPeerClosed = false;
   err = Channel{platform::standardError(), platform::writeAll, nullptr, 0, 0,
                 &out, false, nullptr};
   out = Channel{platform::standardOutput(), platform::writeAll, outBuffer,

@@ -1,0 +1,177 @@
+// End-to-end runs under faults and at the edges of the input: failed and
+// closed outputs, files past 4 GiB, long paths, links.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <string>
+
+#include "e2e/fixtures.h"
+#include "support/run_tool.h"
+
+namespace tavlorn_test {
+namespace {
+
+class Faults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = makeTempDir();
+    makeFixtures(dir_);
+    options_.directory = dir_;
+  }
+  void TearDown() override { removeTree(dir_); }
+
+  // A sparse file of `size` bytes with `text` written at `at`.
+  std::string makeSparse(const char* name, off_t size, off_t at,
+                         const std::string& text) {
+    std::string path = dir_ + "/" + name;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(ftruncate(fd, size), 0);
+    EXPECT_EQ(pwrite(fd, text.data(), text.size(), at),
+              static_cast<ssize_t>(text.size()));
+    close(fd);
+    return name;
+  }
+
+  std::string dir_;
+  RunOptions options_;
+};
+
+TEST_F(Faults, FullDiskOnStdoutIsReported) {
+  options_.stdoutMode = StdoutMode::toFile;
+  options_.stdoutPath = "/dev/full";
+  RunResult result = runTool({"-nl", "ex.bin"}, options_);
+  EXPECT_EQ(result.err, withLineEnds("Error: Writing output failed\n"));
+  EXPECT_EQ(result.exitCode, 5);
+}
+
+TEST_F(Faults, FullDiskBehindOutputFileIsReported) {
+  RunResult result = runTool({"-nl", "-o/dev/full", "ex.bin"}, options_);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, withLineEnds("Error: Writing output failed\n"));
+  EXPECT_EQ(result.exitCode, 5);
+}
+
+TEST_F(Faults, StdoutClosedAtStartNeitherLosesInputNorClaimsSuccess) {
+  options_.stdoutMode = StdoutMode::closed;
+  RunResult result = runTool({"-nl", "ex.bin"}, options_);
+  EXPECT_EQ(result.err, withLineEnds("Error: Writing output failed\n"));
+  EXPECT_EQ(result.exitCode, 5);
+  EXPECT_EQ(readFile(dir_ + "/ex.bin"), exampleBytes());
+}
+
+TEST_F(Faults, ReaderClosingThePipeEndsTheRunQuietly) {
+  std::string big = makeSparse("big.bin", 1 << 30, 0, exampleBytes());
+  options_.stdoutMode = StdoutMode::closeEarly;
+  options_.closeAfter = 1;
+  options_.timeoutSeconds = 20;
+  RunResult result = runTool({"-nl", big}, options_);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out.substr(0, 1), "0");
+}
+
+// Offsets past FFFFFFFF print with their own digits; the default width of 8
+// widens to the nine digits the range needs.
+TEST_F(Faults, DumpsAcrossTheFourGibLine) {
+  const off_t fourGib = off_t(1) << 32;
+  std::string big = makeSparse("huge.bin", fourGib + 0x30, fourGib, "ABCD");
+  RunResult result = runTool({"-nl", "-sFFFFFFF0", big}, options_);
+  const std::string zeros =
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ................\n";
+  EXPECT_EQ(result.out,
+            withLineEnds("0FFFFFFF0h: " + zeros +
+                         "100000000h: 41 42 43 44 00 00 00 00 00 00 00 00 00 "
+                         "00 00 00 ABCD............\n"
+                         "100000010h: " + zeros + "100000020h: " + zeros));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST_F(Faults, GivenOffsetWidthTooSmallPastFourGib) {
+  const off_t fourGib = off_t(1) << 32;
+  std::string big = makeSparse("huge.bin", fourGib + 0x30, fourGib, "ABCD");
+  RunResult result = runTool({"-nl", "-O8", "-sFFFFFFF0", big}, options_);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, withLineEnds("Error: Offset width (-O8) is to small\n"));
+  EXPECT_EQ(result.exitCode, 3);
+}
+
+TEST_F(Faults, LongPathsAreStoredWhole) {
+  std::string path;
+  while (path.size() < 3990) path += "sub/../";
+  RunResult found = runTool({"-nl", "-l10", path + "ex.bin"}, options_);
+  EXPECT_EQ(found.out.substr(0, 11), "00000000h: ");
+  EXPECT_EQ(found.exitCode, 0);
+
+  RunResult missing = runTool({"-nl", path + "nope.bin"}, options_);
+  EXPECT_EQ(missing.err,
+            withLineEnds("Error opening file: " + path + "nope.bin\n"));
+  EXPECT_EQ(missing.exitCode, 4);
+}
+
+TEST_F(Faults, OutputFileNamingTheInputThroughLinks) {
+  ASSERT_EQ(link((dir_ + "/ex.bin").c_str(), (dir_ + "/hard.bin").c_str()), 0);
+  ASSERT_EQ(symlink("ex.bin", (dir_ + "/soft.bin").c_str()), 0);
+  for (const char* name : {"hard.bin", "soft.bin"}) {
+    RunResult result =
+        runTool({"-nl", std::string("-o") + name, "ex.bin"}, options_);
+    EXPECT_EQ(result.err, withLineEnds(std::string("Error: Outfile ") + name +
+                                       " is the input file\n"));
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_EQ(readFile(dir_ + "/ex.bin"), exampleBytes());
+  }
+}
+
+// Another process holding the input open for writing does not keep the
+// dump from reading it.
+TEST_F(Faults, InputHeldOpenByAnotherWriter) {
+  int fd = open((dir_ + "/ex.bin").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  RunResult result = runTool({"-nl", "-L10", "ex.bin"}, options_);
+  close(fd);
+  EXPECT_EQ(result.out,
+            withLineEnds("00000000h: 44 61 74 61 20 62 6C 6B 09 6C Data blk.l\n"));
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+// Each dump line reaches standard output in exactly one write, and the input
+// is read in large blocks, not once per line.
+TEST_F(Faults, OneWritePerLineAndLargeReads) {
+  if (system("command -v strace >/dev/null 2>&1") != 0 ||
+      std::getenv("TAVLORN_LAUNCHER"))
+    GTEST_SKIP() << "strace is not installed here";
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i * 13);
+  writeFile(dir_ + "/k.bin", bytes);
+  RunResult result = runTool({"-nl", "k.bin"}, options_);
+  ASSERT_EQ(result.exitCode, 0);
+  std::string trace = dir_ + "/trace.txt";
+  // The path goes relative: one that starts with "/" would be an option.
+  std::string command = "cd " + dir_ + " && strace -e trace=read,write -o " +
+                        trace + " " + toolPath() + " -nl k.bin >/dev/null";
+  ASSERT_EQ(system(command.c_str()), 0);
+  std::string log = readFile(trace);
+  std::size_t writes = 0, inputReads = 0, smallInputReads = 0;
+  std::size_t begin = 0;
+  for (std::size_t end; (end = log.find('\n', begin)) != std::string::npos;
+       begin = end + 1) {
+    std::string line = log.substr(begin, end - begin);
+    if (line.rfind("write(1,", 0) == 0) ++writes;
+    // The input is the only file read after the loader's 832-byte headers.
+    if (line.rfind("read(", 0) == 0 && line.find(", 832)") == std::string::npos) {
+      ++inputReads;
+      if (line.find(", 65536)") == std::string::npos) ++smallInputReads;
+    }
+  }
+  EXPECT_EQ(writes, 63u);  // 62 full lines and the final partial one
+  EXPECT_GE(inputReads, 1u);
+  EXPECT_EQ(smallInputReads, 0u);
+}
+
+}  // namespace
+}  // namespace tavlorn_test

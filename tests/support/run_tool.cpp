@@ -1,0 +1,185 @@
+#include "support/run_tool.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <ftw.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace tavlorn_test {
+
+namespace {
+
+std::vector<std::string> splitWords(const char* text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* p = text; *p; ++p) {
+    if (*p == ' ') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += *p;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+[[noreturn]] void execChild(const std::vector<std::string>& args,
+                            const RunOptions& options, int outWrite,
+                            int errWrite) {
+  int devNull = open("/dev/null", O_RDONLY);
+  dup2(devNull, 0);
+  if (options.stdoutMode == StdoutMode::toFile) {
+    int fd = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                  0644);
+    dup2(fd, 1);
+  } else if (options.stdoutMode == StdoutMode::closed) {
+    close(1);
+  } else {
+    dup2(outWrite, 1);
+  }
+  dup2(errWrite, 2);
+  for (int fd = 3; fd < 256; ++fd) close(fd);
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0)
+    _exit(126);
+
+  std::vector<std::string> words;
+  if (const char* launcher = std::getenv("TAVLORN_LAUNCHER"))
+    words = splitWords(launcher);
+  words.push_back(toolPath());
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(&w[0]);
+  argv.push_back(nullptr);
+  signal(SIGPIPE, SIG_DFL);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+double now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+}  // namespace
+
+std::string toolPath() {
+  if (const char* path = std::getenv("TAVLORN_TOOL")) return path;
+  return TAVLORN_TOOL_PATH;
+}
+
+const std::string& lineEnd() {
+  static const std::string end = [] {
+    const char* eol = std::getenv("TAVLORN_EOL");
+    return std::string(eol && std::strcmp(eol, "crlf") == 0 ? "\r\n" : "\n");
+  }();
+  return end;
+}
+
+std::string withLineEnds(const std::string& text) {
+  if (lineEnd() == "\n") return text;
+  std::string result;
+  for (char c : text) {
+    if (c == '\n') result += lineEnd();
+    else result += c;
+  }
+  return result;
+}
+
+RunResult runTool(const std::vector<std::string>& args,
+                  const RunOptions& options) {
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
+  pid_t child = fork();
+  if (child == 0) execChild(args, options, outPipe[1], errPipe[1]);
+  close(outPipe[1]);
+  close(errPipe[1]);
+
+  RunResult result;
+  int outFd = outPipe[0], errFd = errPipe[0];
+  double deadline = now() + options.timeoutSeconds;
+  while (outFd >= 0 || errFd >= 0) {
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    int ready = poll(fds, 2, 200);
+    if (now() > deadline) {
+      result.timedOut = true;
+      kill(child, SIGKILL);
+      break;
+    }
+    if (ready <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[65536];
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      std::string& sink = i == 0 ? result.out : result.err;
+      if (got > 0) sink.append(buffer, static_cast<std::size_t>(got));
+      int& fd = i == 0 ? outFd : errFd;
+      bool closeNow = got <= 0;
+      if (i == 0 && options.stdoutMode == StdoutMode::closeEarly &&
+          result.out.size() >= options.closeAfter)
+        closeNow = true;
+      if (closeNow) {
+        close(fd);
+        fd = -1;
+      }
+    }
+  }
+  if (outFd >= 0) close(outFd);
+  if (errFd >= 0) close(errFd);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
+
+std::string makeTempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") +
+                        "/tavlorn-test-XXXXXX";
+  if (!mkdtemp(&pattern[0])) std::abort();
+  return pattern;
+}
+
+void removeTree(const std::string& path) {
+  nftw(
+      path.c_str(),
+      [](const char* p, const struct stat*, int, struct FTW*) {
+        return remove(p);
+      },
+      16, FTW_DEPTH | FTW_PHYS);
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+std::string readFile(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    bytes.append(buffer, got);
+  std::fclose(f);
+  return bytes;
+}
+
+bool fileExists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace tavlorn_test

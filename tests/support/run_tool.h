@@ -1,0 +1,55 @@
+// Runs the built tavlorn binary as a child process and captures what it
+// writes, for the end-to-end tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavlorn_test {
+
+enum class StdoutMode {
+  capture,      // a pipe read to its end
+  closeEarly,   // a pipe whose reader closes it after closeAfter bytes
+  toFile,       // opened on stdoutPath (for example /dev/full)
+  closed,       // no descriptor 1 at all
+};
+
+struct RunOptions {
+  std::string directory;  // working directory of the child
+  StdoutMode stdoutMode = StdoutMode::capture;
+  std::string stdoutPath;
+  std::size_t closeAfter = 0;
+  int timeoutSeconds = 60;
+};
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int exitCode = -1;     // -1 when the child did not exit normally
+  bool timedOut = false;
+};
+
+// The binary under test and how to start it; TAVLORN_TOOL and
+// TAVLORN_LAUNCHER in the environment override the built-in path (the
+// launcher runs a foreign binary, e.g. under an emulator).
+std::string toolPath();
+
+// Line end the tool writes on its platform: "\n", or "\r\n" when TAVLORN_EOL
+// is "crlf".
+const std::string& lineEnd();
+
+// Replaces every "\n" in text by the platform's line end.
+std::string withLineEnds(const std::string& text);
+
+RunResult runTool(const std::vector<std::string>& args,
+                  const RunOptions& options);
+
+// A fresh folder under the system's temporary folder, removed with its files
+// by removeTree.
+std::string makeTempDir();
+void removeTree(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+}  // namespace tavlorn_test

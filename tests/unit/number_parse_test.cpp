@@ -1,0 +1,65 @@
+#include "cli/number_parse.h"
+
+#include <gtest/gtest.h>
+
+namespace tavlorn {
+namespace {
+
+struct HexCase {
+  const char* text;
+  std::uint32_t value;
+};
+
+TEST(ParseHex, Table) {
+  const HexCase cases[] = {
+      {"10", 0x10},         {"Ff", 0xFF},
+      {"1a", 0x1A},         {"abcdef", 0xABCDEF},
+      {"0", 0},             {"", 0},
+      {"0x10", 0},          {" 12", 0},
+      {"12 ", 0},           {"-1", 0},
+      {"+1", 0},            {"1g", 0},
+      {"\x80", 0},          {"FFFFFFFF", 0xFFFFFFFF},
+      {"123456789", 0x23456789}, {"100000000", 0},
+      {"00000000000001", 1},
+  };
+  for (const HexCase& c : cases) EXPECT_EQ(parseHex(c.text), c.value) << c.text;
+}
+
+struct DecimalCase {
+  const char* text;
+  std::int32_t value;
+};
+
+TEST(ParseDecimal, Table) {
+  const DecimalCase cases[] = {
+      {"12", 12},
+      {" 12", 12},
+      {"\t\n\v\f\r 7", 7},
+      {"+12", 12},
+      {"-12", -12},
+      {"010", 10},
+      {"12kB", 12},
+      {"0x10", 0},
+      {"", 0},
+      {"abc", 0},
+      {"- 5", 0},
+      {"+-5", 0},
+      {"-1", -1},
+      {"2147483647", 2147483647},
+      {"2147483648", INT32_MIN},
+      {"4294967296", 0},
+      {"4294967297", 1},
+      {"99999999999", static_cast<std::int32_t>(99999999999ull % (1ull << 32))},
+  };
+  for (const DecimalCase& c : cases)
+    EXPECT_EQ(parseDecimal(c.text), c.value) << c.text;
+}
+
+TEST(ParseDecimal, NegativeKeepsItsBitPattern) {
+  EXPECT_EQ(static_cast<std::uint32_t>(parseDecimal("-1")), 4294967295u);
+  EXPECT_EQ(static_cast<std::uint32_t>(parseDecimal("-2147483648")),
+            0x80000000u);
+}
+
+}  // namespace
+}  // namespace tavlorn

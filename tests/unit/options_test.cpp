@@ -1,0 +1,170 @@
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavlorn {
+namespace {
+
+OptionOutcome decide(std::vector<const char*> args, DumpSettings& settings) {
+  args.insert(args.begin(), "tavlorn");
+  return decideOptions(static_cast<int>(args.size()), args.data(), settings);
+}
+
+// One accepted command line and the settings it leaves.
+struct SettingsCase {
+  std::vector<const char*> args;
+  std::uint64_t startOffset;
+  std::uint64_t dumpLength;
+  std::uint32_t lineWidth;
+  std::uint32_t offsetWidth;
+  char replaceChar;
+  bool noCharData;
+};
+
+TEST(DecideOptions, AcceptedCommandLines) {
+  const SettingsCase cases[] = {
+      {{"f"}, 0, 0, 16, 8, '.', false},
+      {{"-s10", "f"}, 16, 0, 16, 8, '.', false},
+      {{"/sFf", "f"}, 255, 0, 16, 8, '.', false},
+      {{"-s123456789", "f"}, 0x23456789, 0, 16, 8, '.', false},
+      {{"-S 12", "f"}, 12, 0, 16, 8, '.', false},
+      {{"-S-1", "f"}, 4294967295u, 0, 16, 8, '.', false},
+      {{"-S4294967297", "f"}, 1, 0, 16, 8, '.', false},
+      {{"-s10", "-S5", "f"}, 5, 0, 16, 8, '.', false},
+      {{"-l1a", "-L+7", "f"}, 0, 7, 16, 8, '.', false},
+      {{"-w1", "f"}, 0, 0, 1, 8, '.', false},
+      {{"-w100", "f"}, 0, 0, 100, 8, '.', false},
+      {{"-w50", "-w0", "f"}, 0, 0, 16, 8, '.', false},
+      {{"-w101", "f"}, 0, 0, 16, 8, '.', false},
+      {{"-w-5", "f"}, 0, 0, 16, 8, '.', false},
+      {{"-w", "f"}, 0, 0, 16, 8, '.', false},
+      {{"-O", "f"}, 0, 0, 16, 0, '.', false},
+      {{"-O12", "-O", "f"}, 0, 0, 16, 0, '.', false},
+      {{"-O-1", "f"}, 0, 0, 16, 4294967295u, '.', false},
+      {{"-rSP", "f"}, 0, 0, 16, 8, ' ', false},
+      {{"-rsp", "f"}, 0, 0, 16, 8, ' ', false},
+      {{"-rSp", "f"}, 0, 0, 16, 8, ' ', false},
+      {{"-rSPX", "f"}, 0, 0, 16, 8, 'S', false},
+      {{"-rS", "f"}, 0, 0, 16, 8, 'S', false},
+      {{"-r#", "f"}, 0, 0, 16, 8, '#', false},
+      {{"-r", "f"}, 0, 0, 16, 8, '\0', false},
+      {{"-r\xFF", "f"}, 0, 0, 16, 8, '\xFF', false},
+      {{"-nc", "f"}, 0, 0, 16, 8, '.', true},
+      {{"/ncx", "f"}, 0, 0, 16, 8, '.', true},
+      {{"-nl", "/nl", "f"}, 0, 0, 16, 8, '.', false},
+  };
+  for (const SettingsCase& c : cases) {
+    DumpSettings s;
+    OptionOutcome outcome = decide(c.args, s);
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    EXPECT_EQ(outcome.action, OptionAction::dump) << line << outcome.message;
+    EXPECT_EQ(s.startOffset, c.startOffset) << line;
+    EXPECT_EQ(s.dumpLength, c.dumpLength) << line;
+    EXPECT_EQ(s.lineWidth, c.lineWidth) << line;
+    EXPECT_EQ(s.offsetWidth, c.offsetWidth) << line;
+    EXPECT_EQ(s.replaceChar, c.replaceChar) << line;
+    EXPECT_EQ(s.noCharData, c.noCharData) << line;
+    EXPECT_EQ(s.inputPath, "f") << line;
+  }
+}
+
+// A command line that ends the run, with its exit code and message.
+struct EndCase {
+  std::vector<const char*> args;
+  OptionAction action;
+  int exitCode;
+  std::string message;
+};
+
+TEST(DecideOptions, CommandLinesThatEndTheRun) {
+  const EndCase cases[] = {
+      {{"-s0", "f"}, OptionAction::fail, 3, "Error: Invalid value for -s 0"},
+      {{"/S0", "f"}, OptionAction::fail, 3, "Error: Invalid value for -S 0"},
+      {{"-l", "f"}, OptionAction::fail, 3, "Error: Invalid value for -l "},
+      {{"-L0", "f"}, OptionAction::fail, 3, "Error: Invalid value for -L 0"},
+      {{"-O0", "f"}, OptionAction::fail, 3, "Error: Invalid value for -O 0"},
+      {{"-Ox", "f"}, OptionAction::fail, 3, "Error: Invalid value for -O x"},
+      {{"-S0x10", "f"}, OptionAction::fail, 3,
+       "Error: Invalid value for -S 0x10"},
+      {{"-S4294967296", "f"}, OptionAction::fail, 3,
+       "Error: Invalid value for -S 4294967296"},
+      {{"-s 12", "f"}, OptionAction::fail, 3,
+       "Error: Invalid value for -s  12"},
+      {{"-x", "f"}, OptionAction::fail, 3, "Error: Bad option -x\n"},
+      {{"-", "f"}, OptionAction::fail, 3, "Error: Bad option -\n"},
+      {{"/", "f"}, OptionAction::fail, 3, "Error: Bad option /\n"},
+      {{"-n", "f"}, OptionAction::fail, 3, "Error: Bad option -n\n"},
+      {{"-nlx", "f"}, OptionAction::fail, 3, "Error: Bad option -nlx\n"},
+      {{"-NL", "f"}, OptionAction::fail, 3, "Error: Bad option -NL\n"},
+      {{"-H"}, OptionAction::fail, 3, "Error: Bad option -H\n"},
+      {{"-V"}, OptionAction::fail, 3, "Error: Bad option -V\n"},
+      {{"-version"}, OptionAction::fail, 3, "Error: Bad option -version\n"},
+      {{"-s10"}, OptionAction::fail, 2, "Error: Filename is missing\n"},
+      {{"a", "b", "-s10"}, OptionAction::fail, 3,
+       "Error: Too many parameters: a b -s10 \n"},
+      {{"-oa", "-ob", "f"}, OptionAction::fail, 5,
+       "Error: Creating Outfile b\n"},
+      {{"-s0", "-h", "f"}, OptionAction::fail, 3,
+       "Error: Invalid value for -s 0"},
+      {{"-h", "-s0", "f"}, OptionAction::help, 0, ""},
+      {{"-?"}, OptionAction::help, 0, ""},
+      {{"-hx"}, OptionAction::help, 0, ""},
+      {{"/home/data.bin"}, OptionAction::help, 0, ""},
+      {{"-v", "f"}, OptionAction::version, 0, ""},
+  };
+  for (const EndCase& c : cases) {
+    DumpSettings s;
+    OptionOutcome outcome = decide(c.args, s);
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    EXPECT_EQ(outcome.action, c.action) << line;
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << line;
+    EXPECT_EQ(outcome.message, c.message) << line;
+  }
+}
+
+TEST(DecideOptions, HelpPrefixIsTheOneTyped) {
+  DumpSettings s;
+  EXPECT_EQ(decide({"/?"}, s).helpPrefix, '/');
+  EXPECT_EQ(decide({"-h"}, s).helpPrefix, '-');
+}
+
+TEST(DecideOptions, OutputFileLooksAheadToTheInputPath) {
+  DumpSettings s;
+  OptionOutcome outcome = decide({"-oout.txt", "-w8", "data.bin"}, s);
+  EXPECT_EQ(outcome.action, OptionAction::dump);
+  EXPECT_STREQ(outcome.outputPath, "out.txt");
+  EXPECT_STREQ(outcome.pathAfterOutput, "data.bin");
+
+  // The file is still opened before a later error ends the run.
+  OptionOutcome failing = decide({"-oout.txt", "-x", "data.bin"}, s);
+  EXPECT_EQ(failing.action, OptionAction::fail);
+  EXPECT_STREQ(failing.outputPath, "out.txt");
+
+  OptionOutcome empty = decide({"-o", "out.txt"}, s);
+  EXPECT_STREQ(empty.outputPath, "");
+  EXPECT_STREQ(empty.pathAfterOutput, "out.txt");
+
+  OptionOutcome none = decide({"-h", "-oout.txt"}, s);
+  EXPECT_EQ(none.outputPath, nullptr);
+}
+
+TEST(DecideOptions, EmptyArgumentIsThePath) {
+  DumpSettings s;
+  EXPECT_EQ(decide({"-nc", ""}, s).action, OptionAction::dump);
+  EXPECT_EQ(s.inputPath, "");
+}
+
+TEST(DecideOptions, PathOfAnyLengthIsKeptWhole) {
+  DumpSettings s;
+  std::string path(5000, 'p');
+  decide({path.c_str()}, s);
+  EXPECT_EQ(s.inputPath, path);
+}
+
+}  // namespace
+}  // namespace tavlorn
