@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e/fixtures.h"
 #include "support/run_tool.h"
@@ -152,18 +154,23 @@ TEST_F(Faults, OneWritePerLineAndLargeReads) {
   ASSERT_EQ(result.exitCode, 0);
   std::string trace = dir_ + "/trace.txt";
   // The path goes relative: one that starts with "/" would be an option.
-  std::string command = "cd " + dir_ + " && strace -e trace=read,write -o " +
-                        trace + " " + toolPath() + " -nl k.bin >/dev/null";
+  // A sanitized build's leak check cannot run under a tracer.
+  std::string command = "cd " + dir_ +
+                        " && ASAN_OPTIONS=detect_leaks=0 strace "
+                        "-e trace=openat,read,write -o " + trace + " " +
+                        toolPath() + " -nl k.bin >/dev/null";
   ASSERT_EQ(system(command.c_str()), 0);
   std::string log = readFile(trace);
+  std::string inputRead;  // "read(N," for the input's descriptor
   std::size_t writes = 0, inputReads = 0, smallInputReads = 0;
   std::size_t begin = 0;
   for (std::size_t end; (end = log.find('\n', begin)) != std::string::npos;
        begin = end + 1) {
     std::string line = log.substr(begin, end - begin);
+    if (line.find("\"k.bin\"") != std::string::npos)
+      inputRead = "read(" + line.substr(line.rfind("= ") + 2) + ",";
     if (line.rfind("write(1,", 0) == 0) ++writes;
-    // The input is the only file read after the loader's 832-byte headers.
-    if (line.rfind("read(", 0) == 0 && line.find(", 832)") == std::string::npos) {
+    if (!inputRead.empty() && line.rfind(inputRead, 0) == 0) {
       ++inputReads;
       if (line.find(", 65536)") == std::string::npos) ++smallInputReads;
     }
@@ -171,6 +178,102 @@ TEST_F(Faults, OneWritePerLineAndLargeReads) {
   EXPECT_EQ(writes, 63u);  // 62 full lines and the final partial one
   EXPECT_GE(inputReads, 1u);
   EXPECT_EQ(smallInputReads, 0u);
+}
+
+// Every byte that can follow the prefix, as an option of its own.
+TEST_F(Faults, EverySingleByteOptionLetter) {
+  for (int c = 1; c < 256; ++c) {
+    std::string arg = std::string("-") + static_cast<char>(c);
+    RunResult result = runTool({"-nl", arg, "ex.bin"}, options_);
+    std::string letter(1, static_cast<char>(c));
+    int code = 3;
+    std::string err = "Error: Bad option " + arg + "\n";
+    if (letter.find_first_of("sSlL") == 0) {
+      err = "Error: Invalid value for -" + letter + " ";
+    } else if (letter.find_first_of("wOrvh?") == 0) {
+      code = 0;
+      err = "";
+    } else if (c == 'o') {
+      code = 5;
+      err = "Error: Creating Outfile \n";
+    }
+    EXPECT_EQ(result.exitCode, code) << "letter " << c;
+    EXPECT_EQ(result.err, withLineEnds(err)) << "letter " << c;
+  }
+}
+
+TEST_F(Faults, ValuesAndPathsHoldingHighBytes) {
+  RunResult replaced = runTool({"-nl", "-r\xE9", "-L10", "ex.bin"}, options_);
+  EXPECT_EQ(replaced.out,
+            withLineEnds("00000000h: 44 61 74 61 20 62 6C 6B 09 6C "
+                         "Data blk\xE9l\n"));
+
+  RunResult badValue = runTool({"-nl", "-s\xFF\x80", "ex.bin"}, options_);
+  EXPECT_EQ(badValue.err, "Error: Invalid value for -s \xFF\x80");
+  EXPECT_EQ(badValue.exitCode, 3);
+
+  RunResult badOption = runTool({"-nl", "-\xC3\xA9", "ex.bin"}, options_);
+  EXPECT_EQ(badOption.err, withLineEnds("Error: Bad option -\xC3\xA9\n"));
+
+  writeFile(dir_ + "/\xE9\xFF.bin", "AB");
+  RunResult named = runTool({"-nl", "-o\xE9.txt", "\xE9\xFF.bin"}, options_);
+  EXPECT_EQ(named.exitCode, 0);
+  EXPECT_EQ(readFile(dir_ + "/\xE9.txt"), withLineEnds("00000000h: 41 42 AB\n"));
+}
+
+TEST_F(Faults, TenThousandArguments) {
+  std::vector<std::string> args = {"-nl"};
+  for (int i = 0; i < 9998; ++i) args.push_back(i % 2 ? "-w8" : "-nc");
+  args.push_back("ten.bin");
+  RunResult dumped = runTool(args, options_);
+  EXPECT_EQ(dumped.out,
+            withLineEnds("00000000h: 30 31 32 33 34 35 36 37 \n"
+                         "00000008h: 38 39                   \n"));
+  EXPECT_EQ(dumped.exitCode, 0);
+
+  std::vector<std::string> paths = {"-nl"};
+  std::string listed;
+  for (int i = 0; i < 9999; ++i) {
+    paths.push_back("p" + std::to_string(i));
+    listed += paths.back() + " ";
+  }
+  RunResult tooMany = runTool(paths, options_);
+  EXPECT_EQ(tooMany.err,
+            withLineEnds("Error: Too many parameters: " + listed + "\n"));
+  EXPECT_EQ(tooMany.exitCode, 3);
+}
+
+// The largest argument the kernel passes to a program (128 KiB with its
+// terminator); larger ones are covered in-process by the option tests.
+TEST_F(Faults, LargestArgument) {
+  std::string digits(128 * 1024 - 3, 'F');
+  RunResult start = runTool({"-nl", "-s" + digits, "ex.bin"}, options_);
+  EXPECT_EQ(start.err, withLineEnds("Error: Start offset beyond end of file\n"));
+  EXPECT_EQ(start.exitCode, 3);
+
+  std::string path(128 * 1024 - 1, 'p');
+  RunResult open = runTool({"-nl", path}, options_);
+  EXPECT_EQ(open.err, withLineEnds("Error opening file: " + path + "\n"));
+  EXPECT_EQ(open.exitCode, 4);
+}
+
+TEST_F(Faults, OutputFileInReadOnlyFolder) {
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir_ + "/ro").c_str(), 0555), 0);
+  options_.unprivileged = true;
+  RunResult result = runTool({"-nl", "-oro/x.txt", "ex.bin"}, options_);
+  EXPECT_EQ(result.err, withLineEnds("Error: Creating Outfile ro/x.txt\n"));
+  EXPECT_EQ(result.exitCode, 5);
+  EXPECT_FALSE(fileExists(dir_ + "/ro/x.txt"));
+}
+
+TEST_F(Faults, UnreadableInput) {
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod((dir_ + "/ex.bin").c_str(), 0200), 0);
+  options_.unprivileged = true;
+  RunResult result = runTool({"-nl", "ex.bin"}, options_);
+  EXPECT_EQ(result.err, withLineEnds("Error opening file: ex.bin\n"));
+  EXPECT_EQ(result.exitCode, 4);
 }
 
 }  // namespace

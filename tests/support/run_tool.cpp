@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <ftw.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -47,6 +48,12 @@ std::vector<std::string> splitWords(const char* text) {
     dup2(outWrite, 1);
   }
   dup2(errWrite, 2);
+  if (options.unprivileged && geteuid() == 0) {
+    const gid_t nobodyGroup = 65534;
+    if (setgroups(1, &nobodyGroup) != 0 || setgid(65534) != 0 ||
+        setuid(65534) != 0)
+      _exit(125);
+  }
   for (int fd = 3; fd < 256; ++fd) close(fd);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0)
     _exit(126);

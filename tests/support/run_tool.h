@@ -20,6 +20,9 @@ struct RunOptions {
   std::string stdoutPath;
   std::size_t closeAfter = 0;
   int timeoutSeconds = 60;
+  // When the tests run as root, run the tool as the unprivileged user
+  // "nobody", so that access rights are checked as for a user.
+  bool unprivileged = false;
 };
 
 struct RunResult {
