@@ -67,6 +67,16 @@ void writeBytes(Channel& channel, const char* data, std::size_t n) {
   channel.used += n;
 }
 
+char* reserveBytes(Channel& channel, std::size_t n) {
+  if (channel.flushFirst) flushChannel(*channel.flushFirst);
+  if (channel.used + n > channel.capacity) flushChannel(channel);
+  return channel.buffer + channel.used;
+}
+
+void commitBytes(Channel& channel, std::size_t used) {
+  if (!channel.silent) channel.used += used;
+}
+
 void writeText(Channel& channel, const char* text) {
   writeBytes(channel, text, std::strlen(text));
 }

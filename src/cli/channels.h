@@ -51,6 +51,11 @@ void writeBytes(Channel& channel, const char* data, std::size_t n);
 void writeText(Channel& channel, const char* text);
 void writeChar(Channel& channel, char c);
 void writeDecimal(Channel& channel, std::uint64_t value);
+// Room for n bytes at the end of a buffered channel's pending bytes, for
+// laying out text in place; commitBytes then counts the `used` bytes of it
+// as written. n is at most the channel's capacity.
+char* reserveBytes(Channel& channel, std::size_t n);
+void commitBytes(Channel& channel, std::size_t used);
 // Hands everything pending to the destination.
 void flushChannel(Channel& channel);
 

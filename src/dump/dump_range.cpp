@@ -39,10 +39,11 @@ DumpStatus writeDumpLine(const DumpSettings& settings, const LineLayout& layout,
     writeZeros(fill);
     fill = 0;
   }
-  char text[maxLineText];
-  std::size_t length = formatDumpLine(text, layout, settings.startOffset, fill,
-                                      plan.lineBuffer, got, pad);
-  writeBytes(out, text, length);
+  // The line is laid out straight into out's buffer and leaves it in one
+  // write.
+  char* text = reserveBytes(out, maxLineText);
+  commitBytes(out, formatDumpLine(text, layout, settings.startOffset, fill,
+                                  plan.lineBuffer, got, pad));
   flushChannel(out);
 
   if (got < n) return DumpStatus::shortRead;

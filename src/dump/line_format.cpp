@@ -33,9 +33,13 @@ void makeLineLayout(const DumpSettings& settings, LineLayout& layout) {
 }
 
 unsigned offsetDigits(std::uint64_t offset) {
+#if defined(__GNUC__)
+  return static_cast<unsigned>(63 - __builtin_clzll(offset | 1)) / 4 + 1;
+#else
   unsigned digits = 1;
   while (offset >>= 4) ++digits;
   return digits;
+#endif
 }
 
 std::uint32_t offsetFill(std::uint32_t offsetWidth, unsigned digits) {
@@ -43,25 +47,76 @@ std::uint32_t offsetFill(std::uint32_t offsetWidth, unsigned digits) {
   return offsetWidth - digits;
 }
 
-std::size_t formatDumpLine(char* text, const LineLayout& layout,
-                           std::uint64_t offset, std::uint32_t fill,
-                           const unsigned char* bytes, std::size_t n,
-                           std::size_t pad) {
-  char* p = text;
+namespace {
+
+// Writes the offset field, `fill` zeros and the offset's own digits. The
+// usual field of at most 32 characters is cut from a zero-padded rendering
+// with one fixed-size copy; whatever the copy writes past the field is
+// overwritten by the rest of the line.
+char* writeOffset(char* p, std::uint64_t offset, std::uint32_t fill) {
+  std::size_t field = fill + offsetDigits(offset);
+  if (field <= 32) {
+    // Thirty-two zeros, then the sixteen digits of this offset, then room for
+    // the copy's overreach. The zeros are never overwritten.
+    static char padded[80] = "00000000000000000000000000000000";
+    for (int i = 0; i < 8; ++i)
+      std::memcpy(padded + 32 + 2 * i,
+                  hexPairs.pair[(offset >> (56 - 8 * i)) & 0xFF], 2);
+    std::memcpy(p, padded + 48 - field, 32);
+    return p + field;
+  }
   std::memset(p, '0', fill);
   p += fill;
-  unsigned digits = offsetDigits(offset);
-  for (unsigned i = digits; i-- > 0;) *p++ = hexDigits[(offset >> (4 * i)) & 15];
-  std::memcpy(p, "h: ", 3);
-  p += 3;
+  for (unsigned i = offsetDigits(offset); i-- > 0;)
+    *p++ = hexDigits[(offset >> (4 * i)) & 15];
+  return p;
+}
+
+// The byte columns are written through pointers marked as not aliasing, so
+// the compiler keeps table and input bytes in registers instead of reloading
+// them after every store.
+char* writeHexColumn(char* __restrict p, const unsigned char* __restrict bytes,
+                     std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     std::memcpy(p, hexPairs.pair[bytes[i]], 4);
     p += 3;
   }
-  std::memset(p, ' ', pad);
-  p += pad;
-  if (!layout.noCharData)
-    for (std::size_t i = 0; i < n; ++i) *p++ = layout.shownAs[bytes[i]];
+  return p;
+}
+
+// Both columns in one pass over the bytes. The pair is stored as two bytes
+// and a blank, never past its own three, since the character column may
+// already hold what lies beyond.
+void writeBothColumns(char* __restrict hex, char* __restrict chars,
+                      const char* __restrict shownAs,
+                      const unsigned char* __restrict bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char b = bytes[i];
+    std::memcpy(hex + 3 * i, hexPairs.pair[b], 2);
+    hex[3 * i + 2] = ' ';
+    chars[i] = shownAs[b];
+  }
+}
+
+}  // namespace
+
+std::size_t formatDumpLine(char* text, const LineLayout& layout,
+                           std::uint64_t offset, std::uint32_t fill,
+                           const unsigned char* bytes, std::size_t n,
+                           std::size_t pad) {
+  char* p = writeOffset(text, offset, fill);
+  std::memcpy(p, "h: ", 3);
+  p += 3;
+  if (layout.noCharData) {
+    p = writeHexColumn(p, bytes, n);
+    if (pad > 0) std::memset(p, ' ', pad);
+    p += pad;
+  } else {
+    char* chars = p + 3 * n + pad;
+    writeBothColumns(p, chars, layout.shownAs, bytes, n);
+    if (pad > 0) std::memset(p + 3 * n, ' ', pad);
+    p = chars + n;
+  }
   *p++ = '\n';
   return static_cast<std::size_t>(p - text);
 }

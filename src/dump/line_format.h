@@ -27,10 +27,11 @@ constexpr std::size_t maxInlineFill = 64;
 
 // Room for the longest line: a 64-bit offset with its inline fill, "h: ",
 // 100 hex pairs, up to 100 bytes' worth of alignment, 100 characters and the
-// line feed, plus slack for the four-byte stores of the hex pairs.
+// line feed, plus slack for the fixed-size stores of the offset and the hex
+// pairs, which may reach past what they keep.
 constexpr std::size_t maxLineText =
     16 + maxInlineFill + 3 + 3 * maxLineWidth + 3 * maxLineWidth +
-    maxLineWidth + 1 + 4;
+    maxLineWidth + 1 + 32;
 
 void makeLineLayout(const DumpSettings& settings, LineLayout& layout);
 
