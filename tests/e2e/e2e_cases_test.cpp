@@ -41,7 +41,7 @@ std::string helpText(char p) {
 }
 
 const std::string versionText =
-    "Version: 1.0.1 Linux Build (Feb 13 2003)\n"
+    "Version: 1.0.1 " + platformWord() + " Build (Feb 13 2003)\n"
     "\n"
     "Tavlorn Website\n"
     " https://tavlorn.example.org/         \n"

@@ -51,6 +51,7 @@ TEST_F(Faults, FullDiskOnStdoutIsReported) {
 }
 
 TEST_F(Faults, FullDiskBehindOutputFileIsReported) {
+  if (underLauncher()) GTEST_SKIP() << "/dev/full is no file name there";
   RunResult result = runTool({"-nl", "-o/dev/full", "ex.bin"}, options_);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, withLineEnds("Error: Writing output failed\n"));
@@ -104,6 +105,7 @@ TEST_F(Faults, GivenOffsetWidthTooSmallPastFourGib) {
 }
 
 TEST_F(Faults, LongPathsAreStoredWhole) {
+  if (underLauncher()) GTEST_SKIP() << "paths there are limited to 260 characters";
   std::string path;
   while (path.size() < 3990) path += "sub/../";
   RunResult found = runTool({"-nl", "-l10", path + "ex.bin"}, options_);
@@ -144,8 +146,8 @@ TEST_F(Faults, InputHeldOpenByAnotherWriter) {
 // Each dump line reaches standard output in exactly one write, and the input
 // is read in large blocks, not once per line.
 TEST_F(Faults, OneWritePerLineAndLargeReads) {
-  if (system("command -v strace >/dev/null 2>&1") != 0 ||
-      std::getenv("TAVLORN_LAUNCHER"))
+  if (underLauncher()) GTEST_SKIP() << "the tool runs under an emulator";
+  if (system("command -v strace >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "strace is not installed here";
   std::string bytes;
   for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i * 13);
@@ -182,7 +184,9 @@ TEST_F(Faults, OneWritePerLineAndLargeReads) {
 
 // Every byte that can follow the prefix, as an option of its own.
 TEST_F(Faults, EverySingleByteOptionLetter) {
-  for (int c = 1; c < 256; ++c) {
+  // Through a launcher the arguments are kept to printable ASCII.
+  int first = underLauncher() ? 0x21 : 1, last = underLauncher() ? 0x7E : 255;
+  for (int c = first; c <= last; ++c) {
     std::string arg = std::string("-") + static_cast<char>(c);
     RunResult result = runTool({"-nl", arg, "ex.bin"}, options_);
     std::string letter(1, static_cast<char>(c));
@@ -203,6 +207,7 @@ TEST_F(Faults, EverySingleByteOptionLetter) {
 }
 
 TEST_F(Faults, ValuesAndPathsHoldingHighBytes) {
+  if (underLauncher()) GTEST_SKIP() << "arguments there are kept to ASCII";
   RunResult replaced = runTool({"-nl", "-r\xE9", "-L10", "ex.bin"}, options_);
   EXPECT_EQ(replaced.out,
             withLineEnds("00000000h: 44 61 74 61 20 62 6C 6B 09 6C "
@@ -222,6 +227,7 @@ TEST_F(Faults, ValuesAndPathsHoldingHighBytes) {
 }
 
 TEST_F(Faults, TenThousandArguments) {
+  if (underLauncher()) GTEST_SKIP() << "a command line there holds at most 32767 characters";
   std::vector<std::string> args = {"-nl"};
   for (int i = 0; i < 9998; ++i) args.push_back(i % 2 ? "-w8" : "-nc");
   args.push_back("ten.bin");
@@ -246,6 +252,7 @@ TEST_F(Faults, TenThousandArguments) {
 // The largest argument the kernel passes to a program (128 KiB with its
 // terminator); larger ones are covered in-process by the option tests.
 TEST_F(Faults, LargestArgument) {
+  if (underLauncher()) GTEST_SKIP() << "a command line there holds at most 32767 characters";
   std::string digits(128 * 1024 - 3, 'F');
   RunResult start = runTool({"-nl", "-s" + digits, "ex.bin"}, options_);
   EXPECT_EQ(start.err, withLineEnds("Error: Start offset beyond end of file\n"));
@@ -258,6 +265,7 @@ TEST_F(Faults, LargestArgument) {
 }
 
 TEST_F(Faults, OutputFileInReadOnlyFolder) {
+  if (underLauncher()) GTEST_SKIP() << "the emulator keeps its own access rights";
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
   ASSERT_EQ(mkdir((dir_ + "/ro").c_str(), 0555), 0);
   options_.unprivileged = true;
@@ -268,6 +276,7 @@ TEST_F(Faults, OutputFileInReadOnlyFolder) {
 }
 
 TEST_F(Faults, UnreadableInput) {
+  if (underLauncher()) GTEST_SKIP() << "the emulator keeps its own access rights";
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
   ASSERT_EQ(chmod((dir_ + "/ex.bin").c_str(), 0200), 0);
   options_.unprivileged = true;

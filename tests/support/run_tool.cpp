@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
-#include <ftw.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -148,45 +147,14 @@ RunResult runTool(const std::vector<std::string>& args,
   return result;
 }
 
-std::string makeTempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") +
-                        "/tavlorn-test-XXXXXX";
-  if (!mkdtemp(&pattern[0])) std::abort();
-  return pattern;
+bool underLauncher() {
+  const char* launcher = std::getenv("TAVLORN_LAUNCHER");
+  return launcher && *launcher;
 }
 
-void removeTree(const std::string& path) {
-  nftw(
-      path.c_str(),
-      [](const char* p, const struct stat*, int, struct FTW*) {
-        return remove(p);
-      },
-      16, FTW_DEPTH | FTW_PHYS);
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
-std::string readFile(const std::string& path) {
-  std::string bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    bytes.append(buffer, got);
-  std::fclose(f);
-  return bytes;
-}
-
-bool fileExists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
+std::string platformWord() {
+  const char* word = std::getenv("TAVLORN_PLATFORM");
+  return word && *word ? word : "Linux";
 }
 
 }  // namespace tavlorn_test

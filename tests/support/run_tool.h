@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_files.h"
+
 namespace tavlorn_test {
 
 enum class StdoutMode {
@@ -47,12 +49,11 @@ std::string withLineEnds(const std::string& text);
 RunResult runTool(const std::vector<std::string>& args,
                   const RunOptions& options);
 
-// A fresh folder under the system's temporary folder, removed with its files
-// by removeTree.
-std::string makeTempDir();
-void removeTree(const std::string& path);
-void writeFile(const std::string& path, const std::string& bytes);
-std::string readFile(const std::string& path);
-bool fileExists(const std::string& path);
+// True when the tool runs through a launcher (a foreign binary under an
+// emulator); cases that need this platform's own facilities skip then.
+bool underLauncher();
+
+// The platform word of the version screen that the tool under test shows.
+std::string platformWord();
 
 }  // namespace tavlorn_test

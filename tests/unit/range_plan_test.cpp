@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "support/run_tool.h"
+#include "support/temp_files.h"
 
 namespace tavlorn {
 namespace {
