@@ -87,21 +87,20 @@ awk '
     split("large small", sizes, " ")
     split("null pipe file", dests, " ")
     split("tavlorn floor xxd od hexdump", tools, " ")
-    printf "| input | destination | tool | median s | / floor | / xxd |\n"
+    printf "| input | destination | tool | / floor | / xxd | median s |\n"
     printf "|---|---|---|---|---|---|\n"
     for (s = 1; s <= 2; s++) for (d = 1; d <= 3; d++) for (t = 1; t <= 5; t++) {
       key = sizes[s] " " dests[d] " " tools[t]
       if (!(key in med)) continue
       f = med[sizes[s] " " dests[d] " floor"]
       x = med[sizes[s] " " dests[d] " xxd"]
-      printf "| %s | %s | %s | %.3f | %.2f | %s |\n", (s == 1 ? "64 MiB" : "4 MiB"),
-        dests[d], tools[t], med[key], med[key] / f, (x ? sprintf("%.2f", med[key] / x) : "-")
+      printf "| %s | %s | %s | %.2f | %s | %.3f |\n", (s == 1 ? "64 MiB" : "4 MiB"),
+        dests[d], tools[t], med[key] / f, (x ? sprintf("%.2f", med[key] / x) : "-"), med[key]
     }
   }' times.txt
 
 echo
 echo "Peak memory (KiB, /usr/bin/time %M):"
-peak() { /usr/bin/time -f %M bash -c "$1" 2>&1 >/dev/null | tail -1; }
 if [ -x /usr/bin/time ]; then
   echo "  tavlorn 64 MiB:        $(/usr/bin/time -f %M "$tool" -nl in64.bin 2>&1 >/dev/null | tail -1)"
   echo "  floor 64 MiB:          $(/usr/bin/time -f %M "$floor" in64.bin 2>&1 >/dev/null | tail -1)"

@@ -159,11 +159,21 @@ TEST(DecideOptions, EmptyArgumentIsThePath) {
   EXPECT_EQ(s.inputPath, "");
 }
 
-TEST(DecideOptions, PathOfAnyLengthIsKeptWhole) {
+// Larger than any argument the kernel passes to a program, so only
+// in-process.
+TEST(DecideOptions, MegabyteArguments) {
   DumpSettings s;
-  std::string path(5000, 'p');
+  std::string path(1 << 20, 'p');
   decide({path.c_str()}, s);
   EXPECT_EQ(s.inputPath, path);
+
+  std::string digits = "-s" + std::string(1 << 20, 'F');
+  EXPECT_EQ(decide({digits.c_str(), "f"}, s).action, OptionAction::dump);
+  EXPECT_EQ(s.startOffset, 0xFFFFFFFFu);
+
+  std::string bad = "-x" + std::string(1 << 20, '\xE9');
+  EXPECT_EQ(decide({bad.c_str(), "f"}, s).message,
+            "Error: Bad option " + bad + "\n");
 }
 
 }  // namespace
