@@ -23,32 +23,6 @@ struct HexPairTable {
 };
 constexpr HexPairTable hexPairs;
 
-}  // namespace
-
-void makeLineLayout(const DumpSettings& settings, LineLayout& layout) {
-  for (int b = 0; b < 256; ++b)
-    layout.shownAs[b] = b < 0x20 ? settings.replaceChar : static_cast<char>(b);
-  layout.offsetWidth = settings.offsetWidth;
-  layout.noCharData = settings.noCharData;
-}
-
-unsigned offsetDigits(std::uint64_t offset) {
-#if defined(__GNUC__)
-  return static_cast<unsigned>(63 - __builtin_clzll(offset | 1)) / 4 + 1;
-#else
-  unsigned digits = 1;
-  while (offset >>= 4) ++digits;
-  return digits;
-#endif
-}
-
-std::uint32_t offsetFill(std::uint32_t offsetWidth, unsigned digits) {
-  if (offsetWidth >= 0x80000000u || offsetWidth <= digits) return 0;
-  return offsetWidth - digits;
-}
-
-namespace {
-
 // Writes the offset field, `fill` zeros and the offset's own digits. The
 // usual field of at most 32 characters is cut from a zero-padded rendering
 // with one fixed-size copy; whatever the copy writes past the field is
@@ -99,6 +73,28 @@ void writeBothColumns(char* __restrict hex, char* __restrict chars,
 }
 
 }  // namespace
+
+void makeLineLayout(const DumpSettings& settings, LineLayout& layout) {
+  for (int b = 0; b < 256; ++b)
+    layout.shownAs[b] = b < 0x20 ? settings.replaceChar : static_cast<char>(b);
+  layout.offsetWidth = settings.offsetWidth;
+  layout.noCharData = settings.noCharData;
+}
+
+unsigned offsetDigits(std::uint64_t offset) {
+#if defined(__GNUC__)
+  return static_cast<unsigned>(63 - __builtin_clzll(offset | 1)) / 4 + 1;
+#else
+  unsigned digits = 1;
+  while (offset >>= 4) ++digits;
+  return digits;
+#endif
+}
+
+std::uint32_t offsetFill(std::uint32_t offsetWidth, unsigned digits) {
+  if (offsetWidth >= 0x80000000u || offsetWidth <= digits) return 0;
+  return offsetWidth - digits;
+}
 
 std::size_t formatDumpLine(char* text, const LineLayout& layout,
                            std::uint64_t offset, std::uint32_t fill,
