@@ -82,8 +82,8 @@ TEST_F(Faults, ReaderClosingThePipeEndsTheRunQuietly) {
 // widens to the nine digits the range needs.
 TEST_F(Faults, DumpsAcrossTheFourGibLine) {
   const off_t fourGib = off_t(1) << 32;
-  std::string big = makeSparse("huge.bin", fourGib + 0x30, fourGib, "ABCD");
-  RunResult result = runTool({"-nl", "-sFFFFFFF0", big}, options_);
+  std::string big = makeSparse("huge.bin", 5 * (off_t(1) << 30), fourGib, "ABCD");
+  RunResult result = runTool({"-nl", "-sFFFFFFF0", "-l40", big}, options_);
   const std::string zeros =
       "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ................\n";
   EXPECT_EQ(result.out,
@@ -97,8 +97,8 @@ TEST_F(Faults, DumpsAcrossTheFourGibLine) {
 
 TEST_F(Faults, GivenOffsetWidthTooSmallPastFourGib) {
   const off_t fourGib = off_t(1) << 32;
-  std::string big = makeSparse("huge.bin", fourGib + 0x30, fourGib, "ABCD");
-  RunResult result = runTool({"-nl", "-O8", "-sFFFFFFF0", big}, options_);
+  std::string big = makeSparse("huge.bin", 5 * (off_t(1) << 30), fourGib, "ABCD");
+  RunResult result = runTool({"-nl", "-O8", "-sFFFFFFF0", "-l40", big}, options_);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, withLineEnds("Error: Offset width (-O8) is to small\n"));
   EXPECT_EQ(result.exitCode, 3);

@@ -113,15 +113,23 @@ RunResult runTool(const std::vector<std::string>& args,
   RunResult result;
   int outFd = outPipe[0], errFd = errPipe[0];
   double deadline = now() + options.timeoutSeconds;
+  int status = 0;
+  bool exited = false;
   while (outFd >= 0 || errFd >= 0) {
+    // Once the tool has exited, only what is already in the pipes counts:
+    // a helper process it started (an emulator's, say) may hold them open.
+    if (!exited && waitpid(child, &status, WNOHANG) == child) exited = true;
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-    int ready = poll(fds, 2, 200);
+    int ready = poll(fds, 2, exited ? 0 : 200);
     if (now() > deadline) {
       result.timedOut = true;
       kill(child, SIGKILL);
       break;
     }
-    if (ready <= 0) continue;
+    if (ready <= 0) {
+      if (exited) break;
+      continue;
+    }
     for (int i = 0; i < 2; ++i) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[65536];
@@ -141,8 +149,7 @@ RunResult runTool(const std::vector<std::string>& args,
   }
   if (outFd >= 0) close(outFd);
   if (errFd >= 0) close(errFd);
-  int status = 0;
-  waitpid(child, &status, 0);
+  if (!exited) waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;
 }
