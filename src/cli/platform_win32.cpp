@@ -22,6 +22,17 @@ Handle standardHandle(DWORD which) {
   return fromWin(handle);
 }
 
+// Opens path sharing it with other readers and writers, as every file of the
+// run is opened.
+bool openShared(const char* path, DWORD access, DWORD disposition,
+                Handle* handle) {
+  HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            NULL, disposition, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  *handle = fromWin(file);
+  return true;
+}
+
 WriteStatus writeRaw(HANDLE handle, const char* data, DWORD n) {
   while (n > 0) {
     DWORD done = 0;
@@ -47,21 +58,11 @@ Handle standardError() { return standardHandle(STD_ERROR_HANDLE); }
 
 bool openForReading(const char* path, Handle* handle) {
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
-  HANDLE file = CreateFileA(path, GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  *handle = fromWin(file);
-  return true;
+  return openShared(path, GENERIC_READ, OPEN_EXISTING, handle);
 }
 
 bool createForWriting(const char* path, Handle* handle) {
-  HANDLE file = CreateFileA(path, GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  *handle = fromWin(file);
-  return true;
+  return openShared(path, GENERIC_WRITE, CREATE_ALWAYS, handle);
 }
 
 long readSome(Handle handle, void* buffer, std::size_t n) {

@@ -28,7 +28,8 @@ constexpr HexPairTable hexPairs;
 // with one fixed-size copy; whatever the copy writes past the field is
 // overwritten by the rest of the line.
 char* writeOffset(char* p, std::uint64_t offset, std::uint32_t fill) {
-  std::size_t field = fill + offsetDigits(offset);
+  unsigned digits = offsetDigits(offset);
+  std::size_t field = fill + digits;
   if (field <= 32) {
     // Thirty-two zeros, then the sixteen digits of this offset, then room for
     // the copy's overreach. The zeros are never overwritten.
@@ -41,7 +42,7 @@ char* writeOffset(char* p, std::uint64_t offset, std::uint32_t fill) {
   }
   std::memset(p, '0', fill);
   p += fill;
-  for (unsigned i = offsetDigits(offset); i-- > 0;)
+  for (unsigned i = digits; i-- > 0;)
     *p++ = hexDigits[(offset >> (4 * i)) & 15];
   return p;
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include <string>
@@ -192,9 +193,9 @@ TEST_F(Faults, EverySingleByteOptionLetter) {
     std::string letter(1, static_cast<char>(c));
     int code = 3;
     std::string err = "Error: Bad option " + arg + "\n";
-    if (letter.find_first_of("sSlL") == 0) {
+    if (std::strchr("sSlL", c)) {
       err = "Error: Invalid value for -" + letter + " ";
-    } else if (letter.find_first_of("wOrvh?") == 0) {
+    } else if (std::strchr("wOrvh?", c)) {
       code = 0;
       err = "";
     } else if (c == 'o') {

@@ -13,6 +13,12 @@ OptionOutcome decide(std::vector<const char*> args, DumpSettings& settings) {
   return decideOptions(static_cast<int>(args.size()), args.data(), settings);
 }
 
+std::string joined(const std::vector<const char*>& args) {
+  std::string line;
+  for (const char* a : args) line += std::string(a) + " ";
+  return line;
+}
+
 // One accepted command line and the settings it leaves.
 struct SettingsCase {
   std::vector<const char*> args;
@@ -59,8 +65,7 @@ TEST(DecideOptions, AcceptedCommandLines) {
   for (const SettingsCase& c : cases) {
     DumpSettings s;
     OptionOutcome outcome = decide(c.args, s);
-    std::string line;
-    for (const char* a : c.args) line += std::string(a) + " ";
+    std::string line = joined(c.args);
     EXPECT_EQ(outcome.action, OptionAction::dump) << line << outcome.message;
     EXPECT_EQ(s.startOffset, c.startOffset) << line;
     EXPECT_EQ(s.dumpLength, c.dumpLength) << line;
@@ -119,8 +124,7 @@ TEST(DecideOptions, CommandLinesThatEndTheRun) {
   for (const EndCase& c : cases) {
     DumpSettings s;
     OptionOutcome outcome = decide(c.args, s);
-    std::string line;
-    for (const char* a : c.args) line += std::string(a) + " ";
+    std::string line = joined(c.args);
     EXPECT_EQ(outcome.action, c.action) << line;
     EXPECT_EQ(outcome.exitCode, c.exitCode) << line;
     EXPECT_EQ(outcome.message, c.message) << line;
