@@ -16,7 +16,7 @@ void formatLines(benchmark::State& state, std::uint32_t width, bool noChars,
   settings.lineWidth = width;
   settings.noCharData = noChars;
   LineLayout layout;
-  makeLineLayout(settings, layout);
+  makeLineLayout(settings, settings.offsetWidth, layout);
   unsigned char data[maxLineWidth];
   for (std::size_t i = 0; i < sizeof data; ++i)
     data[i] = static_cast<unsigned char>(i * 37 + 11);

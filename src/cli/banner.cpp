@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "cli/channels.h"
+#include "io/channels.h"
 #include "cli/product_texts.h"
 
 namespace tavlorn {

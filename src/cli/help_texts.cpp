@@ -1,6 +1,6 @@
 #include "cli/help_texts.h"
 
-#include "cli/channels.h"
+#include "io/channels.h"
 #include "cli/product_texts.h"
 
 namespace tavlorn {

@@ -1,10 +1,10 @@
 // tavlorn: shows a byte range of a file as a hexadecimal dump.
-#include "cli/channels.h"
-#include "cli/platform.h"
-#include "cli/run_sequence.h"
+#include "cli/run.h"
+#include "io/channels.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   tavlorn::platform::prepareProcess();
   tavlorn::initChannels();
-  tavlorn::runTavlorn(argc, argv);
+  tavlorn::run(argc, argv);
 }

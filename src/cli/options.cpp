@@ -2,12 +2,8 @@
 
 #include <cstdint>
 
-#include "cli/channels.h"
-#include "cli/help_texts.h"
 #include "cli/messages.h"
 #include "cli/number_parse.h"
-#include "cli/platform.h"
-#include "cli/process_end.h"
 
 namespace tavlorn {
 
@@ -31,7 +27,7 @@ char replacementFor(const char* value) {
   return value[0];
 }
 
-void fail(OptionOutcome& outcome, int code, const char* text,
+void fail(OptionOutcome& outcome, ExitCode code, const char* text,
           const char* value, const char* tail) {
   outcome.action = OptionAction::fail;
   outcome.exitCode = code;
@@ -42,7 +38,7 @@ void fail(OptionOutcome& outcome, int code, const char* text,
 
 void invalidValue(OptionOutcome& outcome, char letter, const char* value) {
   const char named[] = {letter, ' ', '\0'};
-  fail(outcome, 3, invalidValueMessage, named, "");
+  fail(outcome, ExitCode::badArguments, invalidValueMessage, named, "");
   outcome.message += value;
 }
 
@@ -112,7 +108,7 @@ bool applyOption(int index, int argc, const char* const* argv,
     case 'o':
       if (outcome.outputPath) {
         // The output file is already open: a second one is refused.
-        fail(outcome, 5, creatingOutfileMessage, value, "\n");
+        fail(outcome, ExitCode::outputError, creatingOutfileMessage, value, "\n");
         return false;
       }
       outcome.outputPath = value;
@@ -137,7 +133,7 @@ bool applyOption(int index, int argc, const char* const* argv,
     default:
       break;
   }
-  fail(outcome, 3, badOptionMessage, arg, "\n");
+  fail(outcome, ExitCode::badArguments, badOptionMessage, arg, "\n");
   return false;
 }
 
@@ -149,22 +145,15 @@ void takePath(int first, int argc, const char* const* argv,
     return;
   }
   if (left <= 0) {
-    fail(outcome, 2, filenameMissingMessage, "", "");
+    fail(outcome, ExitCode::noFile, filenameMissingMessage, "", "");
     return;
   }
-  fail(outcome, 3, tooManyParametersMessage, "", "");
+  fail(outcome, ExitCode::badArguments, tooManyParametersMessage, "", "");
   for (int i = first; i < argc; ++i) {
     outcome.message += argv[i];
     outcome.message += ' ';
   }
   outcome.message += '\n';
-}
-
-void endWith(const char* text, const char* value, const char* tail, int code) {
-  writeText(err, text);
-  writeText(err, value);
-  writeText(err, tail);
-  endRun(code);
 }
 
 }  // namespace
@@ -177,31 +166,6 @@ OptionOutcome decideOptions(int argc, const char* const* argv,
     if (!applyOption(index, argc, argv, settings, outcome)) return outcome;
   takePath(index, argc, argv, settings, outcome);
   return outcome;
-}
-
-void parseOptions(int argc, const char* const* argv, DumpSettings& settings) {
-  OptionOutcome outcome = decideOptions(argc, argv, settings);
-  if (const char* path = outcome.outputPath) {
-    // Creating the output file would empty the very file that is to be
-    // dumped, so that case is refused before anything is touched.
-    if (outcome.pathAfterOutput &&
-        platform::sameFile(path, outcome.pathAfterOutput))
-      endWith(outfileIsInputMessage, path, outfileIsInputTail, 5);
-    if (!redirectOut(path)) endWith(creatingOutfileMessage, path, "\n", 5);
-  }
-  switch (outcome.action) {
-    case OptionAction::dump:
-      return;
-    case OptionAction::help:
-      printHelp(outcome.helpPrefix);
-      endRun(0);
-    case OptionAction::version:
-      printVersion();
-      endRun(0);
-    case OptionAction::fail:
-      writeBytes(err, outcome.message.data(), outcome.message.size());
-      endRun(outcome.exitCode);
-  }
 }
 
 }  // namespace tavlorn

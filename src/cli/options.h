@@ -1,11 +1,12 @@
-// The option parser. The decisions are taken by decideOptions, which does no
-// input or output and so can be tested in-process; parseOptions carries them
-// out and ends the run where they say so.
+// The option parser's decisions. decideOptions reads the arguments and says
+// what is to happen; it does no input or output and ends nothing, so it can be
+// tested in-process. The run carries the decisions out.
 #pragma once
 
 #include <string>
 
-#include "cli/settings.h"
+#include "cli/exit_codes.h"
+#include "dump/settings.h"
 
 namespace tavlorn {
 
@@ -18,7 +19,7 @@ enum class OptionAction {
 
 struct OptionOutcome {
   OptionAction action = OptionAction::dump;
-  int exitCode = 0;
+  ExitCode exitCode = ExitCode::ok;
   std::string message;
   char helpPrefix = '-';  // "-" or "/", as the user typed it
   // The value of the first -o, which is opened before anything that follows
@@ -33,10 +34,5 @@ struct OptionOutcome {
 // error, help or version option, and says what is to happen next.
 OptionOutcome decideOptions(int argc, const char* const* argv,
                             DumpSettings& settings);
-
-// Applies the options; returns only when the input path is set. Opens the
-// output file of -o, shows the help or version screen, and reports errors,
-// ending the run in each of those cases.
-void parseOptions(int argc, const char* const* argv, DumpSettings& settings);
 
 }  // namespace tavlorn

@@ -1,6 +1,7 @@
 #include "cli/product_texts.h"
 
-#include "cli/channels.h"
+#include "cli/version.h"
+#include "io/channels.h"
 
 namespace tavlorn {
 
@@ -26,7 +27,8 @@ const char platformWord[] = "POSIX";
 #endif
 
 const char websiteAddress[] = "https://tavlorn.example.org/";
-const char documentationAddress[] = "https://tavlorn.example.org/docs/1.0.1/";
+const char documentationAddress[] =
+    "https://tavlorn.example.org/docs/" TAVLORN_VERSION_TEXT "/";
 const char contactAddress[] = "tavlorn@example.org";
 
 void writeVersionNumber(Channel& channel) {

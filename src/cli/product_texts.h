@@ -2,6 +2,8 @@
 // shared by the banner, the usage hint, the help and the version screen.
 #pragma once
 
+#include "cli/version.h"
+
 namespace tavlorn {
 
 struct Channel;
@@ -16,9 +18,9 @@ extern const char websiteAddress[];
 extern const char documentationAddress[];
 extern const char contactAddress[];
 
-constexpr unsigned versionMajor = 1;
-constexpr unsigned versionMinor = 0;
-constexpr unsigned versionPatch = 1;
+constexpr unsigned versionMajor = TAVLORN_VERSION_MAJOR;
+constexpr unsigned versionMinor = TAVLORN_VERSION_MINOR;
+constexpr unsigned versionPatch = TAVLORN_VERSION_PATCH;
 
 // Writes the version number as it is shown everywhere: "1.0.1".
 void writeVersionNumber(Channel& channel);

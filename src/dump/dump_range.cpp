@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "cli/channels.h"
+#include "io/channels.h"
 
 namespace tavlorn {
 
@@ -22,19 +22,18 @@ void writeZeros(std::uint32_t count) {
 
 }  // namespace
 
-DumpStatus writeDumpLine(const DumpSettings& settings, const LineLayout& layout,
-                         InputFile& file, DumpPlan& plan, std::size_t n,
+DumpStatus writeDumpLine(const LineLayout& layout, InputFile& file,
+                         DumpPlan& plan, std::uint64_t offset, std::size_t n,
                          std::size_t pad) {
   std::size_t got = readInput(file, plan.lineBuffer, n);
   if (got < n) {
     if (got == 0) return DumpStatus::shortRead;
     // Keep the characters of a cut line under those of the lines above it;
     // the sole short line has no column to keep.
-    if (pad > 0 || n == settings.lineWidth) pad += 3 * (n - got);
+    if (pad > 0 || n == plan.lineWidth) pad += 3 * (n - got);
   }
 
-  std::uint32_t fill = offsetFill(layout.offsetWidth,
-                                  offsetDigits(settings.startOffset));
+  std::uint32_t fill = offsetFill(layout.offsetWidth, offsetDigits(offset));
   if (fill > maxInlineFill) {
     writeZeros(fill);
     fill = 0;
@@ -42,31 +41,35 @@ DumpStatus writeDumpLine(const DumpSettings& settings, const LineLayout& layout,
   // The line is laid out straight into out's buffer and leaves it in one
   // write.
   char* text = reserveBytes(out, maxLineText);
-  commitBytes(out, formatDumpLine(text, layout, settings.startOffset, fill,
-                                  plan.lineBuffer, got, pad));
+  commitBytes(out, formatDumpLine(text, layout, offset, fill, plan.lineBuffer,
+                                  got, pad));
   flushChannel(out);
 
+  // A lost line outweighs a cut one: the run reports what the user missed.
+  if (outputFailed()) return DumpStatus::outputFailed;
   if (got < n) return DumpStatus::shortRead;
   return outputGone() ? DumpStatus::outputGone : DumpStatus::ok;
 }
 
-DumpStatus dumpRange(DumpSettings& settings, InputFile& file, DumpPlan& plan) {
+DumpStatus dumpRange(const DumpSettings& settings, InputFile& file,
+                     DumpPlan& plan) {
   LineLayout layout;
-  makeLineLayout(settings, layout);
+  makeLineLayout(settings, plan.offsetWidth, layout);
+  std::uint64_t offset = plan.startOffset;
 
   if (plan.fullLines == 0)
-    return writeDumpLine(settings, layout, file, plan,
-                         static_cast<std::size_t>(settings.dumpLength), 0);
+    return writeDumpLine(layout, file, plan, offset,
+                         static_cast<std::size_t>(plan.dumpLength), 0);
 
   for (std::uint64_t line = 0; line < plan.fullLines; ++line) {
     DumpStatus status =
-        writeDumpLine(settings, layout, file, plan, settings.lineWidth, 0);
+        writeDumpLine(layout, file, plan, offset, plan.lineWidth, 0);
     if (status != DumpStatus::ok) return status;
-    settings.startOffset += settings.lineWidth;
+    offset += plan.lineWidth;
   }
   if (plan.remainder == 0) return DumpStatus::ok;
-  return writeDumpLine(settings, layout, file, plan, plan.remainder,
-                       3 * (settings.lineWidth - plan.remainder));
+  return writeDumpLine(layout, file, plan, offset, plan.remainder,
+                       3 * (plan.lineWidth - plan.remainder));
 }
 
 }  // namespace tavlorn

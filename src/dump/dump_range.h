@@ -1,33 +1,37 @@
 // Writes the planned range to out, one line at a time: each line's bytes are
-// read, laid out, written and flushed before the next line is read.
+// read, laid out, written and flushed before the next line is read. Nothing
+// here ends the process; every way a dump can stop early is a status.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-#include "cli/input_file.h"
-#include "cli/settings.h"
 #include "dump/line_format.h"
 #include "dump/range_plan.h"
+#include "dump/settings.h"
+#include "io/input_file.h"
 
 namespace tavlorn {
 
 enum class DumpStatus {
   ok,
-  shortRead,   // the file delivered fewer bytes than planned
-  outputGone,  // the reader of the output went away; nothing more to show
+  shortRead,     // the file delivered fewer bytes than planned
+  outputGone,    // the reader of the output went away; nothing more to show
+  outputFailed,  // a write on out failed: the line was lost
 };
 
-// Reads n bytes into the plan's line buffer and writes their line at the
-// current start offset with `pad` alignment blanks, then flushes out. When the
-// read comes up short, the line shows only the bytes read (none read: no
-// line), kept in column with the lines above it.
-DumpStatus writeDumpLine(const DumpSettings& settings, const LineLayout& layout,
-                         InputFile& file, DumpPlan& plan, std::size_t n,
+// Reads n bytes into the plan's line buffer and writes their line at `offset`
+// with `pad` alignment blanks, then flushes out. When the read comes up short,
+// the line shows only the bytes read (none read: no line), kept in column with
+// the lines above it.
+DumpStatus writeDumpLine(const LineLayout& layout, InputFile& file,
+                         DumpPlan& plan, std::uint64_t offset, std::size_t n,
                          std::size_t pad);
 
 // Writes every line of the plan: the full lines, then the final partial line;
-// or the sole short line when the range is shorter than one line. Advances
-// startOffset after each full line.
-DumpStatus dumpRange(DumpSettings& settings, InputFile& file, DumpPlan& plan);
+// or the sole short line when the range is shorter than one line. Stops at the
+// first line that cannot be read or written whole.
+DumpStatus dumpRange(const DumpSettings& settings, InputFile& file,
+                     DumpPlan& plan);
 
 }  // namespace tavlorn

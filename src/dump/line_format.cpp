@@ -75,10 +75,11 @@ void writeBothColumns(char* __restrict hex, char* __restrict chars,
 
 }  // namespace
 
-void makeLineLayout(const DumpSettings& settings, LineLayout& layout) {
+void makeLineLayout(const DumpSettings& settings, std::uint32_t offsetWidth,
+                    LineLayout& layout) {
   for (int b = 0; b < 256; ++b)
     layout.shownAs[b] = b < 0x20 ? settings.replaceChar : static_cast<char>(b);
-  layout.offsetWidth = settings.offsetWidth;
+  layout.offsetWidth = offsetWidth;
   layout.noCharData = settings.noCharData;
 }
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cli/settings.h"
+#include "dump/settings.h"
 
 namespace tavlorn {
 
@@ -33,7 +33,10 @@ constexpr std::size_t maxLineText =
     16 + maxInlineFill + 3 + 3 * maxLineWidth + 3 * maxLineWidth +
     maxLineWidth + 1 + 32;
 
-void makeLineLayout(const DumpSettings& settings, LineLayout& layout);
+// The layout of a run's lines: the character column from the settings, the
+// offset width as planning settled it.
+void makeLineLayout(const DumpSettings& settings, std::uint32_t offsetWidth,
+                    LineLayout& layout);
 
 // Digits of an offset as written: at least one, for the value 0.
 unsigned offsetDigits(std::uint64_t offset);

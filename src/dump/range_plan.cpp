@@ -16,41 +16,44 @@ unsigned hexDigitCount(std::uint64_t value) {
   return digits;
 }
 
-PlanStatus planRange(DumpSettings& settings, InputFile& file, DumpPlan& plan) {
-  seekInput(file, settings.startOffset);
+PlanStatus planRange(const DumpSettings& settings, InputFile& file,
+                     DumpPlan& plan) {
+  plan.startOffset = settings.startOffset;
+  plan.dumpLength = settings.dumpLength;
+  plan.lineWidth = settings.lineWidth;
+  plan.offsetWidth = settings.offsetWidth;
+  seekInput(file, plan.startOffset);
 
   std::uint64_t size = fileSize(file);
-  if (settings.startOffset > size) return PlanStatus::startBeyondEnd;
-  std::uint64_t rest = size - settings.startOffset;
-  if (settings.dumpLength == 0 || settings.dumpLength > rest)
-    settings.dumpLength = rest;
+  if (plan.startOffset > size) return PlanStatus::startBeyondEnd;
+  std::uint64_t rest = size - plan.startOffset;
+  if (plan.dumpLength == 0 || plan.dumpLength > rest) plan.dumpLength = rest;
 
   // Measured against the whole file, not the range: a 10-byte file dumped
   // from offset 4 still gets lines 10 bytes wide.
-  if (size < settings.lineWidth)
-    settings.lineWidth = static_cast<std::uint32_t>(size);
+  if (size < plan.lineWidth) plan.lineWidth = static_cast<std::uint32_t>(size);
 
   // An empty file leaves lines 0 bytes wide; its dump is the one short line
   // of no bytes, like a dump that starts at the very end of a file.
-  if (settings.lineWidth == 0) {
+  if (plan.lineWidth == 0) {
     plan.fullLines = 0;
     plan.remainder = 0;
     return PlanStatus::ok;
   }
-  plan.fullLines = settings.dumpLength / settings.lineWidth;
-  plan.remainder = static_cast<std::uint32_t>(
-      settings.dumpLength - plan.fullLines * settings.lineWidth);
+  plan.fullLines = plan.dumpLength / plan.lineWidth;
+  plan.remainder = static_cast<std::uint32_t>(plan.dumpLength -
+                                              plan.fullLines * plan.lineWidth);
 
   // A single short line shows its offset whole; nothing to settle or test.
   if (plan.fullLines == 0) return PlanStatus::ok;
 
   // Measured on the end offset, one past the last byte: 0x100 bytes from 0
   // need three digits although the last line starts at F0.
-  unsigned needed = hexDigitCount(settings.startOffset + settings.dumpLength);
-  if (settings.offsetWidth == 0 ||
-      (!settings.offsetWidthGiven && settings.offsetWidth < needed))
-    settings.offsetWidth = needed;
-  if (settings.offsetWidth < needed) return PlanStatus::offsetWidthTooSmall;
+  unsigned needed = hexDigitCount(plan.startOffset + plan.dumpLength);
+  if (plan.offsetWidth == 0 ||
+      (!settings.offsetWidthGiven && plan.offsetWidth < needed))
+    plan.offsetWidth = needed;
+  if (plan.offsetWidth < needed) return PlanStatus::offsetWidthTooSmall;
   return PlanStatus::ok;
 }
 

@@ -1,17 +1,23 @@
 // Range planning: which bytes of the input are dumped and how they fall into
-// lines. Runs once, after the options are read and the input is open.
+// lines. Runs once, after the options are read and the input is open; the
+// settings stay as the options left them, and what planning settles goes into
+// the plan.
 #pragma once
 
 #include <cstdint>
 
-#include "cli/input_file.h"
-#include "cli/settings.h"
+#include "dump/settings.h"
+#include "io/input_file.h"
 
 namespace tavlorn {
 
 struct DumpPlan {
-  std::uint64_t fullLines = 0;  // lines of exactly lineWidth bytes
-  std::uint32_t remainder = 0;  // bytes of a last, shorter line; 0 for none
+  std::uint64_t startOffset = 0;  // offset of the first line
+  std::uint64_t dumpLength = 0;   // bytes to dump, cut to the file
+  std::uint32_t lineWidth = 0;    // bytes in a full line, cut to the file
+  std::uint32_t offsetWidth = 0;  // minimum digits of a line's offset
+  std::uint64_t fullLines = 0;    // lines of exactly lineWidth bytes
+  std::uint32_t remainder = 0;    // bytes of a last, shorter line; 0 for none
   // One line's bytes; every line is read into it in turn.
   unsigned char lineBuffer[maxLineWidth];
 };
@@ -29,9 +35,10 @@ std::uint64_t fileSize(InputFile& file);
 // Hexadecimal digits of value without leading zeros; 0 for the value 0.
 unsigned hexDigitCount(std::uint64_t value);
 
-// Positions the input at startOffset, cuts dumpLength and lineWidth to the
-// file, splits the range into lines and settles offsetWidth. On an error the
-// plan is not usable and the caller ends the run.
-PlanStatus planRange(DumpSettings& settings, InputFile& file, DumpPlan& plan);
+// Positions the input at the start offset, cuts the length and the line width
+// to the file, splits the range into lines and settles the offset width, all
+// into plan. On an error the plan is not usable and the caller ends the run.
+PlanStatus planRange(const DumpSettings& settings, InputFile& file,
+                     DumpPlan& plan);
 
 }  // namespace tavlorn

@@ -60,7 +60,10 @@ const std::string exampleDump =
 struct FileCheck {
   std::string name;
   bool exists;
-  std::string content;  // line ends as the tool writes them on this platform
+  std::string content;
+  // A binary file (an input fixture) is compared as it is; a text file (an
+  // output file) with the line ends the tool writes on its platform.
+  bool binary = false;
 };
 
 struct Case {
@@ -245,10 +248,10 @@ const Case cases[] = {
      {{"a.txt", true, ""}, {"b.txt", false, ""}}},
     {"OutputIsInput", {"-nl", "-oex.bin", "ex.bin"}, "",
      "Error: Outfile ex.bin is the input file\n", 5,
-     {{"ex.bin", true, exampleBytes()}}},
+     {{"ex.bin", true, exampleBytes(), true}}},
     {"OutputIsInputOtherSpelling", {"-nl", "-o./ex.bin", "-w8", "ex.bin"}, "",
      "Error: Outfile ./ex.bin is the input file\n", 5,
-     {{"ex.bin", true, exampleBytes()}}},
+     {{"ex.bin", true, exampleBytes(), true}}},
 };
 
 // Names the case in failure reports instead of dumping its bytes.
@@ -276,9 +279,8 @@ TEST_P(EndToEnd, MatchesByteForByte) {
     std::string path = dir_ + "/" + file.name;
     ASSERT_EQ(fileExists(path), file.exists) << file.name;
     if (!file.exists) continue;
-    // Input fixtures are binary; output files hold text lines.
-    bool fixture = file.name == "ex.bin";
-    EXPECT_EQ(readFile(path), fixture ? file.content : withLineEnds(file.content))
+    EXPECT_EQ(readFile(path),
+              file.binary ? file.content : withLineEnds(file.content))
         << file.name;
   }
 }

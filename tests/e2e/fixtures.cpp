@@ -2,19 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "support/run_tool.h"
+#include "support/temp_files.h"
 
 namespace tavlorn_test {
-
-std::string exampleBytes() {
-  return std::string("Data blk\tline\r\n\0END!", 20);
-}
-
-std::string byteRun(int from, int to) {
-  std::string bytes;
-  for (int b = from; b < to; ++b) bytes += static_cast<char>(b);
-  return bytes;
-}
 
 void makeFixtures(const std::string& dir) {
   writeFile(dir + "/ex.bin", exampleBytes());

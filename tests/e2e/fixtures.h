@@ -4,10 +4,9 @@
 
 #include <string>
 
-namespace tavlorn_test {
+#include "support/sample_bytes.h"
 
-// The 20-byte example: "Data blk", a tab, "line", CR, LF, NUL, "END!".
-std::string exampleBytes();
+namespace tavlorn_test {
 
 // Writes these files into dir:
 //   ex.bin     exampleBytes
@@ -17,8 +16,5 @@ std::string exampleBytes();
 //   empty.bin  nothing
 //   sub/       an empty folder
 void makeFixtures(const std::string& dir);
-
-// The 256 byte values in order, from `from` up to but not including `to`.
-std::string byteRun(int from, int to);
 
 }  // namespace tavlorn_test

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "cli/channels.h"
-#include "cli/input_file.h"
+#include "io/channels.h"
+#include "io/input_file.h"
 #include "dump/dump_range.h"
 #include "dump/range_plan.h"
 

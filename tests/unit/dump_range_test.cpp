@@ -7,20 +7,21 @@
 #include <memory>
 #include <string>
 
-#include "cli/channels.h"
+#include "io/channels.h"
+#include "support/sample_bytes.h"
 
 namespace tavlorn {
 namespace {
 
-// What out delivers, one string per write; the sink can play a reader that
-// goes away after a number of writes.
+// What out delivers, one string per write; after a number of writes the sink
+// can play a reader that went away, or a destination whose writes fail.
 std::vector<std::string> writes;
 std::size_t writesBeforeClose;
+platform::WriteStatus statusAfterClose;
 
 platform::WriteStatus captureSink(platform::Handle, const char* data,
                                   std::size_t n) {
-  if (writes.size() >= writesBeforeClose)
-    return platform::WriteStatus::peerClosed;
+  if (writes.size() >= writesBeforeClose) return statusAfterClose;
   writes.emplace_back(data, n);
   return platform::WriteStatus::ok;
 }
@@ -45,7 +46,8 @@ class DumpRange : public ::testing::Test {
     out.sink = captureSink;
     writes.clear();
     writesBeforeClose = ~std::size_t{0};
-    source = std::string("Data blk\tline\r\n\0END!", 20);
+    statusAfterClose = platform::WriteStatus::peerClosed;
+    source = tavlorn_test::exampleBytes();
     available = source.size();
     served = reads = 0;
     perRead = ~std::size_t{0};
@@ -54,8 +56,10 @@ class DumpRange : public ::testing::Test {
 
   // Plans by hand what planning makes of a 20-byte file with these settings.
   DumpStatus run(std::uint64_t length, std::uint32_t width) {
-    settings_.dumpLength = length;
-    settings_.lineWidth = width;
+    plan_.startOffset = settings_.startOffset;
+    plan_.dumpLength = length;
+    plan_.lineWidth = width;
+    plan_.offsetWidth = settings_.offsetWidth;
     plan_.fullLines = length / width;
     plan_.remainder = static_cast<std::uint32_t>(length % width);
     return dumpRange(settings_, *file_, plan_);
@@ -82,7 +86,8 @@ TEST_F(DumpRange, OneWritePerLine) {
   EXPECT_EQ(writes[0], line0);
   EXPECT_EQ(writes[1],
             "00000010h: 45 4E 44 21 " + std::string(36, ' ') + "END!\n");
-  EXPECT_EQ(settings_.startOffset, 16u);
+  // The running offset is the loop's own; the settings stay as given.
+  EXPECT_EQ(settings_.startOffset, 0u);
 }
 
 TEST_F(DumpRange, SoleShortLineHasNoAlignment) {
@@ -142,6 +147,19 @@ TEST_F(DumpRange, ReaderGoneStopsReading) {
   EXPECT_EQ(run(20, 1), DumpStatus::outputGone);
   EXPECT_EQ(writes.size(), 1u);
   EXPECT_EQ(reads, 2u);
+}
+
+// A failed write loses the line: the dump stops right after it, reads no
+// further and says so, for the run to report.
+TEST_F(DumpRange, FailedWriteStopsAfterThatLine) {
+  perRead = 1;
+  writesBeforeClose = 2;
+  statusAfterClose = platform::WriteStatus::failed;
+  EXPECT_EQ(run(20, 1), DumpStatus::outputFailed);
+  EXPECT_EQ(writes.size(), 2u);
+  EXPECT_EQ(reads, 3u);
+  EXPECT_TRUE(outputFailed());
+  EXPECT_FALSE(outputGone());
 }
 
 TEST_F(DumpRange, HugeOffsetWidthNeedsNoLineMemory) {

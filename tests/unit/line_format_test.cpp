@@ -5,13 +5,15 @@
 #include <cstdio>
 #include <string>
 
+#include "support/sample_bytes.h"
+
 namespace tavlorn {
 namespace {
 
 std::string layOut(const DumpSettings& s, std::uint64_t offset,
                    const std::string& bytes, std::size_t pad) {
   LineLayout layout;
-  makeLineLayout(s, layout);
+  makeLineLayout(s, s.offsetWidth, layout);
   char text[maxLineText];
   std::uint32_t fill = offsetFill(layout.offsetWidth, offsetDigits(offset));
   std::size_t n = formatDumpLine(
@@ -20,7 +22,7 @@ std::string layOut(const DumpSettings& s, std::uint64_t offset,
   return std::string(text, n);
 }
 
-const std::string exampleBytes("Data blk\tline\r\n\0END!", 20);
+const std::string exampleBytes = tavlorn_test::exampleBytes();
 
 TEST(FormatDumpLine, WorkedExample) {
   DumpSettings s;

@@ -126,7 +126,7 @@ TEST(DecideOptions, CommandLinesThatEndTheRun) {
     OptionOutcome outcome = decide(c.args, s);
     std::string line = joined(c.args);
     EXPECT_EQ(outcome.action, c.action) << line;
-    EXPECT_EQ(outcome.exitCode, c.exitCode) << line;
+    EXPECT_EQ(static_cast<int>(outcome.exitCode), c.exitCode) << line;
     EXPECT_EQ(outcome.message, c.message) << line;
   }
 }

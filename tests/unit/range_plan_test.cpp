@@ -24,52 +24,87 @@ TEST(HexDigitCount, Table) {
   for (auto c : cases) EXPECT_EQ(hexDigitCount(c.first), c.second) << c.first;
 }
 
-struct PlanCase {
-  const char* name;
+// What planning is given: the file's size and the settings as the options
+// leave them.
+struct PlanInput {
   std::uint64_t fileSize;
-  // Settings as the options leave them.
   std::uint64_t start, length;
   std::uint32_t width, offsetWidth;
   bool widthGiven;
-  // What planning makes of them.
+};
+
+// What planning makes of them.
+struct PlanExpected {
   PlanStatus status;
-  std::uint64_t plannedLength;
-  std::uint32_t plannedWidth, plannedOffsetWidth;
+  std::uint64_t length;
+  std::uint32_t width, offsetWidth;
   std::uint64_t fullLines;
   std::uint32_t remainder;
 };
 
-const PlanCase planCases[] = {
-    {"WholeSmallFile", 20, 0, 0, 16, 8, false, PlanStatus::ok, 20, 16, 8, 1, 4},
-    {"LengthPastEnd", 100, 0x50, 0x30, 16, 8, false, PlanStatus::ok, 20, 16, 8,
-     1, 4},
-    {"LengthFarPastEnd", 100, 0x50, 0x40, 16, 8, false, PlanStatus::ok, 20, 16,
-     8, 1, 4},
-    {"NoLengthFromOffset", 100, 0x50, 0, 16, 8, false, PlanStatus::ok, 20, 16,
-     8, 1, 4},
-    {"LengthThatFits", 100, 0x50, 0x10, 16, 8, false, PlanStatus::ok, 16, 16, 8,
-     1, 0},
-    {"FileNarrowerThanLine", 10, 0, 0, 16, 8, false, PlanStatus::ok, 10, 10, 8,
-     1, 0},
-    {"NarrowFileFromOffset", 10, 4, 0, 16, 8, false, PlanStatus::ok, 6, 10, 8,
-     0, 6},
-    {"ShortRangeKeepsZeroWidth", 0x1000, 0x100, 4, 16, 0, false,
-     PlanStatus::ok, 4, 16, 0, 0, 4},
-    {"ShortRangeSkipsWidthTest", 0x1000, 0x100, 4, 16, 1, true, PlanStatus::ok,
-     4, 16, 1, 0, 4},
-    {"ComputedWidth", 20, 0, 0, 16, 0, false, PlanStatus::ok, 20, 16, 2, 1, 4},
-    {"WidthTooSmall", 0x200, 0, 0x100, 16, 2, true,
-     PlanStatus::offsetWidthTooSmall, 0x100, 16, 2, 16, 0},
-    {"WidthJustEnough", 0x200, 0, 0x100, 16, 3, true, PlanStatus::ok, 0x100,
-     16, 3, 16, 0},
-    {"NegativeWidthPasses", 0x200, 0, 0x100, 16, 0xFFFFFFFF, true,
-     PlanStatus::ok, 0x100, 16, 0xFFFFFFFF, 16, 0},
-    {"ExactMultiple", 64, 0, 0, 16, 8, false, PlanStatus::ok, 64, 16, 8, 4, 0},
-    {"EmptyFile", 0, 0, 0, 16, 8, false, PlanStatus::ok, 0, 0, 8, 0, 0},
-    {"StartAtEnd", 20, 20, 0, 16, 8, false, PlanStatus::ok, 0, 16, 8, 0, 0},
-    {"StartBeyondEnd", 20, 21, 0, 16, 8, false, PlanStatus::startBeyondEnd, 0,
-     16, 8, 0, 0},
+struct PlanCase {
+  const char* name;
+  PlanInput in;
+  PlanExpected expected;
 };
+
+// Each row: {fileSize, start, length, width, offsetWidth, widthGiven},
+//           {status, length, width, offsetWidth, fullLines, remainder}
+// clang-format off
+const PlanCase planCases[] = {
+    {"WholeSmallFile",
+     {20, 0, 0, 16, 8, false},
+     {PlanStatus::ok, 20, 16, 8, 1, 4}},
+    {"LengthPastEnd",
+     {100, 0x50, 0x30, 16, 8, false},
+     {PlanStatus::ok, 20, 16, 8, 1, 4}},
+    {"LengthFarPastEnd",
+     {100, 0x50, 0x40, 16, 8, false},
+     {PlanStatus::ok, 20, 16, 8, 1, 4}},
+    {"NoLengthFromOffset",
+     {100, 0x50, 0, 16, 8, false},
+     {PlanStatus::ok, 20, 16, 8, 1, 4}},
+    {"LengthThatFits",
+     {100, 0x50, 0x10, 16, 8, false},
+     {PlanStatus::ok, 16, 16, 8, 1, 0}},
+    {"FileNarrowerThanLine",
+     {10, 0, 0, 16, 8, false},
+     {PlanStatus::ok, 10, 10, 8, 1, 0}},
+    {"NarrowFileFromOffset",
+     {10, 4, 0, 16, 8, false},
+     {PlanStatus::ok, 6, 10, 8, 0, 6}},
+    {"ShortRangeKeepsZeroWidth",
+     {0x1000, 0x100, 4, 16, 0, false},
+     {PlanStatus::ok, 4, 16, 0, 0, 4}},
+    {"ShortRangeSkipsWidthTest",
+     {0x1000, 0x100, 4, 16, 1, true},
+     {PlanStatus::ok, 4, 16, 1, 0, 4}},
+    {"ComputedWidth",
+     {20, 0, 0, 16, 0, false},
+     {PlanStatus::ok, 20, 16, 2, 1, 4}},
+    {"WidthTooSmall",
+     {0x200, 0, 0x100, 16, 2, true},
+     {PlanStatus::offsetWidthTooSmall, 0x100, 16, 2, 16, 0}},
+    {"WidthJustEnough",
+     {0x200, 0, 0x100, 16, 3, true},
+     {PlanStatus::ok, 0x100, 16, 3, 16, 0}},
+    {"NegativeWidthPasses",
+     {0x200, 0, 0x100, 16, 0xFFFFFFFF, true},
+     {PlanStatus::ok, 0x100, 16, 0xFFFFFFFF, 16, 0}},
+    {"ExactMultiple",
+     {64, 0, 0, 16, 8, false},
+     {PlanStatus::ok, 64, 16, 8, 4, 0}},
+    {"EmptyFile",
+     {0, 0, 0, 16, 8, false},
+     {PlanStatus::ok, 0, 0, 8, 0, 0}},
+    {"StartAtEnd",
+     {20, 20, 0, 16, 8, false},
+     {PlanStatus::ok, 0, 16, 8, 0, 0}},
+    {"StartBeyondEnd",
+     {20, 21, 0, 16, 8, false},
+     {PlanStatus::startBeyondEnd, 0, 16, 8, 0, 0}},
+};
+// clang-format on
 
 void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
 
@@ -85,33 +120,35 @@ class PlanRange : public ::testing::TestWithParam<PlanCase> {
 };
 
 TEST_P(PlanRange, SettlesTheLayout) {
-  const PlanCase& c = GetParam();
+  const PlanInput& in = GetParam().in;
+  const PlanExpected& want = GetParam().expected;
   std::string bytes;
-  for (std::uint64_t i = 0; i < c.fileSize; ++i)
+  for (std::uint64_t i = 0; i < in.fileSize; ++i)
     bytes += static_cast<char>(i * 7);
   writeFile(dir_ + "/in.bin", bytes);
   ASSERT_TRUE(openInput(*file_, (dir_ + "/in.bin").c_str()));
 
   DumpSettings s;
-  s.startOffset = c.start;
-  s.dumpLength = c.length;
-  s.lineWidth = c.width;
-  s.offsetWidth = c.offsetWidth;
-  s.offsetWidthGiven = c.widthGiven;
+  s.startOffset = in.start;
+  s.dumpLength = in.length;
+  s.lineWidth = in.width;
+  s.offsetWidth = in.offsetWidth;
+  s.offsetWidthGiven = in.widthGiven;
   DumpPlan plan;
-  ASSERT_EQ(planRange(s, *file_, plan), c.status);
-  if (c.status == PlanStatus::startBeyondEnd) return;
-  EXPECT_EQ(s.dumpLength, c.plannedLength);
-  EXPECT_EQ(s.lineWidth, c.plannedWidth);
-  EXPECT_EQ(s.offsetWidth, c.plannedOffsetWidth);
-  EXPECT_EQ(plan.fullLines, c.fullLines);
-  EXPECT_EQ(plan.remainder, c.remainder);
+  ASSERT_EQ(planRange(s, *file_, plan), want.status);
+  if (want.status == PlanStatus::startBeyondEnd) return;
+  EXPECT_EQ(plan.startOffset, in.start);
+  EXPECT_EQ(plan.dumpLength, want.length);
+  EXPECT_EQ(plan.lineWidth, want.width);
+  EXPECT_EQ(plan.offsetWidth, want.offsetWidth);
+  EXPECT_EQ(plan.fullLines, want.fullLines);
+  EXPECT_EQ(plan.remainder, want.remainder);
 
   // The input is left at the start offset.
   unsigned char first;
-  if (c.start < c.fileSize) {
+  if (in.start < in.fileSize) {
     ASSERT_EQ(readInput(*file_, &first, 1), 1u);
-    EXPECT_EQ(first, static_cast<unsigned char>(c.start * 7));
+    EXPECT_EQ(first, static_cast<unsigned char>(in.start * 7));
   }
 }
 

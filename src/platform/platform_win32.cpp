@@ -1,7 +1,7 @@
 // Windows implementation of the platform interface. Standard output, standard
 // error and the output file are text destinations: every line feed reaches
 // them as carriage return and line feed. The input is read untranslated.
-#include "cli/platform.h"
+#include "platform/platform.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 // POSIX implementation of the platform interface: plain descriptors, no
 // translation of line ends.
-#include "cli/platform.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <csignal>

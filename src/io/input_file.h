@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cli/platform.h"
+#include "platform/platform.h"
 
 namespace tavlorn {
 

@@ -1,4 +1,6 @@
-// The three output channels and the output file behind `out`.
+// The three output channels and the output file behind `out`. Nothing here
+// ends the process: a failed write is kept as the channel's status, and the
+// program's top decides what it means.
 //
 //   out  standard output, or the output file after redirectOut; buffered
 //   err  standard error, unbuffered; flushes out before each write
@@ -12,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cli/platform.h"
+#include "platform/platform.h"
 
 namespace tavlorn {
 
@@ -27,10 +29,10 @@ struct Channel {
   std::size_t capacity;
   std::size_t used;
   Channel* flushFirst;  // flushed before every write to this channel
-  // Set after a failed write: the channel drops everything from then on.
-  bool silent;
-  // Called once when a write fails; null means "fall silent, say nothing".
-  void (*onFailure)(platform::WriteStatus status);
+  // ok until a write fails, then why it failed. A channel that is not ok
+  // drops everything from then on; what that means for the run is for the
+  // caller to decide, so the channel never ends the process itself.
+  platform::WriteStatus status;
 };
 
 extern Channel out;
@@ -66,5 +68,9 @@ bool redirectOut(const char* path);
 
 // True once the reader of out's pipe has gone away: nothing more can be shown.
 bool outputGone();
+
+// True once a write on out failed for any other reason (a full disk, an I/O
+// error, a stream closed at start): output was lost.
+bool outputFailed();
 
 }  // namespace tavlorn

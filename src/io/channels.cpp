@@ -1,9 +1,6 @@
-#include "cli/channels.h"
+#include "io/channels.h"
 
 #include <cstring>
-
-#include "cli/messages.h"
-#include "cli/process_end.h"
 
 namespace tavlorn {
 
@@ -13,25 +10,21 @@ namespace {
 // fits in out's buffer and leaves it in one write.
 char outBuffer[64 * 1024];
 char logBuffer[4 * 1024];
-bool outPeerClosed = false;
 
-// A closed pipe is not an error: the reader has seen what it wanted. Any other
-// failed write means output was lost, so the run must not claim success.
-void outWriteFailed(platform::WriteStatus status) {
-  if (status == platform::WriteStatus::peerClosed) {
-    outPeerClosed = true;
-    return;
-  }
-  writeText(err, writingOutputFailedMessage);
-  endRun(5);
+bool failed(const Channel& channel) {
+  return channel.status != platform::WriteStatus::ok;
 }
 
 void deliver(Channel& channel, const char* data, std::size_t n) {
-  if (channel.silent || n == 0) return;
-  platform::WriteStatus status = channel.sink(channel.handle, data, n);
-  if (status == platform::WriteStatus::ok) return;
-  channel.silent = true;
-  if (channel.onFailure) channel.onFailure(status);
+  if (failed(channel) || n == 0) return;
+  channel.status = channel.sink(channel.handle, data, n);
+}
+
+Channel makeChannel(platform::Handle handle, char* buffer,
+                    std::size_t capacity, Channel* flushFirst) {
+  return Channel{handle,   platform::writeAll, buffer,
+                 capacity, 0,                  flushFirst,
+                 platform::WriteStatus::ok};
 }
 
 }  // namespace
@@ -42,18 +35,16 @@ Channel log;
 OutputFile outputFile = {platform::noHandle, false};
 
 void initChannels() {
-  outPeerClosed = false;
-  err = Channel{platform::standardError(), platform::writeAll, nullptr, 0, 0,
-                &out, false, nullptr};
-  out = Channel{platform::standardOutput(), platform::writeAll, outBuffer,
-                sizeof outBuffer, 0, nullptr, false, outWriteFailed};
-  log = Channel{platform::standardError(), platform::writeAll, logBuffer,
-                sizeof logBuffer, 0, &out, false, nullptr};
+  err = makeChannel(platform::standardError(), nullptr, 0, &out);
+  out = makeChannel(platform::standardOutput(), outBuffer, sizeof outBuffer,
+                    nullptr);
+  log = makeChannel(platform::standardError(), logBuffer, sizeof logBuffer,
+                    &out);
 }
 
 void writeBytes(Channel& channel, const char* data, std::size_t n) {
   if (channel.flushFirst) flushChannel(*channel.flushFirst);
-  if (channel.silent) return;
+  if (failed(channel)) return;
   if (!channel.buffer) {
     deliver(channel, data, n);
     return;
@@ -74,7 +65,7 @@ char* reserveBytes(Channel& channel, std::size_t n) {
 }
 
 void commitBytes(Channel& channel, std::size_t used) {
-  if (!channel.silent) channel.used += used;
+  if (!failed(channel)) channel.used += used;
 }
 
 void writeText(Channel& channel, const char* text) {
@@ -108,11 +99,12 @@ bool redirectOut(const char* path) {
   outputFile = OutputFile{handle, true};
   out.handle = handle;
   // The new destination starts fresh, whatever became of standard output.
-  out.silent = false;
-  outPeerClosed = false;
+  out.status = platform::WriteStatus::ok;
   return true;
 }
 
-bool outputGone() { return outPeerClosed; }
+bool outputGone() { return out.status == platform::WriteStatus::peerClosed; }
+
+bool outputFailed() { return out.status == platform::WriteStatus::failed; }
 
 }  // namespace tavlorn

@@ -1,0 +1,15 @@
+// Byte strings that several kinds of test share, defined once.
+#pragma once
+
+#include <string>
+
+namespace tavlorn_test {
+
+// The 20-byte example of the README: "Data blk", a tab, "line", CR, LF, NUL,
+// "END!". Its default dump is one full line and a final partial line of 4.
+std::string exampleBytes();
+
+// The byte values in order, from `from` up to but not including `to`.
+std::string byteRun(int from, int to);
+
+}  // namespace tavlorn_test
