@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "io/channels.h"
 #include "cli/product_texts.h"
+#include "io/channels.h"
 
 namespace tavlorn {
 

@@ -1,7 +1,7 @@
 #include "cli/help_texts.h"
 
-#include "io/channels.h"
 #include "cli/product_texts.h"
+#include "io/channels.h"
 
 namespace tavlorn {
 

@@ -108,7 +108,8 @@ bool applyOption(int index, int argc, const char* const* argv,
     case 'o':
       if (outcome.outputPath) {
         // The output file is already open: a second one is refused.
-        fail(outcome, ExitCode::outputError, creatingOutfileMessage, value, "\n");
+        fail(outcome, ExitCode::outputError, creatingOutfileMessage, value,
+             "\n");
         return false;
       }
       outcome.outputPath = value;

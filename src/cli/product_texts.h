@@ -8,12 +8,12 @@ namespace tavlorn {
 
 struct Channel;
 
-extern const char productName[];      // "Tavlorn", as shown in texts
-extern const char commandName[];      // "tavlorn", the command to type
-extern const char usageLine[];        // first line of the usage hint and help
-extern const char legalNotice[];      // second line of the banner
-extern const char buildDate[];        // release date of this version
-extern const char platformWord[];     // the platform this build is for
+extern const char productName[];   // "Tavlorn", as shown in texts
+extern const char commandName[];   // "tavlorn", the command to type
+extern const char usageLine[];     // first line of the usage hint and help
+extern const char legalNotice[];   // second line of the banner
+extern const char buildDate[];     // release date of this version
+extern const char platformWord[];  // the platform this build is for
 extern const char websiteAddress[];
 extern const char documentationAddress[];
 extern const char contactAddress[];

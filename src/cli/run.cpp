@@ -20,8 +20,8 @@ namespace {
 DumpSettings dumpSettings;
 DumpPlan dumpPlan;
 
-[[noreturn]] void endWith(const char* text, const char* value,
-                          const char* tail, ExitCode code) {
+[[noreturn]] void endWith(const char* text, const char* value, const char* tail,
+                          ExitCode code) {
   writeText(err, text);
   writeText(err, value);
   writeText(err, tail);

@@ -29,9 +29,8 @@ constexpr std::size_t maxInlineFill = 64;
 // 100 hex pairs, up to 100 bytes' worth of alignment, 100 characters and the
 // line feed, plus slack for the fixed-size stores of the offset and the hex
 // pairs, which may reach past what they keep.
-constexpr std::size_t maxLineText =
-    16 + maxInlineFill + 3 + 3 * maxLineWidth + 3 * maxLineWidth +
-    maxLineWidth + 1 + 32;
+constexpr std::size_t maxLineText = 16 + maxInlineFill + 3 + 3 * maxLineWidth +
+                                    3 * maxLineWidth + maxLineWidth + 1 + 32;
 
 // The layout of a run's lines: the character column from the settings, the
 // offset width as planning settled it.

@@ -20,11 +20,16 @@ void deliver(Channel& channel, const char* data, std::size_t n) {
   channel.status = channel.sink(channel.handle, data, n);
 }
 
-Channel makeChannel(platform::Handle handle, char* buffer,
-                    std::size_t capacity, Channel* flushFirst) {
-  return Channel{handle,   platform::writeAll, buffer,
-                 capacity, 0,                  flushFirst,
-                 platform::WriteStatus::ok};
+Channel makeChannel(platform::Handle handle, char* buffer, std::size_t capacity,
+                    Channel* flushFirst) {
+  Channel channel{};
+  channel.handle = handle;
+  channel.sink = platform::writeAll;
+  channel.buffer = buffer;
+  channel.capacity = capacity;
+  channel.flushFirst = flushFirst;
+  channel.status = platform::WriteStatus::ok;
+  return channel;
 }
 
 }  // namespace
@@ -38,8 +43,8 @@ void initChannels() {
   err = makeChannel(platform::standardError(), nullptr, 0, &out);
   out = makeChannel(platform::standardOutput(), outBuffer, sizeof outBuffer,
                     nullptr);
-  log = makeChannel(platform::standardError(), logBuffer, sizeof logBuffer,
-                    &out);
+  log =
+      makeChannel(platform::standardError(), logBuffer, sizeof logBuffer, &out);
 }
 
 void writeBytes(Channel& channel, const char* data, std::size_t n) {

@@ -1,13 +1,14 @@
 // POSIX implementation of the platform interface: plain descriptors, no
 // translation of line ends.
-#include "platform/platform.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/platform.h"
 
 namespace tavlorn {
 namespace platform {
@@ -56,8 +57,8 @@ bool openForReading(const char* path, Handle* handle) {
 }
 
 bool createForWriting(const char* path, Handle* handle) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC,
-                0666);
+  int fd =
+      open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   *handle = fd;
   return true;
@@ -75,8 +76,8 @@ std::int64_t seekFile(Handle handle, std::int64_t offset, SeekFrom from) {
   int whence = from == SeekFrom::begin     ? SEEK_SET
                : from == SeekFrom::current ? SEEK_CUR
                                            : SEEK_END;
-  off_t result = lseek(static_cast<int>(handle), static_cast<off_t>(offset),
-                       whence);
+  off_t result =
+      lseek(static_cast<int>(handle), static_cast<off_t>(offset), whence);
   return result < 0 ? -1 : static_cast<std::int64_t>(result);
 }
 

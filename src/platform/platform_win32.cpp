@@ -1,9 +1,9 @@
 // Windows implementation of the platform interface. Standard output, standard
 // error and the output file are text destinations: every line feed reaches
 // them as carriage return and line feed. The input is read untranslated.
-#include "platform/platform.h"
-
 #include <cstdlib>
+
+#include "platform/platform.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -92,7 +92,8 @@ WriteStatus writeAll(Handle handle, const char* data, std::size_t n) {
   std::size_t used = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (used + 2 > sizeof block) {
-      WriteStatus status = writeRaw(toWin(handle), block, static_cast<DWORD>(used));
+      WriteStatus status =
+          writeRaw(toWin(handle), block, static_cast<DWORD>(used));
       if (status != WriteStatus::ok) return status;
       used = 0;
     }

@@ -12,6 +12,8 @@
 namespace tavlorn_test {
 namespace {
 
+// The program's texts and the cases, laid out as they read.
+// clang-format off
 const std::string banner =
     "Tavlorn Version 1.0.1\n"
     "Copyright (c) 2026 The Tavlorn developers. MIT License.\n"
@@ -253,6 +255,7 @@ const Case cases[] = {
      "Error: Outfile ./ex.bin is the input file\n", 5,
      {{"ex.bin", true, exampleBytes(), true}}},
 };
+// clang-format on
 
 // Names the case in failure reports instead of dumping its bytes.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }

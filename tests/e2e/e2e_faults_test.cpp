@@ -1,13 +1,12 @@
 // End-to-end runs under faults and at the edges of the input: failed and
 // closed outputs, files past 4 GiB, long paths, links.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,7 +82,8 @@ TEST_F(Faults, ReaderClosingThePipeEndsTheRunQuietly) {
 // widens to the nine digits the range needs.
 TEST_F(Faults, DumpsAcrossTheFourGibLine) {
   const off_t fourGib = off_t(1) << 32;
-  std::string big = makeSparse("huge.bin", 5 * (off_t(1) << 30), fourGib, "ABCD");
+  std::string big =
+      makeSparse("huge.bin", 5 * (off_t(1) << 30), fourGib, "ABCD");
   RunResult result = runTool({"-nl", "-sFFFFFFF0", "-l40", big}, options_);
   const std::string zeros =
       "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ................\n";
@@ -91,22 +91,27 @@ TEST_F(Faults, DumpsAcrossTheFourGibLine) {
             withLineEnds("0FFFFFFF0h: " + zeros +
                          "100000000h: 41 42 43 44 00 00 00 00 00 00 00 00 00 "
                          "00 00 00 ABCD............\n"
-                         "100000010h: " + zeros + "100000020h: " + zeros));
+                         "100000010h: " +
+                         zeros + "100000020h: " + zeros));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exitCode, 0);
 }
 
 TEST_F(Faults, GivenOffsetWidthTooSmallPastFourGib) {
   const off_t fourGib = off_t(1) << 32;
-  std::string big = makeSparse("huge.bin", 5 * (off_t(1) << 30), fourGib, "ABCD");
-  RunResult result = runTool({"-nl", "-O8", "-sFFFFFFF0", "-l40", big}, options_);
+  std::string big =
+      makeSparse("huge.bin", 5 * (off_t(1) << 30), fourGib, "ABCD");
+  RunResult result =
+      runTool({"-nl", "-O8", "-sFFFFFFF0", "-l40", big}, options_);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, withLineEnds("Error: Offset width (-O8) is to small\n"));
+  EXPECT_EQ(result.err,
+            withLineEnds("Error: Offset width (-O8) is to small\n"));
   EXPECT_EQ(result.exitCode, 3);
 }
 
 TEST_F(Faults, LongPathsAreStoredWhole) {
-  if (underLauncher()) GTEST_SKIP() << "paths there are limited to 260 characters";
+  if (underLauncher())
+    GTEST_SKIP() << "paths there are limited to 260 characters";
   std::string path;
   while (path.size() < 3990) path += "sub/../";
   RunResult found = runTool({"-nl", "-l10", path + "ex.bin"}, options_);
@@ -139,8 +144,9 @@ TEST_F(Faults, InputHeldOpenByAnotherWriter) {
   ASSERT_GE(fd, 0);
   RunResult result = runTool({"-nl", "-L10", "ex.bin"}, options_);
   close(fd);
-  EXPECT_EQ(result.out,
-            withLineEnds("00000000h: 44 61 74 61 20 62 6C 6B 09 6C Data blk.l\n"));
+  EXPECT_EQ(
+      result.out,
+      withLineEnds("00000000h: 44 61 74 61 20 62 6C 6B 09 6C Data blk.l\n"));
   EXPECT_EQ(result.exitCode, 0);
 }
 
@@ -160,8 +166,8 @@ TEST_F(Faults, OneWritePerLineAndLargeReads) {
   // A sanitized build's leak check cannot run under a tracer.
   std::string command = "cd " + dir_ +
                         " && ASAN_OPTIONS=detect_leaks=0 strace "
-                        "-e trace=openat,read,write -o " + trace + " " +
-                        toolPath() + " -nl k.bin >/dev/null";
+                        "-e trace=openat,read,write -o " +
+                        trace + " " + toolPath() + " -nl k.bin >/dev/null";
   ASSERT_EQ(system(command.c_str()), 0);
   std::string log = readFile(trace);
   std::string inputRead;  // "read(N," for the input's descriptor
@@ -224,18 +230,19 @@ TEST_F(Faults, ValuesAndPathsHoldingHighBytes) {
   writeFile(dir_ + "/\xE9\xFF.bin", "AB");
   RunResult named = runTool({"-nl", "-o\xE9.txt", "\xE9\xFF.bin"}, options_);
   EXPECT_EQ(named.exitCode, 0);
-  EXPECT_EQ(readFile(dir_ + "/\xE9.txt"), withLineEnds("00000000h: 41 42 AB\n"));
+  EXPECT_EQ(readFile(dir_ + "/\xE9.txt"),
+            withLineEnds("00000000h: 41 42 AB\n"));
 }
 
 TEST_F(Faults, TenThousandArguments) {
-  if (underLauncher()) GTEST_SKIP() << "a command line there holds at most 32767 characters";
+  if (underLauncher())
+    GTEST_SKIP() << "a command line there holds at most 32767 characters";
   std::vector<std::string> args = {"-nl"};
   for (int i = 0; i < 9998; ++i) args.push_back(i % 2 ? "-w8" : "-nc");
   args.push_back("ten.bin");
   RunResult dumped = runTool(args, options_);
-  EXPECT_EQ(dumped.out,
-            withLineEnds("00000000h: 30 31 32 33 34 35 36 37 \n"
-                         "00000008h: 38 39                   \n"));
+  EXPECT_EQ(dumped.out, withLineEnds("00000000h: 30 31 32 33 34 35 36 37 \n"
+                                     "00000008h: 38 39                   \n"));
   EXPECT_EQ(dumped.exitCode, 0);
 
   std::vector<std::string> paths = {"-nl"};
@@ -253,10 +260,12 @@ TEST_F(Faults, TenThousandArguments) {
 // The largest argument the kernel passes to a program (128 KiB with its
 // terminator); larger ones are covered in-process by the option tests.
 TEST_F(Faults, LargestArgument) {
-  if (underLauncher()) GTEST_SKIP() << "a command line there holds at most 32767 characters";
+  if (underLauncher())
+    GTEST_SKIP() << "a command line there holds at most 32767 characters";
   std::string digits(128 * 1024 - 3, 'F');
   RunResult start = runTool({"-nl", "-s" + digits, "ex.bin"}, options_);
-  EXPECT_EQ(start.err, withLineEnds("Error: Start offset beyond end of file\n"));
+  EXPECT_EQ(start.err,
+            withLineEnds("Error: Start offset beyond end of file\n"));
   EXPECT_EQ(start.exitCode, 3);
 
   std::string path(128 * 1024 - 1, 'p');
@@ -266,7 +275,8 @@ TEST_F(Faults, LargestArgument) {
 }
 
 TEST_F(Faults, OutputFileInReadOnlyFolder) {
-  if (underLauncher()) GTEST_SKIP() << "the emulator keeps its own access rights";
+  if (underLauncher())
+    GTEST_SKIP() << "the emulator keeps its own access rights";
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
   ASSERT_EQ(mkdir((dir_ + "/ro").c_str(), 0555), 0);
   options_.unprivileged = true;
@@ -277,7 +287,8 @@ TEST_F(Faults, OutputFileInReadOnlyFolder) {
 }
 
 TEST_F(Faults, UnreadableInput) {
-  if (underLauncher()) GTEST_SKIP() << "the emulator keeps its own access rights";
+  if (underLauncher())
+    GTEST_SKIP() << "the emulator keeps its own access rights";
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
   ASSERT_EQ(chmod((dir_ + "/ex.bin").c_str(), 0200), 0);
   options_.unprivileged = true;

@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "io/channels.h"
-#include "io/input_file.h"
 #include "dump/dump_range.h"
 #include "dump/range_plan.h"
+#include "io/channels.h"
+#include "io/input_file.h"
 
 using namespace tavlorn;
 
@@ -79,7 +79,8 @@ Reference reference(const std::string& file, DumpSettings s) {
     return r;
   }
   std::uint64_t length = s.dumpLength;
-  if (length == 0 || length > size - s.startOffset) length = size - s.startOffset;
+  if (length == 0 || length > size - s.startOffset)
+    length = size - s.startOffset;
   std::uint64_t width = s.lineWidth < size ? s.lineWidth : size;
   std::uint64_t full = width ? length / width : 0;
   std::uint64_t rest = width ? length % width : 0;
@@ -113,10 +114,14 @@ Reference reference(const std::string& file, DumpSettings s) {
 // Offset widths worth trying: none, small, and the wrapped negative ones.
 std::uint32_t pickOffsetWidth(std::uint8_t kind, std::uint8_t value) {
   switch (kind % 4) {
-    case 0: return 0;
-    case 1: return value % 24;
-    case 2: return 0x80000000u + value % 16;
-    default: return 0xFFFFFFFFu - value % 16;
+    case 0:
+      return 0;
+    case 1:
+      return value % 24;
+    case 2:
+      return 0x80000000u + value % 16;
+    default:
+      return 0xFFFFFFFFu - value % 16;
   }
 }
 
@@ -137,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // data[9] is spare, for the fuzzer to vary the file alone.
 
   int fd = open(scratchPath(), O_WRONLY | O_TRUNC);
-  if (fd < 0 || write(fd, file.data(), file.size()) !=
-                    static_cast<ssize_t>(file.size()))
+  if (fd < 0 ||
+      write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()))
     std::abort();
   close(fd);
 

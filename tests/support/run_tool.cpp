@@ -1,14 +1,15 @@
 #include "support/run_tool.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 namespace tavlorn_test {
 
@@ -35,8 +36,8 @@ std::vector<std::string> splitWords(const char* text) {
   int devNull = open("/dev/null", O_RDONLY);
   dup2(devNull, 0);
   if (options.stdoutMode == StdoutMode::toFile) {
-    int fd = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                  0644);
+    int fd =
+        open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 1);
   } else if (options.stdoutMode == StdoutMode::closed) {
     close(1);
@@ -92,8 +93,10 @@ std::string withLineEnds(const std::string& text) {
   if (lineEnd() == "\n") return text;
   std::string result;
   for (char c : text) {
-    if (c == '\n') result += lineEnd();
-    else result += c;
+    if (c == '\n')
+      result += lineEnd();
+    else
+      result += c;
   }
   return result;
 }

@@ -10,10 +10,10 @@
 namespace tavlorn_test {
 
 enum class StdoutMode {
-  capture,      // a pipe read to its end
-  closeEarly,   // a pipe whose reader closes it after closeAfter bytes
-  toFile,       // opened on stdoutPath (for example /dev/full)
-  closed,       // no descriptor 1 at all
+  capture,     // a pipe read to its end
+  closeEarly,  // a pipe whose reader closes it after closeAfter bytes
+  toFile,      // opened on stdoutPath (for example /dev/full)
+  closed,      // no descriptor 1 at all
 };
 
 struct RunOptions {
@@ -30,7 +30,7 @@ struct RunOptions {
 struct RunResult {
   std::string out;
   std::string err;
-  int exitCode = -1;     // -1 when the child did not exit normally
+  int exitCode = -1;  // -1 when the child did not exit normally
   bool timedOut = false;
 };
 

@@ -17,7 +17,8 @@ std::string makeTempDir() {
   std::random_device seed;
   std::mt19937_64 pick(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path dir = base / ("tavlorn-test-" + std::to_string(pick() % 1000000000));
+    fs::path dir =
+        base / ("tavlorn-test-" + std::to_string(pick() % 1000000000));
     if (fs::create_directory(dir, error)) return dir.generic_string();
   }
   std::abort();

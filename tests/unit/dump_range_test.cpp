@@ -114,8 +114,7 @@ TEST_F(DumpRange, ShortReadShowsOnlyTheBytesRead) {
   available = 19;
   EXPECT_EQ(run(20, 16), DumpStatus::shortRead);
   ASSERT_EQ(writes.size(), 2u);
-  EXPECT_EQ(writes[1],
-            "00000010h: 45 4E 44 " + std::string(39, ' ') + "END\n");
+  EXPECT_EQ(writes[1], "00000010h: 45 4E 44 " + std::string(39, ' ') + "END\n");
   EXPECT_EQ(writes[1].find("END"), writes[0].find("Data"));
 }
 

@@ -71,7 +71,11 @@ TEST(FormatDumpLine, EveryByteValue) {
 TEST(FormatDumpLine, NulReplacementKeepsOneCharacterPerByte) {
   DumpSettings s;
   s.replaceChar = '\0';
-  EXPECT_EQ(layOut(s, 0, std::string("\x0A" "A\x01", 3), 0),
+  EXPECT_EQ(layOut(s, 0,
+                   std::string("\x0A"
+                               "A\x01",
+                               3),
+                   0),
             std::string("00000000h: 0A 41 01 \0A\0\n", 24));
 }
 
@@ -96,9 +100,9 @@ TEST(OffsetFill, Table) {
     unsigned digits;
     std::uint32_t fill;
   } cases[] = {
-      {8, 1, 7},          {8, 8, 0},           {8, 9, 0},
-      {0, 1, 0},          {1, 3, 0},           {0x7FFFFFFF, 1, 0x7FFFFFFE},
-      {0x80000000, 1, 0}, {0x80000007, 1, 0},  {0xFFFFFFFF, 1, 0},
+      {8, 1, 7},          {8, 8, 0},          {8, 9, 0},
+      {0, 1, 0},          {1, 3, 0},          {0x7FFFFFFF, 1, 0x7FFFFFFE},
+      {0x80000000, 1, 0}, {0x80000007, 1, 0}, {0xFFFFFFFF, 1, 0},
   };
   for (auto c : cases)
     EXPECT_EQ(offsetFill(c.width, c.digits), c.fill) << c.width;

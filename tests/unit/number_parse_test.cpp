@@ -11,6 +11,7 @@ struct HexCase {
 };
 
 TEST(ParseHex, Table) {
+  // clang-format off
   const HexCase cases[] = {
       {"10", 0x10},         {"Ff", 0xFF},
       {"1a", 0x1A},         {"abcdef", 0xABCDEF},
@@ -22,6 +23,7 @@ TEST(ParseHex, Table) {
       {"123456789", 0x23456789}, {"100000000", 0},
       {"00000000000001", 1},
   };
+  // clang-format on
   for (const HexCase& c : cases) EXPECT_EQ(parseHex(c.text), c.value) << c.text;
 }
 
@@ -31,6 +33,7 @@ struct DecimalCase {
 };
 
 TEST(ParseDecimal, Table) {
+  // clang-format off
   const DecimalCase cases[] = {
       {"12", 12},
       {" 12", 12},
@@ -51,6 +54,7 @@ TEST(ParseDecimal, Table) {
       {"4294967297", 1},
       {"99999999999", static_cast<std::int32_t>(99999999999ull % (1ull << 32))},
   };
+  // clang-format on
   for (const DecimalCase& c : cases)
     EXPECT_EQ(parseDecimal(c.text), c.value) << c.text;
 }

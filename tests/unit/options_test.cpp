@@ -31,6 +31,7 @@ struct SettingsCase {
 };
 
 TEST(DecideOptions, AcceptedCommandLines) {
+  // clang-format off
   const SettingsCase cases[] = {
       {{"f"}, 0, 0, 16, 8, '.', false},
       {{"-s10", "f"}, 16, 0, 16, 8, '.', false},
@@ -62,6 +63,7 @@ TEST(DecideOptions, AcceptedCommandLines) {
       {{"/ncx", "f"}, 0, 0, 16, 8, '.', true},
       {{"-nl", "/nl", "f"}, 0, 0, 16, 8, '.', false},
   };
+  // clang-format on
   for (const SettingsCase& c : cases) {
     DumpSettings s;
     OptionOutcome outcome = decide(c.args, s);
@@ -86,6 +88,7 @@ struct EndCase {
 };
 
 TEST(DecideOptions, CommandLinesThatEndTheRun) {
+  // clang-format off
   const EndCase cases[] = {
       {{"-s0", "f"}, OptionAction::fail, 3, "Error: Invalid value for -s 0"},
       {{"/S0", "f"}, OptionAction::fail, 3, "Error: Invalid value for -S 0"},
@@ -121,6 +124,7 @@ TEST(DecideOptions, CommandLinesThatEndTheRun) {
       {{"/home/data.bin"}, OptionAction::help, 0, ""},
       {{"-v", "f"}, OptionAction::version, 0, ""},
   };
+  // clang-format on
   for (const EndCase& c : cases) {
     DumpSettings s;
     OptionOutcome outcome = decide(c.args, s);

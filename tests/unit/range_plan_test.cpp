@@ -15,12 +15,14 @@ using tavlorn_test::removeTree;
 using tavlorn_test::writeFile;
 
 TEST(HexDigitCount, Table) {
+  // clang-format off
   const std::pair<std::uint64_t, unsigned> cases[] = {
       {0, 0},           {1, 1},          {0xF, 1},
       {0x10, 2},        {0x14, 2},       {0x100, 3},
       {0xFFFFFFF, 7},   {0x10000000, 8}, {0xFFFFFFFF, 8},
       {0x100000000, 9}, {~0ull, 16},
   };
+  // clang-format on
   for (auto c : cases) EXPECT_EQ(hexDigitCount(c.first), c.second) << c.first;
 }
 
