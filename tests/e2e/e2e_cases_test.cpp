@@ -80,6 +80,18 @@ struct Case {
 const std::string allLine0 =
     "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ................";
 
+std::string zeros(std::size_t n) { return std::string(n, '0'); }
+
+// What -O<width> -s10 -l14 makes of all.bin: a full line and a final partial
+// line, each offset two digits behind width - 2 zeros.
+std::string wideOffsetLines(std::size_t width) {
+  return zeros(width - 2) +
+         "10h: 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F "
+         "................\n" +
+         zeros(width - 2) + "20h: 20 21 22 23 " + std::string(36, ' ') +
+         " !\"#\n";
+}
+
 const Case cases[] = {
     // The run sequence, the banner and the usage hint.
     {"BareCall", {}, usageHint, banner, 1, {}},
@@ -148,6 +160,29 @@ const Case cases[] = {
      "0h: " + allLine0 + "\n"
      "10h: 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F ................\n",
      "", 0, {}},
+
+    // Offset fields past the usual 32 characters, and zero fills near and
+    // past the size of the output buffer (64 KiB).
+    {"OffsetField33", {"-nl", "-O33", "-s10", "-l4", "all.bin"},
+     zeros(31) + "10h: 10 11 12 13 ....\n", "", 0, {}},
+    {"OffsetField40", {"-nl", "-O40", "-s10", "-l4", "all.bin"},
+     zeros(38) + "10h: 10 11 12 13 ....\n", "", 0, {}},
+    {"OffsetFieldWidestInline", {"-nl", "-O66", "-s10", "-l4", "all.bin"},
+     zeros(64) + "10h: 10 11 12 13 ....\n", "", 0, {}},
+    {"OffsetFieldFirstInBlocks", {"-nl", "-O67", "-s10", "-l4", "all.bin"},
+     zeros(65) + "10h: 10 11 12 13 ....\n", "", 0, {}},
+    {"OffsetField40TwoLines", {"-nl", "-O40", "-s10", "-l14", "all.bin"},
+     wideOffsetLines(40), "", 0, {}},
+    {"FillJustBelowBuffer", {"-nl", "-O65500", "-s10", "-l14", "all.bin"},
+     wideOffsetLines(65500), "", 0, {}},
+    {"FillAtBuffer", {"-nl", "-O65536", "-s10", "-l14", "all.bin"},
+     wideOffsetLines(65536), "", 0, {}},
+    {"FillJustAboveBuffer", {"-nl", "-O65539", "-s10", "-l14", "all.bin"},
+     wideOffsetLines(65539), "", 0, {}},
+    {"FillPastBuffer", {"-nl", "-O70000", "-s10", "-l14", "all.bin"},
+     wideOffsetLines(70000), "", 0, {}},
+    {"FillTwoBuffers", {"-nl", "-O131073", "-s10", "-l14", "all.bin"},
+     wideOffsetLines(131073), "", 0, {}},
 
     // Line layout.
     {"LineWidth10Offsets", {"-nl", "-w10", "-s30", "-l1E", "all.bin"},
@@ -248,6 +283,8 @@ const Case cases[] = {
     {"SecondOutputFile", {"-nl", "-oa.txt", "-ob.txt", "ex.bin"}, "",
      "Error: Creating Outfile b.txt\n", 5,
      {{"a.txt", true, ""}, {"b.txt", false, ""}}},
+    {"OutputFileLongerBefore", {"-nl", "-olong.txt", "ex.bin"}, "", "", 0,
+     {{"long.txt", true, exampleDump}}},
     {"OutputIsInput", {"-nl", "-oex.bin", "ex.bin"}, "",
      "Error: Outfile ex.bin is the input file\n", 5,
      {{"ex.bin", true, exampleBytes(), true}}},

@@ -12,6 +12,7 @@ void makeFixtures(const std::string& dir) {
   writeFile(dir + "/ten.bin", "0123456789");
   writeFile(dir + "/edge.bin", "\x1F\x20\x7F\x80\xFF\x0A");
   writeFile(dir + "/empty.bin", "");
+  writeFile(dir + "/long.txt", std::string(1000, 'x') + "\n");
   mkdir((dir + "/sub").c_str(), 0755);
 }
 

@@ -14,6 +14,7 @@ namespace tavlorn_test {
 //   ten.bin    "0123456789"
 //   edge.bin   1F 20 7F 80 FF 0A
 //   empty.bin  nothing
+//   long.txt   1,000 x and a line feed, longer than any dump of ex.bin
 //   sub/       an empty folder
 void makeFixtures(const std::string& dir);
 

@@ -44,7 +44,17 @@ std::vector<std::string> splitWords(const char* text) {
   } else {
     dup2(outWrite, 1);
   }
-  dup2(errWrite, 2);
+  if (options.stderrMode == StderrMode::toFile) {
+    int fd =
+        open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+  } else if (options.stderrMode == StderrMode::closed) {
+    close(2);
+  } else {
+    dup2(errWrite, 2);
+  }
+  for (const std::string& setting : options.environment)
+    putenv(const_cast<char*>(setting.c_str()));
   if (options.unprivileged && geteuid() == 0) {
     const gid_t nobodyGroup = 65534;
     if (setgroups(1, &nobodyGroup) != 0 || setgid(65534) != 0 ||
@@ -52,6 +62,8 @@ std::vector<std::string> splitWords(const char* text) {
       _exit(125);
   }
   for (int fd = 3; fd < 256; ++fd) close(fd);
+  // Last, so that no file opened above takes its number.
+  if (options.stdinClosed) close(0);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0)
     _exit(126);
 

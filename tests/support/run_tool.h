@@ -16,10 +16,21 @@ enum class StdoutMode {
   closed,      // no descriptor 1 at all
 };
 
+enum class StderrMode {
+  capture,  // a pipe read to its end
+  toFile,   // opened on stderrPath (for example /dev/full)
+  closed,   // no descriptor 2 at all
+};
+
 struct RunOptions {
   std::string directory;  // working directory of the child
   StdoutMode stdoutMode = StdoutMode::capture;
   std::string stdoutPath;
+  StderrMode stderrMode = StderrMode::capture;
+  std::string stderrPath;
+  bool stdinClosed = false;  // no descriptor 0; else it reads /dev/null
+  // Added to the child's environment, as NAME=value.
+  std::vector<std::string> environment;
   std::size_t closeAfter = 0;
   int timeoutSeconds = 60;
   // When the tests run as root, run the tool as the unprivileged user
