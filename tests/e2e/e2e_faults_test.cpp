@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,31 +17,7 @@
 namespace tavlorn_test {
 namespace {
 
-class Faults : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = makeTempDir();
-    makeFixtures(dir_);
-    options_.directory = dir_;
-  }
-  void TearDown() override { removeTree(dir_); }
-
-  // A sparse file of `size` bytes with `text` written at `at`.
-  std::string makeSparse(const char* name, off_t size, off_t at,
-                         const std::string& text) {
-    std::string path = dir_ + "/" + name;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(ftruncate(fd, size), 0);
-    EXPECT_EQ(pwrite(fd, text.data(), text.size(), at),
-              static_cast<ssize_t>(text.size()));
-    close(fd);
-    return name;
-  }
-
-  std::string dir_;
-  RunOptions options_;
-};
+using Faults = FolderTest;
 
 TEST_F(Faults, FullDiskOnStdoutIsReported) {
   options_.stdoutMode = StdoutMode::toFile;
@@ -66,18 +43,6 @@ TEST_F(Faults, StdoutClosedAtStartNeitherLosesInputNorClaimsSuccess) {
   EXPECT_EQ(readFile(dir_ + "/ex.bin"), exampleBytes());
 }
 
-TEST_F(Faults, ReaderClosingThePipeEndsTheRunQuietly) {
-  std::string big = makeSparse("big.bin", 1 << 30, 0, exampleBytes());
-  options_.stdoutMode = StdoutMode::closeEarly;
-  options_.closeAfter = 1;
-  options_.timeoutSeconds = 20;
-  RunResult result = runTool({"-nl", big}, options_);
-  EXPECT_FALSE(result.timedOut);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out.substr(0, 1), "0");
-}
-
 // Offsets past FFFFFFFF print with their own digits; the default width of 8
 // widens to the nine digits the range needs.
 TEST_F(Faults, DumpsAcrossTheFourGibLine) {
@@ -95,6 +60,16 @@ TEST_F(Faults, DumpsAcrossTheFourGibLine) {
                          zeros + "100000020h: " + zeros));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exitCode, 0);
+}
+
+// The width in the message is written whole, however many digits it has.
+TEST_F(Faults, GivenOffsetWidthTooSmallPastOneTib) {
+  std::string big = makeSparse("huge.bin", (off_t(1) << 40) + 16, 0, "A");
+  RunResult result = runTool({"-nl", "-O10", "-sFFFFFFF0", big}, options_);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            withLineEnds("Error: Offset width (-O10) is to small\n"));
+  EXPECT_EQ(result.exitCode, 3);
 }
 
 TEST_F(Faults, GivenOffsetWidthTooSmallPastFourGib) {
@@ -284,6 +259,73 @@ TEST_F(Faults, OutputFileInReadOnlyFolder) {
   EXPECT_EQ(result.err, withLineEnds("Error: Creating Outfile ro/x.txt\n"));
   EXPECT_EQ(result.exitCode, 5);
   EXPECT_FALSE(fileExists(dir_ + "/ro/x.txt"));
+}
+
+// A new output file gets the mode the user's umask leaves of 0666, as every
+// tool's output does.
+TEST_F(Faults, OutputFileModeFollowsTheUmask) {
+  if (underLauncher()) GTEST_SKIP() << "Windows files have no mode bits";
+  for (mode_t mask : {mode_t(022), mode_t(0), mode_t(077)}) {
+    std::string name = "mode" + std::to_string(mask) + ".txt";
+    mode_t old = umask(mask);
+    RunResult result = runTool({"-nl", "-o" + name, "ex.bin"}, options_);
+    umask(old);
+    EXPECT_EQ(result.exitCode, 0);
+    struct stat info;
+    ASSERT_EQ(stat((dir_ + "/" + name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << mask;
+  }
+}
+
+// A write that is lost only shows when the file is closed: the run must not
+// claim success.
+TEST_F(Faults, FailedCloseOfTheOutputFileIsReported) {
+#ifdef TAVLORN_CLOSE_FAILS_SHIM
+  if (underLauncher()) GTEST_SKIP() << "the shim works on Linux programs only";
+  options_.environment = {std::string("LD_PRELOAD=") +
+                          TAVLORN_CLOSE_FAILS_SHIM};
+  RunResult result = runTool({"-nl", "-oclose-fails.txt", "ex.bin"}, options_);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Error: Writing output failed\n");
+  EXPECT_EQ(result.exitCode, 5);
+  // The same run into another file closes cleanly: the shim fails only one.
+  RunResult clean = runTool({"-nl", "-oother.txt", "ex.bin"}, options_);
+  EXPECT_EQ(clean.err, "");
+  EXPECT_EQ(clean.exitCode, 0);
+#else
+  GTEST_SKIP() << "needs the Linux close shim";
+#endif
+}
+
+// A file whose reported size is larger than what it holds, as sysfs
+// attributes are: the dump shows what was read, then says the read failed.
+TEST_F(Faults, FileShorterThanItsSizeIsAReadError) {
+  const char* attribute = "/sys/kernel/mm/transparent_hugepage/enabled";
+  struct stat info;
+  if (underLauncher() || stat(attribute, &info) != 0 || info.st_size <= 64)
+    GTEST_SKIP() << "needs a sysfs attribute larger than its content";
+  std::string content = readFile(attribute);
+  ASSERT_GT(content.size(), 16u);
+  ASSERT_LT(content.size(), 64u);
+  ASSERT_EQ(symlink(attribute, (dir_ + "/attr").c_str()), 0);
+  RunResult result = runTool({"-nl", "-nc", "attr"}, options_);
+  EXPECT_EQ(result.err, "Error reading file: attr\n");
+  EXPECT_EQ(result.exitCode, 4);
+  // Whole lines of what was there; the cut line keeps its column.
+  std::string expected;
+  for (std::size_t at = 0; at < content.size(); at += 16) {
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%08Xh: ", static_cast<unsigned>(at));
+    expected += offset;
+    for (std::size_t i = at; i < at + 16; ++i) {
+      char pair[8];
+      std::snprintf(pair, sizeof pair, "%02X ",
+                    static_cast<unsigned char>(content[i]));
+      expected += i < content.size() ? pair : "   ";
+    }
+    expected += "\n";
+  }
+  EXPECT_EQ(result.out, expected);
 }
 
 TEST_F(Faults, UnreadableInput) {

@@ -1,9 +1,13 @@
-// Input files shared by the end-to-end cases, made fresh in each case's
-// folder.
+// Input files shared by the end-to-end tests, made fresh in each test's
+// folder, and the fixture that makes them.
 #pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <string>
 
+#include "support/run_tool.h"
 #include "support/sample_bytes.h"
 
 namespace tavlorn_test {
@@ -17,5 +21,20 @@ namespace tavlorn_test {
 //   long.txt   1,000 x and a line feed, longer than any dump of ex.bin
 //   sub/       an empty folder
 void makeFixtures(const std::string& dir);
+
+// A fresh folder with the fixtures, where the tool runs.
+class FolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A sparse file of `size` bytes with `text` written at `at`; returns its
+  // name, relative to the folder.
+  std::string makeSparse(const char* name, off_t size, off_t at,
+                         const std::string& text);
+
+  std::string dir_;
+  RunOptions options_;
+};
 
 }  // namespace tavlorn_test
