@@ -31,15 +31,14 @@ void fail(OptionOutcome& outcome, ExitCode code, const char* text,
           const char* value, const char* tail) {
   outcome.action = OptionAction::fail;
   outcome.exitCode = code;
-  outcome.message = text;
-  outcome.message += value;
-  outcome.message += tail;
+  outcome.message.text = text;
+  outcome.message.value = value;
+  outcome.message.tail = tail;
 }
 
 void invalidValue(OptionOutcome& outcome, char letter, const char* value) {
-  const char named[] = {letter, ' ', '\0'};
-  fail(outcome, ExitCode::badArguments, invalidValueMessage, named, "");
-  outcome.message += value;
+  fail(outcome, ExitCode::badArguments, invalidValueMessage, value, "");
+  outcome.message.letter = letter;
 }
 
 // Reads a value that must not convert to 0: a start offset or a length. The
@@ -149,12 +148,8 @@ void takePath(int first, int argc, const char* const* argv,
     fail(outcome, ExitCode::noFile, filenameMissingMessage, "", "");
     return;
   }
-  fail(outcome, ExitCode::badArguments, tooManyParametersMessage, "", "");
-  for (int i = first; i < argc; ++i) {
-    outcome.message += argv[i];
-    outcome.message += ' ';
-  }
-  outcome.message += '\n';
+  fail(outcome, ExitCode::badArguments, tooManyParametersMessage, "", "\n");
+  outcome.message.listFrom = first;
 }
 
 }  // namespace

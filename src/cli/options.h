@@ -3,8 +3,6 @@
 // tested in-process. The run carries the decisions out.
 #pragma once
 
-#include <string>
-
 #include "cli/exit_codes.h"
 #include "dump/settings.h"
 
@@ -17,10 +15,23 @@ enum class OptionAction {
   fail,     // write message to err and end with exitCode
 };
 
+// A message as pieces, written one after another: text, then the option
+// letter and a blank (when letter is set), then value, then every argument
+// from listFrom on with a blank behind each (when listFrom is set), then
+// tail. Nothing has to be put together in memory, however long the
+// arguments; value and the list point into the argument list.
+struct OptionMessage {
+  const char* text = "";
+  char letter = '\0';
+  const char* value = "";
+  int listFrom = 0;
+  const char* tail = "";
+};
+
 struct OptionOutcome {
   OptionAction action = OptionAction::dump;
   ExitCode exitCode = ExitCode::ok;
-  std::string message;
+  OptionMessage message;
   char helpPrefix = '-';  // "-" or "/", as the user typed it
   // The value of the first -o, which is opened before anything that follows
   // it takes effect; null when there is none.

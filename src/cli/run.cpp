@@ -30,7 +30,7 @@ DumpPlan dumpPlan;
 
 [[noreturn]] void endWithPath(const char* text, ExitCode code) {
   writeText(err, text);
-  writeBytes(err, dumpSettings.inputPath.data(), dumpSettings.inputPath.size());
+  writeText(err, dumpSettings.inputPath);
   writeChar(err, '\n');
   endRun(code);
 }
@@ -45,6 +45,21 @@ DumpPlan dumpPlan;
     writeText(err, offsetWidthTail);
   }
   endRun(ExitCode::badArguments);
+}
+
+void writeOptionMessage(const OptionMessage& message, int argc,
+                        const char* const* argv) {
+  writeText(err, message.text);
+  if (message.letter) {
+    writeChar(err, message.letter);
+    writeChar(err, ' ');
+  }
+  writeText(err, message.value);
+  for (int i = message.listFrom; message.listFrom > 0 && i < argc; ++i) {
+    writeText(err, argv[i]);
+    writeChar(err, ' ');
+  }
+  writeText(err, message.tail);
 }
 
 // Carries out what the options decided; returns only when there is a file to
@@ -71,7 +86,7 @@ void applyOptions(int argc, const char* const* argv) {
       printVersion();
       endRun(ExitCode::ok);
     case OptionAction::fail:
-      writeBytes(err, outcome.message.data(), outcome.message.size());
+      writeOptionMessage(outcome.message, argc, argv);
       endRun(outcome.exitCode);
   }
 }
@@ -86,7 +101,7 @@ void run(int argc, const char* const* argv) {
   }
   applyOptions(argc, argv);
 
-  if (!openInput(inputFile, dumpSettings.inputPath.c_str()))
+  if (!openInput(inputFile, dumpSettings.inputPath))
     endWithPath(openingFileMessage, ExitCode::inputError);
 
   PlanStatus planned = planRange(dumpSettings, inputFile, dumpPlan);

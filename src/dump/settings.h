@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace tavlorn {
 
@@ -28,8 +27,9 @@ struct DumpSettings {
   char replaceChar = '.';
   // True leaves the character column out.
   bool noCharData = false;
-  // Path of the file to dump, of any length.
-  std::string inputPath;
+  // Path of the file to dump, of any length. It points into the argument
+  // list, which lives as long as the run.
+  const char* inputPath = "";
 };
 
 }  // namespace tavlorn

@@ -318,10 +318,11 @@ TEST_F(Faults, FileShorterThanItsSizeIsAReadError) {
     std::snprintf(offset, sizeof offset, "%08Xh: ", static_cast<unsigned>(at));
     expected += offset;
     for (std::size_t i = at; i < at + 16; ++i) {
-      char pair[8];
-      std::snprintf(pair, sizeof pair, "%02X ",
-                    static_cast<unsigned char>(content[i]));
-      expected += i < content.size() ? pair : "   ";
+      char pair[8] = "   ";
+      if (i < content.size())
+        std::snprintf(pair, sizeof pair, "%02X ",
+                      static_cast<unsigned char>(content[i]));
+      expected += pair;
     }
     expected += "\n";
   }

@@ -38,23 +38,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   OptionOutcome outcome = decideOptions(argc, argv.data(), settings);
 
   check(settings.lineWidth >= 1 && settings.lineWidth <= 100);
-  check(outcome.exitCode >= 0 && outcome.exitCode <= 5);
+  int code = static_cast<int>(outcome.exitCode);
+  check(code >= 0 && code <= 5);
   switch (outcome.action) {
     case OptionAction::dump:
-      check(outcome.exitCode == 0);
-      check(settings.inputPath == words.back());
+      check(code == 0);
+      check(settings.inputPath == argv.back());
       break;
     case OptionAction::help:
-      check(outcome.exitCode == 0);
+      check(code == 0);
       check(outcome.helpPrefix == '-' || outcome.helpPrefix == '/');
       break;
     case OptionAction::version:
-      check(outcome.exitCode == 0);
+      check(code == 0);
       break;
     case OptionAction::fail:
-      check(outcome.exitCode == 2 || outcome.exitCode == 3 ||
-            outcome.exitCode == 5);
-      check(outcome.message.compare(0, 5, "Error") == 0);
+      check(code == 2 || code == 3 || code == 5);
+      check(std::strncmp(outcome.message.text, "Error", 5) == 0);
+      check(outcome.message.listFrom >= 0 && outcome.message.listFrom < argc);
       break;
   }
   if (outcome.outputPath) check(std::strlen(outcome.outputPath) <= size);

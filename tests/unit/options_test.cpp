@@ -13,6 +13,19 @@ OptionOutcome decide(std::vector<const char*> args, DumpSettings& settings) {
   return decideOptions(static_cast<int>(args.size()), args.data(), settings);
 }
 
+// The message as the run writes it.
+std::string textOf(const OptionOutcome& outcome,
+                   std::vector<const char*> args) {
+  args.insert(args.begin(), "tavlorn");
+  const OptionMessage& m = outcome.message;
+  std::string text = m.text;
+  if (m.letter) text += std::string(1, m.letter) + " ";
+  text += m.value;
+  for (std::size_t i = m.listFrom; m.listFrom > 0 && i < args.size(); ++i)
+    text += std::string(args[i]) + " ";
+  return text + m.tail;
+}
+
 std::string joined(const std::vector<const char*>& args) {
   std::string line;
   for (const char* a : args) line += std::string(a) + " ";
@@ -68,14 +81,15 @@ TEST(DecideOptions, AcceptedCommandLines) {
     DumpSettings s;
     OptionOutcome outcome = decide(c.args, s);
     std::string line = joined(c.args);
-    EXPECT_EQ(outcome.action, OptionAction::dump) << line << outcome.message;
+    EXPECT_EQ(outcome.action, OptionAction::dump)
+        << line << textOf(outcome, c.args);
     EXPECT_EQ(s.startOffset, c.startOffset) << line;
     EXPECT_EQ(s.dumpLength, c.dumpLength) << line;
     EXPECT_EQ(s.lineWidth, c.lineWidth) << line;
     EXPECT_EQ(s.offsetWidth, c.offsetWidth) << line;
     EXPECT_EQ(s.replaceChar, c.replaceChar) << line;
     EXPECT_EQ(s.noCharData, c.noCharData) << line;
-    EXPECT_EQ(s.inputPath, "f") << line;
+    EXPECT_STREQ(s.inputPath, "f") << line;
   }
 }
 
@@ -131,7 +145,7 @@ TEST(DecideOptions, CommandLinesThatEndTheRun) {
     std::string line = joined(c.args);
     EXPECT_EQ(outcome.action, c.action) << line;
     EXPECT_EQ(static_cast<int>(outcome.exitCode), c.exitCode) << line;
-    EXPECT_EQ(outcome.message, c.message) << line;
+    EXPECT_EQ(textOf(outcome, c.args), c.message) << line;
   }
 }
 
@@ -164,7 +178,7 @@ TEST(DecideOptions, OutputFileLooksAheadToTheInputPath) {
 TEST(DecideOptions, EmptyArgumentIsThePath) {
   DumpSettings s;
   EXPECT_EQ(decide({"-nc", ""}, s).action, OptionAction::dump);
-  EXPECT_EQ(s.inputPath, "");
+  EXPECT_STREQ(s.inputPath, "");
 }
 
 // Larger than any argument the kernel passes to a program, so only
@@ -173,14 +187,14 @@ TEST(DecideOptions, MegabyteArguments) {
   DumpSettings s;
   std::string path(1 << 20, 'p');
   decide({path.c_str()}, s);
-  EXPECT_EQ(s.inputPath, path);
+  EXPECT_STREQ(s.inputPath, path.c_str());
 
   std::string digits = "-s" + std::string(1 << 20, 'F');
   EXPECT_EQ(decide({digits.c_str(), "f"}, s).action, OptionAction::dump);
   EXPECT_EQ(s.startOffset, 0xFFFFFFFFu);
 
   std::string bad = "-x" + std::string(1 << 20, '\xE9');
-  EXPECT_EQ(decide({bad.c_str(), "f"}, s).message,
+  EXPECT_EQ(textOf(decide({bad.c_str(), "f"}, s), {bad.c_str(), "f"}),
             "Error: Bad option " + bad + "\n");
 }
 
