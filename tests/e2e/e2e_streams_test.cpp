@@ -23,11 +23,10 @@ const std::string exampleDump =
 // With standard error closed, no file the run opens may take its number: a
 // message or the banner would land in the output file.
 TEST_F(Streams, ClosedStderrDropsMessagesAndKeepsTheExitCode) {
-  if (underLauncher()) GTEST_SKIP() << "the emulator sets up its own streams";
   options_.stderrMode = StderrMode::closed;
   RunResult dumped = runTool({"-oout.txt", "ex.bin"}, options_);
   EXPECT_EQ(dumped.exitCode, 0);
-  EXPECT_EQ(readFile(dir_ + "/out.txt"), exampleDump);
+  EXPECT_EQ(readFile(dir_ + "/out.txt"), withLineEnds(exampleDump));
 
   RunResult refused = runTool({"-nl", "-oout.txt", "-s15", "ex.bin"}, options_);
   EXPECT_EQ(refused.exitCode, 3);
@@ -49,12 +48,11 @@ TEST_F(Streams, FullStderrKeepsTheExitCode) {
 }
 
 TEST_F(Streams, ClosedStdinIsNeverMissed) {
-  if (underLauncher()) GTEST_SKIP() << "the emulator sets up its own streams";
   options_.stdinClosed = true;
   RunResult dumped = runTool({"-nl", "-oout.txt", "ex.bin"}, options_);
   EXPECT_EQ(dumped.err, "");
   EXPECT_EQ(dumped.exitCode, 0);
-  EXPECT_EQ(readFile(dir_ + "/out.txt"), exampleDump);
+  EXPECT_EQ(readFile(dir_ + "/out.txt"), withLineEnds(exampleDump));
 
   options_.stderrMode = StderrMode::closed;
   RunResult refused = runTool({"-nl", "-oout.txt", "-s15", "ex.bin"}, options_);
