@@ -1,0 +1,70 @@
+# Install rules and packages.
+#
+#   Linux:   cpack        makes tavlorn_VERSION_ARCH.deb and tavlorn-VERSION-Linux.tar.gz
+#   Windows: cpack        makes tavlorn-VERSION-win64.zip
+#
+# The packages are reproducible: their time stamps come from SOURCE_DATE_EPOCH,
+# which is taken from the last commit when it is not set.
+
+include(GNUInstallDirs)
+
+if(WIN32)
+  # Everything at the top of the zip, next to the program.
+  install(TARGETS tavlorn RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE NEWS.md docs/windows-notices.txt
+          DESTINATION .)
+else()
+  install(TARGETS tavlorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/docs/tavlorn.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES README.md LICENSE NEWS.md
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES completion/tavlorn.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME tavlorn)
+  install(FILES completion/_tavlorn
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+endif()
+
+set(CPACK_PACKAGE_NAME tavlorn)
+set(CPACK_PACKAGE_VENDOR "The Tavlorn developers")
+set(CPACK_PACKAGE_CONTACT "The Tavlorn developers <tavlorn@example.org>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://tavlorn.example.org/")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "hexadecimal dump of a byte range of a file")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+# The files stand at the top of the archives: bin/, share/ (or, on Windows,
+# tavlorn.exe and its documents), with no folder around them.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "tavlorn-${PROJECT_VERSION}-win64")
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+endif()
+
+# Debian package: installed under /usr, with the files a distribution wants
+# in /usr/share/doc/tavlorn (see packaging/prepare_staging.cmake).
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The extended description; cpack puts the summary line in front of it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Tavlorn shows a byte range of a file as a hexadecimal dump: one line per
+group of bytes, with the offset in upper-case hexadecimal, the bytes as
+hexadecimal pairs and the same bytes as characters. Options choose the
+start offset, the length, the line width, the offset width and the
+character shown for control bytes; the dump goes to standard output or
+into a file.")
+
+# Read by cpack for each generator: the install prefix and the time stamp.
+configure_file(packaging/cpack_options.cmake.in
+               ${PROJECT_BINARY_DIR}/cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/prepare_staging.cmake)
+set(TAVLORN_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+include(CPack)

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs the bash completion function on a few command lines and checks what it
+# offers.
+set -u
+source "$1"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+touch data.bin dance.txt other.bin
+failed=0 checked=0
+
+# expect "WORDS..." "REPLIES..." : the last word is the one being completed.
+expect() {
+  read -r -a COMP_WORDS <<<"$1"
+  [[ $1 == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  _tavlorn
+  local got
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
+  local want
+  want=$(printf '%s\n' $2 | sort | tr '\n' ' ')
+  checked=$((checked + 1))
+  if [[ $got != "$want" ]]; then
+    echo "completing '$1': got '$got', want '$want'"
+    failed=$((failed + 1))
+  fi
+}
+
+set -f  # the replies hold "-?" and "/?", which must not glob
+expect "tavlorn -" "-s -S -l -L -w -O -r -rSP -o -nc -nl -v -h -?"
+expect "tavlorn /" "/s /S /l /L /w /O /r /rSP /o /nc /nl /v /h /?"
+expect "tavlorn -n" "-nc -nl"
+expect "tavlorn -nl -r" "-rSP"
+expect "tavlorn -rS" "-rSP"
+expect "tavlorn -rx" ""
+expect "tavlorn -nl da" "data.bin dance.txt"
+expect "tavlorn -w8 " "data.bin dance.txt other.bin"
+expect "tavlorn -od" "-odata.bin -odance.txt"
+expect "tavlorn /oo" "/oother.bin"
+expect "tavlorn data.bin " ""
+expect "tavlorn data.bin -" ""
+set +f
+
+echo "$((checked - failed)) passed, $failed failed"
+[ $failed = 0 ]
