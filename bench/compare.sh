@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times tavlorn beside its floor (one write per line and nothing else) and
 # beside the tools a user might pick instead, on three destinations, and
-# prints medians, ratios and peak memory. A benchmark, not a test.
+# prints medians, ratios, peak memory and the start-up time on a small file.
+# A benchmark, not a test.
 #
 #   bench/compare.sh [BUILD_DIR] [ROUNDS]
 #
@@ -73,17 +74,21 @@ for size in large small; do
   done
 done
 
+# awk: the median of v[key, 1] to v[key, n[key]], which it sorts in place.
+median_awk='
+  function median(key,   k, i, j, t) {
+    k = n[key]
+    for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++)
+      if (v[key, j] < v[key, i]) { t = v[key, i]; v[key, i] = v[key, j]; v[key, j] = t }
+    return k % 2 ? v[key, (k + 1) / 2] : (v[key, k / 2] + v[key, k / 2 + 1]) / 2
+  }'
+
 echo "Medians of $rounds rounds; ratios to the floor and to xxd (lower is faster)."
 echo
-awk '
-  { key = $1 " " $2 " " $3; n[key]++; v[key, n[key]] = $4; names[$1, $3] = 1 }
+awk "$median_awk"'
+  { key = $1 " " $2 " " $3; n[key]++; v[key, n[key]] = $4 }
   END {
-    for (key in n) {
-      k = n[key]
-      for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++)
-        if (v[key, j] < v[key, i]) { t = v[key, i]; v[key, i] = v[key, j]; v[key, j] = t }
-      med[key] = k % 2 ? v[key, (k + 1) / 2] : (v[key, k / 2] + v[key, k / 2 + 1]) / 2
-    }
+    for (key in n) med[key] = median(key)
     split("large small", sizes, " ")
     split("null pipe file", dests, " ")
     split("tavlorn floor xxd od hexdump", tools, " ")
@@ -109,6 +114,40 @@ if [ -x /usr/bin/time ]; then
   # The first 100 MiB of the dump are enough: memory does not grow with the
   # position in the file.
   echo "  tavlorn 1 GiB sparse:  $( { /usr/bin/time -f %M "$tool" -nl sparse.bin | head -c $((100 << 20)) >/dev/null; } 2>&1 | tail -1)"
+fi
+
+# Start-up: a 100-byte file, where the cost is starting the process. Each
+# round times every tool once (hyperfine, many runs, the median), in turn, so
+# that drift hits all alike; the table shows the median over the rounds.
+echo
+if have hyperfine; then
+  head -c 100 in4.bin > in100.bin
+  : > start.txt
+  for round in $(seq "$rounds"); do
+    for entry in "tavlorn|$tool -nl in100.bin" "floor|$floor in100.bin" \
+                 "xxd|xxd in100.bin" "od|od -A x -t x1z -v in100.bin" \
+                 "hexdump|hexdump -C -v in100.bin"; do
+      name=${entry%%|*} command=${entry#*|}
+      have "${command%% *}" || continue
+      hyperfine -N --warmup 20 --runs 300 --style none --export-json s.json \
+        --output null "$command" >/dev/null 2>&1
+      awk -v n="$name" -F: '/"median"/ { gsub(/[ ,]/, "", $2); print n, $2; exit }' \
+        s.json >> start.txt
+    done
+  done
+  echo "Start-up on a 100-byte file, to /dev/null: medians of $rounds rounds of 300 runs."
+  echo
+  awk "$median_awk"'
+    { n[$1]++; v[$1, n[$1]] = $2 }
+    END {
+      for (t in n) med[t] = median(t)
+      printf "| tool | / floor | median ms |\n|---|---|---|\n"
+      split("tavlorn floor xxd od hexdump", tools, " ")
+      for (i = 1; i <= 5; i++) if (tools[i] in med)
+        printf "| %s | %.2f | %.3f |\n", tools[i], med[tools[i]] / med["floor"], med[tools[i]] * 1000
+    }' start.txt
+else
+  echo "Start-up: hyperfine is not installed; skipped."
 fi
 
 if have strace; then

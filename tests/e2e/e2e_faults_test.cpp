@@ -209,6 +209,21 @@ TEST_F(Faults, ValuesAndPathsHoldingHighBytes) {
             withLineEnds("00000000h: 41 42 AB\n"));
 }
 
+// A file name outside every legacy code page: on Windows the program's
+// manifest makes UTF-8 its code page, so the name arrives and opens whole.
+TEST_F(Faults, FileNamesInUtf8) {
+  const std::string name = "\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.bin";  // файл
+  writeFile(dir_ + "/" + name, "AB");
+  RunResult found = runTool({"-nl", name}, options_);
+  EXPECT_EQ(found.out, withLineEnds("00000000h: 41 42 AB\n"));
+  EXPECT_EQ(found.exitCode, 0);
+
+  const std::string missing = "\xE2\x82\xAC\xE6\x97\xA5.bin";  // €日
+  RunResult absent = runTool({"-nl", missing}, options_);
+  EXPECT_EQ(absent.err, withLineEnds("Error opening file: " + missing + "\n"));
+  EXPECT_EQ(absent.exitCode, 4);
+}
+
 TEST_F(Faults, TenThousandArguments) {
   if (underLauncher())
     GTEST_SKIP() << "a command line there holds at most 32767 characters";

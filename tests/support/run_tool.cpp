@@ -30,29 +30,31 @@ std::vector<std::string> splitWords(const char* text) {
   return words;
 }
 
+// Points the child's descriptor `target` at a file, at nothing, or at the
+// write end of the parent's pipe.
+void attachStream(int target, bool toFile, bool closed, const std::string& path,
+                  int pipeEnd) {
+  if (toFile) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, target);
+  } else if (closed) {
+    close(target);
+  } else {
+    dup2(pipeEnd, target);
+  }
+}
+
 [[noreturn]] void execChild(const std::vector<std::string>& args,
                             const RunOptions& options, int outWrite,
                             int errWrite) {
   int devNull = open("/dev/null", O_RDONLY);
   dup2(devNull, 0);
-  if (options.stdoutMode == StdoutMode::toFile) {
-    int fd =
-        open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
-  } else if (options.stdoutMode == StdoutMode::closed) {
-    close(1);
-  } else {
-    dup2(outWrite, 1);
-  }
-  if (options.stderrMode == StderrMode::toFile) {
-    int fd =
-        open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 2);
-  } else if (options.stderrMode == StderrMode::closed) {
-    close(2);
-  } else {
-    dup2(errWrite, 2);
-  }
+  attachStream(1, options.stdoutMode == StdoutMode::toFile,
+               options.stdoutMode == StdoutMode::closed, options.stdoutPath,
+               outWrite);
+  attachStream(2, options.stderrMode == StderrMode::toFile,
+               options.stderrMode == StderrMode::closed, options.stderrPath,
+               errWrite);
   for (const std::string& setting : options.environment)
     putenv(const_cast<char*>(setting.c_str()));
   if (options.unprivileged && geteuid() == 0) {

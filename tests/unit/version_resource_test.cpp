@@ -1,0 +1,51 @@
+// The Windows program carries its version, product name and copyright where
+// Windows looks for them.
+#include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/version.h"
+
+namespace {
+
+std::string versionString(const std::vector<char>& info, const char* name) {
+  char* value = nullptr;
+  UINT length = 0;
+  std::string key = std::string("\\StringFileInfo\\040904B0\\") + name;
+  if (!VerQueryValueA(info.data(), key.c_str(),
+                      reinterpret_cast<void**>(&value), &length))
+    return "";
+  return std::string(value);
+}
+
+TEST(VersionResource, NamesTheProductAndItsVersion) {
+  const char* path = TAVLORN_EXE_PATH;
+  DWORD size = GetFileVersionInfoSizeA(path, nullptr);
+  ASSERT_GT(size, 0u) << path;
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, info.data()));
+  EXPECT_EQ(versionString(info, "ProductName"), "Tavlorn");
+  EXPECT_EQ(versionString(info, "ProductVersion"), TAVLORN_VERSION_TEXT);
+  EXPECT_EQ(versionString(info, "FileVersion"), TAVLORN_VERSION_TEXT);
+  EXPECT_EQ(versionString(info, "FileDescription"),
+            "Hexadecimal dump of a file's byte range");
+  EXPECT_EQ(versionString(info, "LegalCopyright"),
+            "Copyright (c) 2026 The Tavlorn developers. MIT License.");
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(info.data(), "\\",
+                             reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS,
+            static_cast<DWORD>(
+                MAKELONG(TAVLORN_VERSION_MINOR, TAVLORN_VERSION_MAJOR)));
+  EXPECT_EQ(fixed->dwFileVersionLS,
+            static_cast<DWORD>(MAKELONG(0, TAVLORN_VERSION_PATCH)));
+}
+
+}  // namespace
+#endif
