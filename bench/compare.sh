@@ -149,6 +149,28 @@ if have hyperfine; then
 else
   echo "Start-up: hyperfine is not installed; skipped."
 fi
+# Wall times of a millisecond swing with the machine; instructions (the
+# dynamic loader's included) and page faults do not.
+if have valgrind && [ -x /usr/bin/time ]; then
+  head -c 100 in4.bin > in100.bin
+  echo
+  echo "Start-up cost on the 100-byte file: instructions (callgrind) and minor page faults."
+  echo
+  echo "| tool | instructions | / floor | page faults |"
+  echo "|---|---|---|---|"
+  floor_instructions=
+  for entry in "floor|$floor in100.bin" "tavlorn|$tool -nl in100.bin" "xxd|xxd in100.bin" \
+               "od|od -A x -t x1z -v in100.bin" "hexdump|hexdump -C -v in100.bin"; do
+    name=${entry%%|*} command=${entry#*|}
+    have "${command%% *}" || continue
+    count=$(valgrind --tool=callgrind --callgrind-out-file=cg.out $command 2>&1 >/dev/null \
+              | awk '/refs/ { gsub(/,/, "", $NF); print $NF }')
+    faults=$(/usr/bin/time -f %R $command 2>&1 >/dev/null | tail -1)
+    [ -n "$floor_instructions" ] || floor_instructions=$count
+    awk -v n="$name" -v c="$count" -v f="$floor_instructions" -v p="$faults" \
+      'BEGIN { printf "| %s | %d | %.2f | %s |\n", n, c, c / f, p }'
+  done
+fi
 
 if have strace; then
   strace -f -e trace=read,write -o trace.txt "$tool" -nl in4.bin >/dev/null
