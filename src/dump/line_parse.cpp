@@ -1,0 +1,294 @@
+#include "dump/line_parse.h"
+
+#include <cstring>
+
+namespace tavlorn {
+
+namespace {
+
+// Where a line's pairs can reach: a character column that happens to look
+// like pairs ("41 " shows bytes 34 31 20) adds at most a third of its width.
+constexpr std::size_t maxPairs = maxLineWidth + maxLineWidth / 3 + 1;
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool startsWith(const char* text, std::size_t length, const char* prefix) {
+  std::size_t n = std::strlen(prefix);
+  return length >= n && std::memcmp(text, prefix, n) == 0;
+}
+
+// The part of a line after "h: ", and where it starts in the line.
+struct Rest {
+  const char* text;
+  std::size_t length;
+  std::size_t start;  // index in the line
+};
+
+// Reads the offset and the separator; false when the line is no dump line.
+bool readHead(const char* text, std::size_t length, ParsedLine& line,
+              Rest& rest) {
+  std::size_t i = 0;
+  while (i < length && text[i] == '0') ++i;
+  std::size_t significant = i;
+  std::uint64_t value = 0;
+  for (; i < length && hexValue(text[i]) >= 0; ++i) {
+    if (i - significant == 16) {
+      line.problem = LineProblem::offsetTooLarge;
+      line.column = significant + 1;
+      return false;
+    }
+    value = (value << 4) | static_cast<std::uint64_t>(hexValue(text[i]));
+  }
+  if (i == 0) {
+    line.problem = LineProblem::notADumpLine;
+    line.column = 1;
+    return false;
+  }
+  // "h: ", or "h:" alone when an editor took the blank of an empty line.
+  bool separated = i + 1 < length && text[i] == 'h' && text[i + 1] == ':' &&
+                   (i + 2 == length || text[i + 2] == ' ');
+  if (!separated) {
+    line.problem = LineProblem::noSeparator;
+    line.column = i + 1;
+    return false;
+  }
+  line.offset = value;
+  rest.start = i + 2 == length ? length : i + 3;
+  rest.text = text + rest.start;
+  rest.length = length - rest.start;
+  return true;
+}
+
+// Counts the leading pairs of rest into line.bytes; returns the index in rest
+// just past the last pair's blank (which may lie one past the end when an
+// editor took that blank).
+std::size_t readPairs(const Rest& rest, ParsedLine& line) {
+  std::size_t pos = 0;
+  line.pairs = 0;
+  while (pos + 2 <= rest.length && line.pairs < maxPairs) {
+    int high = hexValue(rest.text[pos]), low = hexValue(rest.text[pos + 1]);
+    if (high < 0 || low < 0) break;
+    if (pos + 2 < rest.length && rest.text[pos + 2] != ' ') break;
+    if (line.pairs < maxLineWidth)
+      line.bytes[line.pairs] = static_cast<unsigned char>(high << 4 | low);
+    ++line.pairs;
+    pos += 3;
+  }
+  return pos;
+}
+
+// What went wrong at index `at` of rest, where a pair or the end was due.
+LineProblem problemAt(const Rest& rest, std::size_t at) {
+  if (hexValue(rest.text[at]) >= 0 && at + 1 == rest.length)
+    return LineProblem::cutShort;
+  return LineProblem::notAHexPair;
+}
+
+void readHexOnly(const Rest& rest, std::size_t afterPairs, ParsedLine& line) {
+  LineReading& r = line.hexOnly;
+  if (line.pairs > maxLineWidth) {
+    r.problem = LineProblem::tooManyBytes;
+    r.column = rest.start + 3 * maxLineWidth + 1;
+    return;
+  }
+  std::size_t from = afterPairs < rest.length ? afterPairs : rest.length;
+  for (std::size_t j = from; j < rest.length; ++j) {
+    if (rest.text[j] == ' ') continue;
+    r.problem = problemAt(rest, j);
+    r.column = rest.start + j + 1;
+    return;
+  }
+  if ((rest.length - from) % 3 != 0) {
+    r.problem = LineProblem::badAlignment;
+    r.column = rest.start + from + 1;
+    return;
+  }
+  r.valid = true;
+  r.count = line.pairs;
+}
+
+// Checks that `shown` is how the dump shows `byte`: the byte itself from 0x20
+// up, the replacement below. The first control byte settles the replacement
+// when none is known yet.
+bool shows(unsigned char byte, char shown, LineReading& r) {
+  if (byte >= 0x20) return static_cast<unsigned char>(shown) == byte;
+  if (!r.hasReplacement) {
+    r.hasReplacement = true;
+    r.replacement = shown;
+    return true;
+  }
+  return r.replacement == shown;
+}
+
+// Tries the reading with n bytes and the character column after them; on a
+// mismatch, `failedAt` is the index in the column of the first character that
+// does not show its byte.
+bool tryWithText(const Rest& rest, std::size_t n, bool checkText,
+                 const char* known, const ParsedLine& line, LineReading& r,
+                 std::size_t& failedAt) {
+  std::size_t from = 3 * n;
+  const char* t = from <= rest.length ? rest.text + from : rest.text;
+  std::size_t length = from <= rest.length ? rest.length - from : 0;
+  bool endsBlank = length > 0 && t[length - 1] == ' ';
+  std::size_t blanks = 0;
+  while (blanks < length && t[blanks] == ' ') ++blanks;
+  failedAt = length;
+  for (std::size_t p = 0; p <= blanks; p += 3) {
+    std::size_t shown = length - p;
+    // Fewer characters than bytes: the rest were blanks an editor took,
+    // which leaves the line without a trailing blank.
+    if (shown > n || (shown < n && endsBlank)) continue;
+    LineReading attempt;
+    if (known) {
+      attempt.hasReplacement = true;
+      attempt.replacement = *known;
+    }
+    std::size_t i = 0;
+    for (; checkText && i < n; ++i) {
+      char c = i < shown ? t[p + i] : ' ';
+      if (!shows(line.bytes[i], c, attempt)) break;
+    }
+    if (i == n || !checkText) {
+      r = attempt;
+      r.hasReplacement = checkText && attempt.hasReplacement;
+      return true;
+    }
+    if (p + i < failedAt || failedAt == length) failedAt = p + i;
+  }
+  return false;
+}
+
+void readWithText(const Rest& rest, bool checkText, const char* known,
+                  ParsedLine& line) {
+  LineReading& r = line.withText;
+  std::size_t most = line.pairs < maxLineWidth ? line.pairs : maxLineWidth;
+  bool any = false;
+  for (std::size_t n = most + 1; n-- > 0;) {
+    LineReading attempt;
+    std::size_t failedAt;
+    if (!tryWithText(rest, n, checkText, known, line, attempt, failedAt))
+      continue;
+    if (any) {
+      // Two character columns fit the line: never guess which.
+      if (checkText) {
+        r = LineReading();
+        r.problem = LineProblem::ambiguous;
+        r.column = rest.start + 1;
+        return;
+      }
+      break;
+    }
+    any = true;
+    r = attempt;
+    r.valid = true;
+    r.count = n;
+    if (!checkText) break;
+  }
+  if (any) return;
+  // No reading fits: say why, as seen from the widest one.
+  std::size_t n = most;
+  std::size_t from = 3 * n < rest.length ? 3 * n : rest.length;
+  r.column = rest.start + from + 1;
+  if (line.pairs > maxLineWidth) {
+    r.problem = LineProblem::tooManyBytes;
+    return;
+  }
+  std::size_t length = rest.length - from;
+  std::size_t blanks = 0;
+  while (blanks < length && rest.text[from + blanks] == ' ') ++blanks;
+  std::size_t p = blanks - blanks % 3;
+  std::size_t shown = length - p;
+  if (length == 1 && hexValue(rest.text[from]) >= 0) {
+    // Half a pair at the end of the line.
+    r.problem = LineProblem::cutShort;
+    return;
+  }
+  if (shown > n) {
+    // More than one character per byte: something that should have been a
+    // pair is not one.
+    r.problem = problemAt(rest, from + p);
+    r.column = rest.start + from + p + 1;
+    return;
+  }
+  LineReading check;
+  if (known) {
+    check.hasReplacement = true;
+    check.replacement = *known;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i >= shown) {
+      // What is there matches, but the line stops early.
+      r.problem = LineProblem::cutShort;
+      r.column = rest.start + rest.length + 1;
+      return;
+    }
+    char c = rest.text[from + p + i];
+    if (!shows(line.bytes[i], c, check)) {
+      bool control = line.bytes[i] < 0x20;
+      r.problem = control && known ? LineProblem::replacementDiffers
+                                   : LineProblem::textMismatch;
+      r.column = rest.start + from + p + i + 1;
+      return;
+    }
+  }
+  r.problem = LineProblem::badAlignment;
+}
+
+}  // namespace
+
+void parseDumpLine(const char* text, std::size_t length, bool checkText,
+                   const char* replacement, ParsedLine& line) {
+  line = ParsedLine();
+  if (startsWith(text, length, "Tavlorn Version ") ||
+      startsWith(text, length, "Copyright (c) ")) {
+    line.problem = LineProblem::banner;
+    line.column = 1;
+  }
+  Rest rest;
+  if (line.problem != LineProblem::none ||
+      !readHead(text, length, line, rest)) {
+    line.hexOnly.problem = line.withText.problem = line.problem;
+    line.hexOnly.column = line.withText.column = line.column;
+    return;
+  }
+  std::size_t afterPairs = readPairs(rest, line);
+  readHexOnly(rest, afterPairs, line);
+  readWithText(rest, checkText, replacement, line);
+}
+
+const char* lineProblemText(LineProblem problem) {
+  switch (problem) {
+    case LineProblem::none:
+      return "no problem";
+    case LineProblem::notADumpLine:
+      return "not a dump line";
+    case LineProblem::offsetTooLarge:
+      return "offset past 2^64 - 1";
+    case LineProblem::noSeparator:
+      return "no \"h: \" after the offset";
+    case LineProblem::banner:
+      return "the start-up banner (dump with -nl)";
+    case LineProblem::notAHexPair:
+      return "not a hex pair";
+    case LineProblem::cutShort:
+      return "line cut short";
+    case LineProblem::badAlignment:
+      return "alignment blanks that do not come in threes";
+    case LineProblem::tooManyBytes:
+      return "more than 100 bytes on a line";
+    case LineProblem::textMismatch:
+      return "the character column does not match the pairs";
+    case LineProblem::replacementDiffers:
+      return "control bytes shown by another character than before";
+    case LineProblem::ambiguous:
+      return "the character column can be read two ways";
+  }
+  return "unknown problem";
+}
+
+}  // namespace tavlorn
