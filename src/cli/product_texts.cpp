@@ -1,6 +1,6 @@
 #include "cli/product_texts.h"
 
-#include "cli/version.h"
+#include "version.h"
 #include "io/channels.h"
 
 namespace tavlorn {

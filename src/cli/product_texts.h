@@ -2,7 +2,7 @@
 // shared by the banner, the usage hint, the help and the version screen.
 #pragma once
 
-#include "cli/version.h"
+#include "version.h"
 
 namespace tavlorn {
 

@@ -61,6 +61,49 @@ bool closeFile(Handle handle);
 // (links, relative forms).
 bool sameFile(const char* first, const char* second);
 
+// --- Files patched in place or built anew (binary: nothing is translated).
+
+// Standard input, read untranslated; noHandle when it was closed at start.
+Handle standardInput();
+
+// Opens an existing regular file for reading and writing, sharing it with
+// other readers and writers.
+bool openForUpdate(const char* path, Handle* handle);
+
+// Creates a file that must not exist yet, for reading and writing; its mode
+// is what the user's umask leaves of 0666.
+bool createNew(const char* path, Handle* handle);
+
+// True when path names something that exists (a file, a folder, a link).
+bool pathExists(const char* path);
+
+// The size of an open file; false when it has none (a pipe).
+bool sizeOf(Handle handle, std::uint64_t* size);
+
+// Reads up to n bytes at offset; returns the count, 0 past the end, -1 on
+// error. The file position is not used.
+long readAt(Handle handle, void* buffer, std::size_t n, std::uint64_t offset);
+
+// Writes all n bytes at offset; false on any failure.
+bool writeAt(Handle handle, const void* data, std::size_t n,
+             std::uint64_t offset);
+
+// Makes the file exactly size bytes long: cut, or extended with zeros.
+bool resizeFile(Handle handle, std::uint64_t size);
+
+// Hands the file's data to the disk before returning.
+bool flushToDisk(Handle handle);
+
+// Renames a file over another of the same folder, replacing it.
+bool renameFile(const char* from, const char* to);
+
+// Opens a scratch file for reading and writing that nobody else sees and
+// that goes away when it is closed or the process ends.
+bool createScratch(Handle* handle);
+
+// Removes a file; false when it cannot.
+bool removeFile(const char* path);
+
 // Ends the process with the exit code. Does not return.
 [[noreturn]] void exitProcess(int code);
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -103,6 +104,94 @@ bool sameFile(const char* first, const char* second) {
   struct stat a, b;
   if (stat(first, &a) != 0 || stat(second, &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+Handle standardInput() { return closedAtStart[0] ? noHandle : 0; }
+
+bool openForUpdate(const char* path, Handle* handle) {
+  int fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return false;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  *handle = fd;
+  return true;
+}
+
+bool createNew(const char* path, Handle* handle) {
+  int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  *handle = fd;
+  return true;
+}
+
+bool pathExists(const char* path) {
+  struct stat info;
+  return lstat(path, &info) == 0;
+}
+
+bool sizeOf(Handle handle, std::uint64_t* size) {
+  struct stat info;
+  if (fstat(static_cast<int>(handle), &info) != 0 || !S_ISREG(info.st_mode))
+    return false;
+  *size = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
+long readAt(Handle handle, void* buffer, std::size_t n, std::uint64_t offset) {
+  for (;;) {
+    ssize_t got =
+        pread(static_cast<int>(handle), buffer, n, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool writeAt(Handle handle, const void* data, std::size_t n,
+             std::uint64_t offset) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t done =
+        pwrite(static_cast<int>(handle), p, n, static_cast<off_t>(offset));
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += done;
+    n -= static_cast<std::size_t>(done);
+    offset += static_cast<std::uint64_t>(done);
+  }
+  return true;
+}
+
+bool resizeFile(Handle handle, std::uint64_t size) {
+  return ftruncate(static_cast<int>(handle), static_cast<off_t>(size)) == 0;
+}
+
+bool flushToDisk(Handle handle) { return fsync(static_cast<int>(handle)) == 0; }
+
+bool renameFile(const char* from, const char* to) {
+  return std::rename(from, to) == 0;
+}
+
+bool removeFile(const char* path) { return unlink(path) == 0; }
+
+bool createScratch(Handle* handle) {
+  const char* folder = std::getenv("TMPDIR");
+  if (!folder || !*folder) folder = "/tmp";
+  char path[4096];
+  int n = std::snprintf(path, sizeof path, "%s/tavlorn-XXXXXX", folder);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof path) return false;
+  int fd = mkstemp(path);
+  if (fd < 0) return false;
+  // Gone from the folder at once; the open descriptor keeps it alive.
+  unlink(path);
+  *handle = fd;
+  return true;
 }
 
 void exitProcess(int code) { std::exit(code); }

@@ -122,6 +122,98 @@ bool sameFile(const char* first, const char* second) {
          info[0].nFileIndexLow == info[1].nFileIndexLow;
 }
 
+Handle standardInput() { return standardHandle(STD_INPUT_HANDLE); }
+
+bool openForUpdate(const char* path, Handle* handle) {
+  if (!openShared(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, handle))
+    return false;
+  if (GetFileType(toWin(*handle)) != FILE_TYPE_DISK) {
+    CloseHandle(toWin(*handle));
+    return false;
+  }
+  return true;
+}
+
+bool createNew(const char* path, Handle* handle) {
+  return openShared(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, handle);
+}
+
+bool pathExists(const char* path) {
+  return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool sizeOf(Handle handle, std::uint64_t* size) {
+  LARGE_INTEGER value;
+  if (GetFileType(toWin(handle)) != FILE_TYPE_DISK ||
+      !GetFileSizeEx(toWin(handle), &value))
+    return false;
+  *size = static_cast<std::uint64_t>(value.QuadPart);
+  return true;
+}
+
+namespace {
+
+OVERLAPPED at(std::uint64_t offset) {
+  OVERLAPPED position = {};
+  position.Offset = static_cast<DWORD>(offset);
+  position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return position;
+}
+
+}  // namespace
+
+long readAt(Handle handle, void* buffer, std::size_t n, std::uint64_t offset) {
+  OVERLAPPED position = at(offset);
+  DWORD got = 0;
+  if (!ReadFile(toWin(handle), buffer, static_cast<DWORD>(n), &got, &position))
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  return static_cast<long>(got);
+}
+
+bool writeAt(Handle handle, const void* data, std::size_t n,
+             std::uint64_t offset) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    OVERLAPPED position = at(offset);
+    DWORD done = 0;
+    if (!WriteFile(toWin(handle), p, static_cast<DWORD>(n), &done, &position))
+      return false;
+    p += done;
+    n -= done;
+    offset += done;
+  }
+  return true;
+}
+
+bool resizeFile(Handle handle, std::uint64_t size) {
+  LARGE_INTEGER distance;
+  distance.QuadPart = static_cast<LONGLONG>(size);
+  return SetFilePointerEx(toWin(handle), distance, NULL, FILE_BEGIN) &&
+         SetEndOfFile(toWin(handle));
+}
+
+bool flushToDisk(Handle handle) { return FlushFileBuffers(toWin(handle)); }
+
+bool renameFile(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING);
+}
+
+bool removeFile(const char* path) { return DeleteFileA(path); }
+
+bool createScratch(Handle* handle) {
+  char folder[MAX_PATH + 1];
+  char path[MAX_PATH + 1];
+  DWORD n = GetTempPathA(sizeof folder, folder);
+  if (n == 0 || n > MAX_PATH || !GetTempFileNameA(folder, "tav", 0, path))
+    return false;
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, NULL);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  *handle = fromWin(file);
+  return true;
+}
+
 void exitProcess(int code) { std::exit(code); }
 
 }  // namespace platform

@@ -49,6 +49,14 @@ void attachStream(int target, bool toFile, bool closed, const std::string& path,
                             int errWrite) {
   int devNull = open("/dev/null", O_RDONLY);
   dup2(devNull, 0);
+  if (!options.stdinPath.empty()) {
+    std::string path = options.stdinPath[0] == '/'
+                           ? options.stdinPath
+                           : options.directory + "/" + options.stdinPath;
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) _exit(124);
+    dup2(fd, 0);
+  }
   attachStream(1, options.stdoutMode == StdoutMode::toFile,
                options.stdoutMode == StdoutMode::closed, options.stdoutPath,
                outWrite);
@@ -72,7 +80,7 @@ void attachStream(int target, bool toFile, bool closed, const std::string& path,
   std::vector<std::string> words;
   if (const char* launcher = std::getenv("TAVLORN_LAUNCHER"))
     words = splitWords(launcher);
-  words.push_back(toolPath());
+  words.push_back(options.program.empty() ? toolPath() : options.program);
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(&w[0]);
@@ -93,6 +101,11 @@ double now() {
 std::string toolPath() {
   if (const char* path = std::getenv("TAVLORN_TOOL")) return path;
   return TAVLORN_TOOL_PATH;
+}
+
+std::string patchToolPath() {
+  if (const char* path = std::getenv("TAVLORN_PATCH_TOOL")) return path;
+  return TAVLORN_PATCH_TOOL_PATH;
 }
 
 const std::string& lineEnd() {

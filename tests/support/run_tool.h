@@ -23,7 +23,12 @@ enum class StderrMode {
 };
 
 struct RunOptions {
+  // The program to run: empty for tavlorn, else a path (see patchToolPath).
+  std::string program;
   std::string directory;  // working directory of the child
+  // Standard input read from this file (relative to directory); empty for
+  // /dev/null.
+  std::string stdinPath;
   StdoutMode stdoutMode = StdoutMode::capture;
   std::string stdoutPath;
   StderrMode stderrMode = StderrMode::capture;
@@ -49,6 +54,9 @@ struct RunResult {
 // TAVLORN_LAUNCHER in the environment override the built-in path (the
 // launcher runs a foreign binary, e.g. under an emulator).
 std::string toolPath();
+
+// tavlorn-patch beside it; TAVLORN_PATCH_TOOL overrides.
+std::string patchToolPath();
 
 // Line end the tool writes on its platform: "\n", or "\r\n" when TAVLORN_EOL
 // is "crlf".

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/version.h"
+#include "version.h"
 
 namespace {
 

@@ -1,0 +1,63 @@
+#include "patch/patch_line.h"
+
+#include <cstring>
+
+namespace tavlorn {
+
+namespace {
+
+bool isBlankLine(const char* line, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i)
+    if (line[i] != ' ' && line[i] != '\t') return false;
+  return true;
+}
+
+// "N" after "-size " or "+size ": decimal digits only, at most 2^64 - 1.
+bool readSize(const char* text, std::size_t length, std::uint64_t& size) {
+  if (length == 0 || length > 20) return false;
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    std::uint64_t digit = static_cast<std::uint64_t>(text[i] - '0');
+    if (value > (~std::uint64_t{0} - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  size = value;
+  return true;
+}
+
+}  // namespace
+
+PatchLine classifyPatchLine(const char* line, std::size_t length,
+                            bool reverse) {
+  PatchLine p;
+  if (isBlankLine(line, length) || line[0] == '#') return p;
+  char sign = line[0];
+  if (sign != '-' && sign != '+' && sign != ' ') {
+    p.role = LineRole::write;
+    p.text = line;
+    p.length = length;
+    p.column = 1;
+    return p;
+  }
+  bool writes = (sign == '+') != reverse && sign != ' ';
+  if (length >= 6 && std::memcmp(line + 1, "size ", 5) == 0) {
+    if (sign == ' ') {
+      p.role = LineRole::badSize;
+      return p;
+    }
+    p.role = readSize(line + 6, length - 6, p.size)
+                 ? (writes ? LineRole::setSize : LineRole::expectSize)
+                 : LineRole::badSize;
+    p.column = 7;
+    return p;
+  }
+  p.role = writes ? LineRole::write : LineRole::expect;
+  p.diffForm = true;
+  p.text = line + 1;
+  p.length = length - 1;
+  p.column = 2;
+  return p;
+}
+
+}  // namespace tavlorn

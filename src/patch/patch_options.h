@@ -1,0 +1,40 @@
+// The command line of tavlorn-patch:
+//
+//   tavlorn-patch [OPTION]... FILE [DUMP]
+//
+// Short and long options in the usual style, "--" ends them; DUMP "-" or
+// absent is standard input.
+#pragma once
+
+namespace tavlorn {
+
+enum class DumpColumns {
+  settle,    // the dump's own lines tell
+  hexOnly,   // made with -nc: no character column
+  withText,  // every line has its character column
+};
+
+struct PatchOptions {
+  bool reverse = false;   // -R: "-" lines write, "+" lines are expected
+  bool check = false;     // write nothing; does FILE hold it all already?
+  bool dryRun = false;    // do every check, write nothing, say what
+  bool textCheck = true;  // compare the character column with the pairs
+  bool grow = false;      // lines may reach past FILE's end
+  DumpColumns columns = DumpColumns::settle;
+  const char* file = nullptr;
+  const char* dump = "-";
+};
+
+enum class PatchCommand { run, help, version, usageError };
+
+struct PatchCommandLine {
+  PatchCommand command = PatchCommand::run;
+  PatchOptions options;
+  const char* problem = "";   // for usageError: what is wrong
+  const char* argument = "";  // and the argument it is about, if any
+};
+
+// Reads the arguments. Does no input or output.
+PatchCommandLine readPatchCommandLine(int argc, char* const* argv);
+
+}  // namespace tavlorn

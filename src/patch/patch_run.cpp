@@ -1,0 +1,511 @@
+#include "patch/patch_run.h"
+
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "dump/dump_reader.h"
+#include "dump/line_parse.h"
+#include "io/channels.h"
+#include "patch/patch_line.h"
+#include "patch/patch_report.h"
+#include "platform/platform.h"
+
+namespace tavlorn {
+
+namespace {
+
+// A dump line as the settled reading gives it.
+struct LineBytes {
+  bool valid = false;
+  std::uint64_t offset = 0;
+  std::size_t count = 0;
+  const unsigned char* bytes = nullptr;
+  LineProblem problem = LineProblem::none;
+  std::size_t column = 0;
+};
+
+struct Patch {
+  const PatchOptions* options = nullptr;
+  PatchReport report;
+  platform::Handle dump = platform::noHandle;
+  DumpReader reader;
+  ParsedLine parsed;
+
+  // FILE as it is before anything is written.
+  bool exists = false;
+  platform::Handle file = platform::noHandle;
+  std::uint64_t size = 0;
+
+  // Settled in pass 1.
+  bool hexOnly = false;
+  bool replacementKnown = false;
+  char replacement = '\0';
+
+  // Gathered in pass 2.
+  std::map<std::uint64_t, std::uint64_t> written;  // start -> end, merged
+  std::uint64_t writeEnd = 0;
+  std::uint64_t writeLines = 0, writeBytes = 0;
+  bool setsSize = false, expectsSize = false;
+  std::uint64_t newSize = 0, oldSize = 0;
+  std::uint64_t setSizeLine = 0, expectSizeLine = 0;
+  std::uint64_t firstPastEnd = 0;  // first line reaching past FILE's end
+  bool trouble = false;
+  bool notHeld = false;
+};
+
+// Large enough to hold a big dump's reader; one per run.
+Patch patch;
+
+void trouble(std::uint64_t line, std::size_t column, const char* text,
+             const char* detail = nullptr) {
+  patch.trouble = true;
+  reportLine(patch.report, line, column, text, detail);
+}
+
+// An expectation that FILE does not meet: "FILE does not hold ...", with
+// FILE's own name.
+void notHeld(std::uint64_t line, const char* text) {
+  patch.notHeld = true;
+  std::string said = std::string(patch.options->file) + " " + text;
+  reportLine(patch.report, line, 0, said.c_str(), nullptr);
+}
+
+bool rewindDump() {
+  if (platform::seekFile(patch.dump, 0, platform::SeekFrom::begin) != 0)
+    return false;
+  startDumpReader(patch.reader, patch.dump);
+  return true;
+}
+
+// Standard input cannot be read twice: it goes to a scratch file first.
+bool openDump(const char* name) {
+  if (std::strcmp(name, "-") != 0)
+    return platform::openForReading(name, &patch.dump);
+  platform::Handle in = platform::standardInput();
+  std::uint64_t size;
+  if (in != platform::noHandle && platform::sizeOf(in, &size) &&
+      platform::seekFile(in, 0, platform::SeekFrom::current) == 0) {
+    patch.dump = in;
+    return true;
+  }
+  if (in == platform::noHandle || !platform::createScratch(&patch.dump))
+    return false;
+  static char block[64 * 1024];
+  std::uint64_t at = 0;
+  for (;;) {
+    long got = platform::readSome(in, block, sizeof block);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (!platform::writeAt(patch.dump, block, static_cast<std::size_t>(got),
+                           at))
+      return false;
+    at += static_cast<std::uint64_t>(got);
+  }
+}
+
+// Reads the current line as the settled reading takes it.
+LineBytes readLine(const PatchLine& line) {
+  const char* known = patch.replacementKnown ? &patch.replacement : nullptr;
+  parseDumpLine(line.text, line.length, patch.options->textCheck, known,
+                patch.parsed);
+  const LineReading& r = !line.diffForm && patch.hexOnly
+                             ? patch.parsed.hexOnly
+                             : patch.parsed.withText;
+  LineBytes b;
+  b.valid = r.valid;
+  b.offset = patch.parsed.offset;
+  b.count = r.count;
+  b.bytes = patch.parsed.bytes;
+  b.problem = r.problem;
+  b.column =
+      r.column ? writtenColumn(patch.reader, r.column + line.column - 1) : 0;
+  return b;
+}
+
+// Pass 1: which reading the plain lines take, and the replacement.
+void settle() {
+  std::uint64_t withTextLine = 0, hexOnlyLine = 0, ambiguousLine = 0;
+  while (nextDumpLine(patch.reader)) {
+    PatchLine line = classifyPatchLine(patch.reader.line, patch.reader.length,
+                                       patch.options->reverse);
+    if (!line.text || patch.reader.tooLong) continue;
+    parseDumpLine(line.text, line.length, patch.options->textCheck, nullptr,
+                  patch.parsed);
+    const LineReading& text = patch.parsed.withText;
+    const LineReading& hex = patch.parsed.hexOnly;
+    bool textOnly = text.valid && (line.diffForm || !hex.valid);
+    if (textOnly && text.hasReplacement && !patch.replacementKnown) {
+      patch.replacementKnown = true;
+      patch.replacement = text.replacement;
+    }
+    if (line.diffForm) continue;
+    std::uint64_t n = patch.reader.number;
+    if (text.valid && !hex.valid && !withTextLine) withTextLine = n;
+    if (hex.valid && !text.valid && !hexOnlyLine) hexOnlyLine = n;
+    // Both readings take their bytes from the front of the same pairs, so
+    // they differ exactly when their counts do.
+    if (hex.valid && text.valid && hex.count != text.count && !ambiguousLine)
+      ambiguousLine = n;
+  }
+  DumpColumns columns = patch.options->columns;
+  if (columns != DumpColumns::settle) {
+    patch.hexOnly = columns == DumpColumns::hexOnly;
+    return;
+  }
+  if (withTextLine && hexOnlyLine) {
+    char other[24];
+    numberText(other, withTextLine, false);
+    std::string detail = std::string("(line ") + other + " has one)";
+    trouble(hexOnlyLine, 0, "line without the character column",
+            detail.c_str());
+    return;
+  }
+  if (hexOnlyLine) {
+    patch.hexOnly = true;
+  } else if (!withTextLine && ambiguousLine) {
+    trouble(ambiguousLine, 0,
+            "reads with and without the character column, as other bytes:",
+            "say --hex-only or --with-text");
+  }
+}
+
+// Adds a written range; false, with the range it meets, when bytes of it are
+// written already.
+bool addWritten(std::uint64_t start, std::uint64_t end) {
+  auto next = patch.written.upper_bound(start);
+  if (next != patch.written.end() && next->first < end) return false;
+  if (next != patch.written.begin()) {
+    auto before = std::prev(next);
+    if (before->second > start) return false;
+    if (before->second == start) {
+      before->second = end;
+      if (next != patch.written.end() && next->first == end) {
+        before->second = next->second;
+        patch.written.erase(next);
+      }
+      return true;
+    }
+  }
+  if (next != patch.written.end() && next->first == end) {
+    std::uint64_t last = next->second;
+    patch.written.erase(next);
+    patch.written[start] = last;
+    return true;
+  }
+  patch.written[start] = end;
+  return true;
+}
+
+// The first writing line before `before` whose bytes meet [start, end).
+std::uint64_t earlierWriter(std::uint64_t before, std::uint64_t start,
+                            std::uint64_t end) {
+  DumpReader& r = patch.reader;
+  static DumpReader again;
+  startDumpReader(again, r.handle);
+  std::int64_t resume =
+      platform::seekFile(r.handle, 0, platform::SeekFrom::current);
+  platform::seekFile(r.handle, 0, platform::SeekFrom::begin);
+  std::uint64_t found = 0;
+  ParsedLine saved = patch.parsed;
+  while (!found && nextDumpLine(again) && again.number < before) {
+    PatchLine line =
+        classifyPatchLine(again.line, again.length, patch.options->reverse);
+    if (line.role != LineRole::write || again.tooLong) continue;
+    LineBytes b = readLine(line);
+    if (b.valid && b.count && b.offset < end && start < b.offset + b.count)
+      found = again.number;
+  }
+  patch.parsed = saved;
+  platform::seekFile(r.handle, resume, platform::SeekFrom::begin);
+  return found;
+}
+
+bool fileHolds(const LineBytes& b) {
+  if (!patch.exists || b.offset > patch.size || patch.size - b.offset < b.count)
+    return false;
+  unsigned char held[maxLineWidth];
+  long got = platform::readAt(patch.file, held, b.count, b.offset);
+  return got == static_cast<long>(b.count) &&
+         std::memcmp(held, b.bytes, b.count) == 0;
+}
+
+void checkWrite(const LineBytes& b, std::uint64_t n) {
+  std::uint64_t end = b.offset + b.count;
+  if (end < b.offset) {
+    trouble(n, 0, "the line reaches past offset 2^64 - 1");
+    return;
+  }
+  if (b.count > 0 && !addWritten(b.offset, end)) {
+    char other[24];
+    numberText(other, earlierWriter(n, b.offset, end), false);
+    std::string detail = std::string("(so does line ") + other + ")";
+    trouble(n, 0, "writes bytes that another line writes too", detail.c_str());
+  }
+  ++patch.writeLines;
+  patch.writeBytes += b.count;
+  if (end > patch.writeEnd) patch.writeEnd = end;
+  if (patch.exists && end > patch.size && !patch.firstPastEnd)
+    patch.firstPastEnd = n;
+  if (patch.options->check && !patch.notHeld && !fileHolds(b))
+    notHeld(n, "does not hold these bytes yet");
+}
+
+void checkSizeLine(const PatchLine& line, std::uint64_t n) {
+  bool sets = line.role == LineRole::setSize;
+  bool& seen = sets ? patch.setsSize : patch.expectsSize;
+  if (seen) {
+    trouble(n, 0,
+            sets ? "a second line that sets the size"
+                 : "a second line that expects a size");
+    return;
+  }
+  seen = true;
+  (sets ? patch.newSize : patch.oldSize) = line.size;
+  (sets ? patch.setSizeLine : patch.expectSizeLine) = n;
+}
+
+// Pass 2: every line, every expectation.
+void checkLines() {
+  while (nextDumpLine(patch.reader)) {
+    std::uint64_t n = patch.reader.number;
+    if (patch.reader.tooLong) {
+      trouble(n, 0, "line too long for a dump line");
+      continue;
+    }
+    PatchLine line = classifyPatchLine(patch.reader.line, patch.reader.length,
+                                       patch.options->reverse);
+    switch (line.role) {
+      case LineRole::nothing:
+        continue;
+      case LineRole::badSize:
+        trouble(n, writtenColumn(patch.reader, line.column),
+                "not a size line (-size N or +size N)");
+        continue;
+      case LineRole::expectSize:
+      case LineRole::setSize:
+        checkSizeLine(line, n);
+        continue;
+      case LineRole::write:
+      case LineRole::expect:
+        break;
+    }
+    LineBytes b = readLine(line);
+    if (!b.valid) {
+      trouble(n, b.column, lineProblemText(b.problem));
+      continue;
+    }
+    if (line.role == LineRole::write) {
+      checkWrite(b, n);
+    } else if (!patch.options->check && !fileHolds(b)) {
+      notHeld(n, "does not hold the bytes this line expects");
+    }
+  }
+  if (patch.reader.failed)
+    reportFile(patch.report, patch.report.dumpName,
+               "cannot be read to its end");
+  patch.trouble = patch.trouble || patch.reader.failed;
+}
+
+// What holds for the whole dump, once every line is read.
+void checkSizes() {
+  if (patch.expectsSize && !patch.options->check &&
+      (!patch.exists || patch.size != patch.oldSize))
+    notHeld(patch.expectSizeLine, "does not have the size this line expects");
+  if (patch.setsSize) {
+    if (patch.writeEnd > patch.newSize)
+      trouble(patch.setSizeLine, 0,
+              "a line writes past the size that this line sets");
+    if (patch.options->check && (!patch.exists || patch.size != patch.newSize))
+      notHeld(patch.setSizeLine, "does not have this size yet");
+    return;
+  }
+  if (patch.exists && patch.firstPastEnd && !patch.options->grow) {
+    if (patch.options->check) {
+      notHeld(patch.firstPastEnd, "ends before this line");
+    } else {
+      std::string text = std::string("reaches past the end of ") +
+                         patch.options->file + " (--grow lets it grow)";
+      trouble(patch.firstPastEnd, 0, text.c_str());
+    }
+  }
+}
+
+// Pass 3 writes through one block: lines that follow each other go out
+// together.
+struct WriteBlock {
+  unsigned char bytes[64 * 1024];
+  std::size_t used = 0;
+  std::uint64_t start = 0;
+};
+WriteBlock block;
+
+bool flushBlock(platform::Handle target) {
+  if (block.used == 0) return true;
+  bool ok = platform::writeAt(target, block.bytes, block.used, block.start);
+  block.start += block.used;
+  block.used = 0;
+  return ok;
+}
+
+bool addToBlock(platform::Handle target, const LineBytes& b) {
+  if (block.used > 0 && (block.start + block.used != b.offset ||
+                         block.used + b.count > sizeof block.bytes)) {
+    if (!flushBlock(target)) return false;
+  }
+  if (block.used == 0) block.start = b.offset;
+  std::memcpy(block.bytes + block.used, b.bytes, b.count);
+  block.used += b.count;
+  return true;
+}
+
+void reportWriteFailure(std::uint64_t reached, std::uint64_t lines) {
+  char at[24], count[24];
+  numberText(at, reached, true);
+  numberText(count, lines, false);
+  std::string text = std::string("writing failed at offset ") + at + " after " +
+                     count + " lines";
+  reportFile(patch.report, patch.options->file, text.c_str());
+}
+
+bool writeLines(platform::Handle target) {
+  std::uint64_t lines = 0;
+  block.used = 0;
+  while (nextDumpLine(patch.reader)) {
+    PatchLine line = classifyPatchLine(patch.reader.line, patch.reader.length,
+                                       patch.options->reverse);
+    if (line.role != LineRole::write) continue;
+    LineBytes b = readLine(line);
+    if (!addToBlock(target, b)) {
+      reportWriteFailure(block.start, lines);
+      return false;
+    }
+    ++lines;
+  }
+  if (!flushBlock(target) || !platform::flushToDisk(target)) {
+    reportWriteFailure(block.start, lines);
+    return false;
+  }
+  return true;
+}
+
+std::uint64_t finalSize() {
+  if (patch.setsSize) return patch.newSize;
+  if (!patch.exists) return patch.writeEnd;
+  return patch.writeEnd > patch.size ? patch.writeEnd : patch.size;
+}
+
+bool applyToExisting() {
+  platform::closeFile(patch.file);
+  patch.file = platform::noHandle;
+  platform::Handle target;
+  if (!platform::openForUpdate(patch.options->file, &target)) {
+    reportFile(patch.report, patch.options->file, "cannot be opened to write");
+    return false;
+  }
+  std::uint64_t size = finalSize();
+  bool ok = size == patch.size || platform::resizeFile(target, size);
+  if (!ok) reportWriteFailure(size, 0);
+  ok = ok && writeLines(target);
+  return platform::closeFile(target) && ok;
+}
+
+// A new FILE is written under a temporary name beside it and renamed at the
+// end, so that a failure leaves no partial file.
+bool applyToNew() {
+  std::string temporary;
+  platform::Handle target = platform::noHandle;
+  for (int attempt = 0; attempt < 100 && target == platform::noHandle;
+       ++attempt) {
+    temporary = std::string(patch.options->file) + ".tavlorn-patch-" +
+                std::to_string(attempt);
+    if (!platform::createNew(temporary.c_str(), &target))
+      target = platform::noHandle;
+  }
+  if (target == platform::noHandle) {
+    reportFile(patch.report, patch.options->file, "cannot be created");
+    return false;
+  }
+  bool ok = platform::resizeFile(target, finalSize());
+  if (!ok) reportWriteFailure(0, 0);
+  ok = ok && writeLines(target);
+  ok = platform::closeFile(target) && ok;
+  if (ok && !platform::renameFile(temporary.c_str(), patch.options->file)) {
+    reportFile(patch.report, patch.options->file, "cannot be created");
+    ok = false;
+  }
+  if (!ok) platform::removeFile(temporary.c_str());
+  return ok;
+}
+
+void writeRange(std::uint64_t start, std::uint64_t end) {
+  char a[24], b[24], n[24];
+  writeText(out, "write ");
+  writeText(out, numberText(a, start, true));
+  writeText(out, " to ");
+  writeText(out, numberText(b, end, true));
+  writeText(out, " (");
+  writeText(out, numberText(n, end - start, false));
+  writeText(out, " bytes)\n");
+}
+
+void describe() {
+  for (const auto& range : patch.written) writeRange(range.first, range.second);
+  char n[24], bytes[24], size[24];
+  writeText(out, numberText(n, patch.writeLines, false));
+  writeText(out, " lines, ");
+  writeText(out, numberText(bytes, patch.writeBytes, false));
+  writeText(out, " bytes into ");
+  writeText(out, patch.options->file);
+  writeText(out, patch.exists ? "" : " (a new file)");
+  writeText(out, ", ");
+  writeText(out, numberText(size, finalSize(), false));
+  writeText(out, " bytes long after\n");
+  flushChannel(out);
+}
+
+}  // namespace
+
+PatchExit runPatch(const PatchOptions& options) {
+  patch.options = &options;
+  patch.report.dumpName = options.dump;
+  if (!openDump(options.dump)) {
+    reportFile(patch.report, options.dump, "cannot be read");
+    return PatchExit::trouble;
+  }
+  patch.exists = platform::openForReading(options.file, &patch.file) &&
+                 platform::sizeOf(patch.file, &patch.size);
+  if (!patch.exists && platform::pathExists(options.file)) {
+    reportFile(patch.report, options.file, "is not a file that can be read");
+    return PatchExit::trouble;
+  }
+  if (!patch.exists && options.check) {
+    reportFile(patch.report, options.file, "does not exist");
+    return PatchExit::trouble;
+  }
+
+  if (!rewindDump()) return PatchExit::trouble;
+  settle();
+  if (patch.trouble || !rewindDump()) {
+    finishReport(patch.report);
+    return PatchExit::trouble;
+  }
+  checkLines();
+  checkSizes();
+  finishReport(patch.report);
+  if (patch.trouble) return PatchExit::trouble;
+  if (patch.notHeld) return PatchExit::notHeld;
+  if (options.check) return PatchExit::done;
+  if (options.dryRun) {
+    describe();
+    return PatchExit::done;
+  }
+
+  if (!rewindDump()) return PatchExit::trouble;
+  bool ok = patch.exists ? applyToExisting() : applyToNew();
+  finishReport(patch.report);
+  return ok ? PatchExit::done : PatchExit::trouble;
+}
+
+}  // namespace tavlorn

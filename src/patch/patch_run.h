@@ -1,0 +1,28 @@
+// One run of tavlorn-patch: the dump is read and checked whole first, and
+// only when everything holds is anything written.
+//
+//   pass 1  settle whether the dump has its character column, and the
+//           character it shows control bytes as
+//   pass 2  check every line: it parses, no two writing lines name the same
+//           byte, no line reaches past the end unless allowed, every
+//           expectation holds in FILE
+//   pass 3  write the lines at their offsets and flush FILE to the disk (a
+//           new FILE is written under a temporary name and renamed)
+//
+// A dump from standard input is first copied to a scratch file, so that it
+// can be read more than once in bounded memory.
+#pragma once
+
+#include "patch/patch_options.h"
+
+namespace tavlorn {
+
+enum class PatchExit {
+  done = 0,     // written; with --check: FILE holds the dump
+  notHeld = 1,  // an expectation, or --check, did not hold
+  trouble = 2,  // bad usage, a malformed dump, a file that failed
+};
+
+PatchExit runPatch(const PatchOptions& options);
+
+}  // namespace tavlorn

@@ -1,0 +1,411 @@
+// End-to-end runs of tavlorn-patch: dumps made by tavlorn written back, edits
+// in place, diff lines, and every refusal leaving FILE as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/fixtures.h"
+#include "support/run_tool.h"
+#include "support/temp_files.h"
+
+namespace tavlorn_test {
+namespace {
+
+class Patch : public FolderTest {
+ protected:
+  RunResult patch(const std::vector<std::string>& args) {
+    RunOptions options = options_;
+    options.program = patchToolPath();
+    return runTool(args, options);
+  }
+
+  // Dumps `input` with tavlorn's options into `dump`.
+  void dumpWith(std::vector<std::string> args, const std::string& input,
+                const std::string& dump) {
+    args.insert(args.begin(), {"-nl", "-o" + dump});
+    args.push_back(input);
+    RunResult result = runTool(args, options_);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+  }
+
+  std::string path(const std::string& name) { return dir_ + "/" + name; }
+
+  // Sets a file's modification time to a fixed day in the past, so that a
+  // write shows.
+  void ageFile(const std::string& name) {
+    timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path(name).c_str(), times, 0), 0);
+  }
+  long modified(const std::string& name) {
+    struct stat info;
+    return stat(path(name).c_str(), &info) == 0 ? info.st_mtim.tv_sec : -1;
+  }
+};
+
+std::string sampleBytes() {
+  std::string bytes = byteRun(0, 256);
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i * 37 + 11);
+  return bytes;
+}
+
+// For any tavlorn options, the dump written into a new file gives zeros up
+// to the start offset, then the dumped bytes; as tavlorn wrote it, with CR LF
+// line ends, and with trailing blanks taken by an editor.
+TEST_F(Patch, RoundTripsOverTheDumpsVariants) {
+  const std::string bytes = sampleBytes();
+  writeFile(path("in.bin"), bytes);
+  struct Variant {
+    std::vector<std::string> args;
+    std::size_t start, length;
+  };
+  const Variant variants[] = {
+      {{}, 0, bytes.size()},
+      {{"-w1"}, 0, bytes.size()},
+      {{"-w7"}, 0, bytes.size()},
+      {{"-w100"}, 0, bytes.size()},
+      {{"-nc"}, 0, bytes.size()},
+      {{"-nc", "-w9"}, 0, bytes.size()},
+      {{"-rSP"}, 0, bytes.size()},
+      {{"-r"}, 0, bytes.size()},
+      {{"-r0"}, 0, bytes.size()},
+      {{"-rF"}, 0, bytes.size()},
+      {{"-O"}, 0, bytes.size()},
+      {{"-O1", "-s21", "-l5"}, 0x21, 5},
+      {{"-O40"}, 0, bytes.size()},
+      {{"-O70000", "-l40"}, 0, 0x40},
+      {{"-s10", "-l25"}, 0x10, 0x25},
+      {{"-S300", "-L3"}, 300, 3},
+      {{"-s1F3", "-w5"}, 0x1F3, bytes.size() - 0x1F3},
+  };
+  for (const Variant& v : variants) {
+    std::string label;
+    for (const std::string& a : v.args) label += a + " ";
+    dumpWith(v.args, "in.bin", "d.txt");
+    std::string dump = readFile(path("d.txt"));
+    std::string crlf, bare;
+    // CR LF line ends (as a Windows build writes them already).
+    for (std::size_t i = 0; i < dump.size(); ++i) {
+      if (dump[i] == '\n' && (i == 0 || dump[i - 1] != '\r')) crlf += '\r';
+      crlf += dump[i];
+    }
+    std::size_t from = 0;
+    for (std::size_t end; (end = dump.find('\n', from)) != std::string::npos;
+         from = end + 1) {
+      std::string line = dump.substr(from, end - from);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      bare += line + "\n";
+    }
+    std::string want =
+        std::string(v.start, '\0') + bytes.substr(v.start, v.length);
+    bool noChars = v.args.size() && v.args[0] == "-nc";
+    int form = 0;
+    for (const std::string& text : {dump, crlf, bare}) {
+      writeFile(path("e.txt"), text);
+      removeTree(path("new.bin"));
+      RunResult result =
+          patch({noChars ? "--hex-only" : "--with-text", "new.bin", "e.txt"});
+      EXPECT_EQ(result.exitCode, 0) << label << form << result.err;
+      EXPECT_EQ(readFile(path("new.bin")), want) << label << form;
+      ++form;
+    }
+    // Without a word on the columns the lines settle it themselves.
+    removeTree(path("new.bin"));
+    RunResult settled = patch({"new.bin", "d.txt"});
+    EXPECT_EQ(settled.exitCode, 0) << label << settled.err;
+    EXPECT_EQ(readFile(path("new.bin")), want) << label;
+  }
+}
+
+TEST_F(Patch, EditsInPlace) {
+  const std::string bytes = sampleBytes();
+  writeFile(path("f.bin"), bytes);
+  dumpWith({"-s100", "-l10"}, "f.bin", "d.txt");
+  // The line at 0x100: change its first two bytes, hex and characters.
+  std::string dump = readFile(path("d.txt"));
+  ASSERT_EQ(dump.substr(0, 15), "00000100h: 0B 3");
+  std::string edited = dump;
+  edited.replace(11, 5, "41 42");
+  std::size_t column = 11 + 3 * 16;
+  edited[column] = 'A';
+  edited[column + 1] = 'B';
+  writeFile(path("e.txt"), edited);
+  RunResult result = patch({"f.bin", "e.txt"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  std::string want = bytes;
+  want[0x100] = 'A';
+  want[0x101] = 'B';
+  EXPECT_EQ(readFile(path("f.bin")), want);
+}
+
+// Each refusal names its line, writes nothing and leaves the file's time as
+// it was.
+TEST_F(Patch, RefusalsLeaveTheFileUntouched) {
+  writeFile(path("f.bin"), exampleBytes());
+  const std::string line0 =
+      "00000000h: 44 61 74 61 20 62 6C 6B 09 6C 69 6E 65 0D 0A 00 "
+      "Data blk.line...\n";
+  const std::string line1 =
+      "00000010h: 45 4E 44 21                                     END!\n";
+  struct Refusal {
+    const char* name;
+    std::vector<std::string> flags;
+    std::string dump;
+    int code;
+    std::string err;
+  };
+  const Refusal refusals[] = {
+      {"Garbage",
+       {},
+       line0 + "hello\n",
+       2,
+       "tavlorn-patch: d.txt:2:1: not a dump line\n"},
+      {"Banner",
+       {},
+       "Tavlorn Version 1.0.1\n" + line0,
+       2,
+       "tavlorn-patch: d.txt:1:1: the start-up banner (dump with -nl)\n"},
+      {"NotHex",
+       {},
+       "00000000h: 44 6G 61 74 Data\n",
+       2,
+       "tavlorn-patch: d.txt:1:15: not a hex pair\n"},
+      {"CutShort",
+       {},
+       "00000000h: 44 61 74 6\n",
+       2,
+       "tavlorn-patch: d.txt:1:21: line cut short\n"},
+      {"HalfEdited",
+       {},
+       "00000000h: 44 41 74 61 Data\n",
+       2,
+       "tavlorn-patch: d.txt:1:25: the character column does not match the "
+       "pairs\n"},
+      {"PastTheEnd",
+       {},
+       "00000012h: 44 41 74 61 DAta\n",
+       2,
+       "tavlorn-patch: d.txt:1: reaches past the end of f.bin (--grow lets "
+       "it grow)\n"},
+      {"WrittenTwice",
+       {},
+       line0 + "00000004h: 41 A\n",
+       2,
+       "tavlorn-patch: d.txt:2: writes bytes that another line writes too "
+       "(so does line 1)\n"},
+      {"Ambiguous",
+       {},
+       "00000000h: 34 31 20 41 \n",
+       2,
+       "tavlorn-patch: d.txt:1: reads with and without the character column, "
+       "as other bytes: say --hex-only or --with-text\n"},
+      {"MixedColumns",
+       {},
+       line0 + "00000010h: 45 4E 44 21 \n",
+       2,
+       "tavlorn-patch: d.txt:2: line without the character column (line 1 "
+       "has one)\n"},
+      {"UnmetExpectation",
+       {},
+       "-00000000h: 44 61 74 62 Datb\n+00000000h: 41 A\n",
+       1,
+       "tavlorn-patch: d.txt:1: f.bin does not hold the bytes this line "
+       "expects\n"},
+      {"WrongOldSize",
+       {},
+       "-size 21\n+size 4\n",
+       1,
+       "tavlorn-patch: d.txt:1: f.bin does not have the size this line "
+       "expects\n"},
+      {"WriteBeyondNewSize",
+       {},
+       "+size 4\n+00000004h: 41 A\n",
+       2,
+       "tavlorn-patch: d.txt:1: a line writes past the size that this line "
+       "sets\n"},
+      {"BadSize",
+       {},
+       "+size 4x\n",
+       2,
+       "tavlorn-patch: d.txt:1:7: not a size line (-size N or +size N)\n"},
+  };
+  for (const Refusal& r : refusals) {
+    writeFile(path("d.txt"), r.dump);
+    ageFile("f.bin");
+    std::vector<std::string> args = r.flags;
+    args.push_back("f.bin");
+    args.push_back("d.txt");
+    RunResult result = patch(args);
+    EXPECT_EQ(result.exitCode, r.code) << r.name;
+    EXPECT_EQ(result.err, withLineEnds(r.err)) << r.name;
+    EXPECT_EQ(result.out, "") << r.name;
+    EXPECT_EQ(readFile(path("f.bin")), exampleBytes()) << r.name;
+    EXPECT_EQ(modified("f.bin"), 1000000000) << r.name;
+  }
+}
+
+TEST_F(Patch, NothingIsCreatedWhenTheDumpIsRefused) {
+  writeFile(path("d.txt"), "00000000h: 41 A\nhello\n");
+  RunResult result = patch({"new.bin", "d.txt"});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_FALSE(fileExists(path("new.bin")));
+  EXPECT_EQ(readFile(path("d.txt")), "00000000h: 41 A\nhello\n");
+}
+
+TEST_F(Patch, AtMostTwentyProblemsShown) {
+  std::string dump;
+  for (int i = 0; i < 25; ++i) dump += "junk\n";
+  writeFile(path("d.txt"), dump);
+  RunResult result = patch({"new.bin", "d.txt"});
+  EXPECT_EQ(result.exitCode, 2);
+  std::string want;
+  for (int i = 1; i <= 20; ++i)
+    want +=
+        "tavlorn-patch: d.txt:" + std::to_string(i) + ":1: not a dump line\n";
+  want += "tavlorn-patch: 5 more problems not shown\n";
+  EXPECT_EQ(result.err, withLineEnds(want));
+}
+
+TEST_F(Patch, CheckSaysWhetherTheFileHoldsTheDump) {
+  writeFile(path("f.bin"), exampleBytes());
+  dumpWith({}, "f.bin", "d.txt");
+  RunResult holds = patch({"--check", "f.bin", "d.txt"});
+  EXPECT_EQ(holds.exitCode, 0) << holds.err;
+  EXPECT_EQ(holds.err, "");
+
+  writeFile(path("g.bin"), exampleBytes().substr(0, 16) + "end!");
+  ageFile("g.bin");
+  RunResult differs = patch({"--check", "g.bin", "d.txt"});
+  EXPECT_EQ(differs.exitCode, 1);
+  EXPECT_EQ(differs.err,
+            withLineEnds("tavlorn-patch: d.txt:2: g.bin does not hold these "
+                         "bytes yet\n"));
+  EXPECT_EQ(modified("g.bin"), 1000000000);
+
+  RunResult missing = patch({"--check", "none.bin", "d.txt"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_EQ(missing.err,
+            withLineEnds("tavlorn-patch: none.bin: does not exist\n"));
+}
+
+TEST_F(Patch, DryRunSaysWhatWouldBeWritten) {
+  writeFile(path("f.bin"), exampleBytes());
+  writeFile(path("d.txt"),
+            "00000002h: 41 42 AB\n00000004h: 43 C\n00000010h: 45 E\n");
+  ageFile("f.bin");
+  RunResult result = patch({"--dry-run", "f.bin", "d.txt"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out,
+            withLineEnds("write 0x2 to 0x5 (3 bytes)\n"
+                         "write 0x10 to 0x11 (1 bytes)\n"
+                         "3 lines, 4 bytes into f.bin, 20 bytes long after\n"));
+  EXPECT_EQ(readFile(path("f.bin")), exampleBytes());
+  EXPECT_EQ(modified("f.bin"), 1000000000);
+}
+
+TEST_F(Patch, StandardInputAndAbsentDump) {
+  writeFile(path("d.txt"), "00000001h: 41 47 AG\n");
+  options_.stdinPath = "d.txt";
+  RunResult dash = patch({"a.bin", "-"});
+  EXPECT_EQ(dash.exitCode, 0) << dash.err;
+  EXPECT_EQ(readFile(path("a.bin")), std::string("\0AG", 3));
+  RunResult absent = patch({"b.bin"});
+  EXPECT_EQ(absent.exitCode, 0) << absent.err;
+  EXPECT_EQ(readFile(path("b.bin")), std::string("\0AG", 3));
+
+  // A problem in standard input is named "-".
+  writeFile(path("bad.txt"), "junk\n");
+  options_.stdinPath = "bad.txt";
+  RunResult bad = patch({"c.bin"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_EQ(bad.err, withLineEnds("tavlorn-patch: -:1:1: not a dump line\n"));
+}
+
+TEST_F(Patch, GrowAndSizeLines) {
+  writeFile(path("f.bin"), "ABCD");
+  writeFile(path("d.txt"), "00000008h: 5A Z\n");
+  RunResult grown = patch({"--grow", "f.bin", "d.txt"});
+  EXPECT_EQ(grown.exitCode, 0) << grown.err;
+  EXPECT_EQ(readFile(path("f.bin")), std::string("ABCD\0\0\0\0Z", 9));
+
+  writeFile(path("d.txt"), "-size 9\n+size 2\n");
+  RunResult cut = patch({"f.bin", "d.txt"});
+  EXPECT_EQ(cut.exitCode, 0) << cut.err;
+  EXPECT_EQ(readFile(path("f.bin")), "AB");
+
+  // Undone with -R: the sizes swap, and the old content is not known, so the
+  // file is back at 9 bytes with zeros.
+  RunResult back = patch({"-R", "f.bin", "d.txt"});
+  EXPECT_EQ(back.exitCode, 0) << back.err;
+  EXPECT_EQ(readFile(path("f.bin")), std::string("AB\0\0\0\0\0\0\0", 9));
+}
+
+TEST_F(Patch, DiffLinesAndReverse) {
+  writeFile(path("f.bin"), "ABCDEFGH");
+  const std::string diff =
+      "# tavlorn-diff old new\n"
+      "-00000000h: 41 42 43 44 ABCD\n"
+      "+00000000h: 61 62 43 44 abCD\n"
+      " 00000004h: 45 46 47 48 EFGH\n";
+  writeFile(path("d.txt"), diff);
+  RunResult forward = patch({"f.bin", "d.txt"});
+  EXPECT_EQ(forward.exitCode, 0) << forward.err;
+  EXPECT_EQ(readFile(path("f.bin")), "abCDEFGH");
+  // Applied twice: the old side is gone, so nothing is written.
+  RunResult again = patch({"f.bin", "d.txt"});
+  EXPECT_EQ(again.exitCode, 1);
+  RunResult reverse = patch({"--reverse", "f.bin", "d.txt"});
+  EXPECT_EQ(reverse.exitCode, 0) << reverse.err;
+  EXPECT_EQ(readFile(path("f.bin")), "ABCDEFGH");
+}
+
+TEST_F(Patch, PastFourGib) {
+  const off_t fourGib = off_t(1) << 32;
+  std::string big = makeSparse("big.bin", fourGib + 64, fourGib, "ABCD");
+  writeFile(path("d.txt"), "100000002h: 78 79 xy\n");
+  RunResult result = patch({big, "d.txt"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  int fd = open(path(big).c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char got[6];
+  ASSERT_EQ(pread(fd, got, 6, fourGib), 6);
+  close(fd);
+  EXPECT_EQ(std::string(got, 6), std::string("ABxy\0\0", 6));
+  struct stat info;
+  ASSERT_EQ(stat(path(big).c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, fourGib + 64);
+}
+
+TEST_F(Patch, CommandLine) {
+  RunResult help = patch({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  const std::string usage =
+      withLineEnds("Usage: tavlorn-patch [OPTION]... FILE [DUMP]\n");
+  EXPECT_EQ(help.out.substr(0, usage.size()), usage);
+  RunResult version = patch({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, withLineEnds("tavlorn-patch (Tavlorn) 1.0.1\n"));
+  RunResult none = patch({});
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_EQ(none.err,
+            withLineEnds("tavlorn-patch: FILE is missing\n"
+                         "Try 'tavlorn-patch --help' for more information.\n"));
+  RunResult unknown = patch({"--frobnicate", "f.bin"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_EQ(unknown.err,
+            withLineEnds("tavlorn-patch: unknown option: --frobnicate\n"
+                         "Try 'tavlorn-patch --help' for more information.\n"));
+  // "--" ends the options: a file may be named -x.
+  writeFile(path("d.txt"), "00000000h: 41 A\n");
+  RunResult dashed = patch({"--", "-x.bin", "d.txt"});
+  EXPECT_EQ(dashed.exitCode, 0) << dashed.err;
+  EXPECT_EQ(readFile(path("-x.bin")), "A");
+}
+
+}  // namespace
+}  // namespace tavlorn_test
