@@ -10,19 +10,24 @@ include(GNUInstallDirs)
 
 if(WIN32)
   # Everything at the top of the zip, next to the program.
-  install(TARGETS tavlorn RUNTIME DESTINATION .)
+  install(TARGETS tavlorn tavlorn-patch RUNTIME DESTINATION .)
   install(FILES README.md LICENSE NEWS.md docs/windows-notices.txt
           DESTINATION .)
 else()
-  install(TARGETS tavlorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS tavlorn tavlorn-patch RUNTIME
+          DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/docs/tavlorn.1
+                ${PROJECT_BINARY_DIR}/docs/tavlorn-patch.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md LICENSE NEWS.md
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES completion/tavlorn.bash
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME tavlorn)
-  install(FILES completion/_tavlorn
+  install(FILES completion/tavlorn-patch.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME tavlorn-patch)
+  install(FILES completion/_tavlorn completion/_tavlorn-patch
           DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 endif()
 

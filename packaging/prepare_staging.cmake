@@ -21,10 +21,6 @@ file(REMOVE "${doc}/README.md" "${doc}/LICENSE" "${doc}/NEWS.md")
 configure_file("${TAVLORN_SOURCE_DIR}/packaging/copyright" "${doc}/copyright"
                COPYONLY)
 
-# lintian's info tag on fortified functions does not apply (see the file).
-configure_file("${TAVLORN_SOURCE_DIR}/packaging/lintian-overrides"
-               "${root}/share/lintian/overrides/tavlorn" COPYONLY)
-
 # Day of the week of a date, 0 for Sunday (Sakamoto's method).
 function(week_day year month day out)
   set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
@@ -72,7 +68,8 @@ file(WRITE "${doc}/changelog" "${log}")
 
 # gzip -n leaves out the name and time stamp, so the bytes depend on the
 # content alone.
-foreach(file "${doc}/changelog" "${root}/share/man/man1/tavlorn.1")
+foreach(file "${doc}/changelog" "${root}/share/man/man1/tavlorn.1"
+             "${root}/share/man/man1/tavlorn-patch.1")
   execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "gzip ${file} failed")
@@ -80,9 +77,11 @@ foreach(file "${doc}/changelog" "${root}/share/man/man1/tavlorn.1")
 endforeach()
 
 if(TAVLORN_OBJCOPY)
-  execute_process(COMMAND "${TAVLORN_OBJCOPY}" --remove-section=.comment
-                          "${root}/bin/tavlorn" RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "objcopy failed on the program")
-  endif()
+  foreach(program tavlorn tavlorn-patch)
+    execute_process(COMMAND "${TAVLORN_OBJCOPY}" --remove-section=.comment
+                            "${root}/bin/${program}" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "objcopy failed on ${program}")
+    endif()
+  endforeach()
 endif()

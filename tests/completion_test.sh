@@ -3,18 +3,20 @@
 # offers.
 set -u
 source "$1"
+source "$(dirname "$1")/tavlorn-patch.bash"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 touch data.bin dance.txt other.bin
 failed=0 checked=0
 
-# expect "WORDS..." "REPLIES..." : the last word is the one being completed.
+# expect "WORDS..." "REPLIES..." : the last word is the one being completed;
+# the first word names the program.
 expect() {
   read -r -a COMP_WORDS <<<"$1"
   [[ $1 == *" " ]] && COMP_WORDS+=("")
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-  _tavlorn
+  if [[ ${COMP_WORDS[0]} == tavlorn-patch ]]; then _tavlorn_patch; else _tavlorn; fi
   local got
   got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
   local want
@@ -39,6 +41,10 @@ expect "tavlorn -od" "-odata.bin -odance.txt"
 expect "tavlorn /oo" "/oother.bin"
 expect "tavlorn data.bin " ""
 expect "tavlorn data.bin -" ""
+expect "tavlorn-patch --c" "--check"
+expect "tavlorn-patch -" "-R --reverse --check --dry-run --grow --hex-only --with-text --no-text-check -h --help --version --"
+expect "tavlorn-patch --dry-run da" "data.bin dance.txt"
+expect "tavlorn-patch -- -" ""
 set +f
 
 echo "$((checked - failed)) passed, $failed failed"
