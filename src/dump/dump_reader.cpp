@@ -1,5 +1,7 @@
 #include "dump/dump_reader.h"
 
+#include <cstring>
+
 namespace tavlorn {
 
 namespace {
@@ -29,21 +31,32 @@ void startDumpReader(DumpReader& reader, platform::Handle handle) {
   reader.number = 0;
 }
 
+// Copies n bytes of the line, or notes that they do not fit.
+void keep(DumpReader& reader, const unsigned char* bytes, std::size_t n) {
+  std::size_t room = sizeof reader.line - reader.length;
+  if (n > room) {
+    reader.tooLong = true;
+    n = room;
+  }
+  std::memcpy(reader.line + reader.length, bytes, n);
+  reader.length += n;
+}
+
 bool nextDumpLine(DumpReader& reader) {
   reader.length = 0;
   reader.tooLong = false;
   reader.folded = reader.foldedAt = 0;
   bool any = false;
-  // Still in the offset's leading zeros (after an optional diff prefix), and
-  // whether one zero is kept already.
+  // The head of the line, a byte at a time: an optional diff prefix, then
+  // the offset's leading zeros, of which one is kept.
   bool leading = true, zeroKept = false;
   for (;;) {
     if (reader.start == reader.end && !fill(reader)) break;
     any = true;
-    char c = static_cast<char>(reader.buffer[reader.start++]);
-    if (c == '\n') break;
     if (leading) {
+      char c = static_cast<char>(reader.buffer[reader.start]);
       if (c == '0' && zeroKept) {
+        ++reader.start;
         ++reader.folded;
         continue;
       }
@@ -53,12 +66,25 @@ bool nextDumpLine(DumpReader& reader) {
       } else if (!(reader.length == 0 && isPrefix(c))) {
         leading = false;
       }
+      if (c != '\n' && (leading || c == '0')) {
+        keep(reader, reader.buffer + reader.start++, 1);
+        continue;
+      }
+      leading = false;
     }
-    if (reader.length == sizeof reader.line) {
-      reader.tooLong = true;
-      continue;
+    // The rest up to the line feed, a block at a time.
+    const unsigned char* from = reader.buffer + reader.start;
+    std::size_t left = reader.end - reader.start;
+    const void* feed = std::memchr(from, '\n', left);
+    std::size_t n = feed ? static_cast<std::size_t>(
+                               static_cast<const unsigned char*>(feed) - from)
+                         : left;
+    keep(reader, from, n);
+    reader.start += n;
+    if (feed) {
+      ++reader.start;
+      break;
     }
-    reader.line[reader.length++] = c;
   }
   if (!any) return false;
   if (reader.length > 0 && reader.line[reader.length - 1] == '\r' &&

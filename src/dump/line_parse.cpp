@@ -10,12 +10,21 @@ namespace {
 // like pairs ("41 " shows bytes 34 31 20) adds at most a third of its width.
 constexpr std::size_t maxPairs = maxLineWidth + maxLineWidth / 3 + 1;
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// The value of each character as a hexadecimal digit, -1 for the others:
+// one load per character, as a patch reads millions of them.
+struct HexTable {
+  signed char value[256];
+  constexpr HexTable() : value() {
+    for (int c = 0; c < 256; ++c)
+      value[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                 : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                 : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                                        : -1;
+  }
+};
+constexpr HexTable hexTable;
+
+int hexValue(char c) { return hexTable.value[static_cast<unsigned char>(c)]; }
 
 bool startsWith(const char* text, std::size_t length, const char* prefix) {
   std::size_t n = std::strlen(prefix);
@@ -167,8 +176,13 @@ void readWithText(const Rest& rest, bool checkText, const char* known,
                   ParsedLine& line) {
   LineReading& r = line.withText;
   std::size_t most = line.pairs < maxLineWidth ? line.pairs : maxLineWidth;
+  // Below the last pair, the column starts with a pair's digit, so no
+  // alignment comes first and the column holds the rest of the line: n bytes
+  // need at least a quarter of it.
+  std::size_t least = (rest.length + 3) / 4;
   bool any = false;
   for (std::size_t n = most + 1; n-- > 0;) {
+    if (n < most && n < least) break;
     LineReading attempt;
     std::size_t failedAt;
     if (!tryWithText(rest, n, checkText, known, line, attempt, failedAt))
@@ -243,7 +257,13 @@ void readWithText(const Rest& rest, bool checkText, const char* known,
 
 void parseDumpLine(const char* text, std::size_t length, bool checkText,
                    const char* replacement, ParsedLine& line) {
-  line = ParsedLine();
+  // Everything but the bytes, which the pairs overwrite as far as they go.
+  line.offset = 0;
+  line.pairs = 0;
+  line.hexOnly = LineReading();
+  line.withText = LineReading();
+  line.problem = LineProblem::none;
+  line.column = 0;
   if (startsWith(text, length, "Tavlorn Version ") ||
       startsWith(text, length, "Copyright (c) ")) {
     line.problem = LineProblem::banner;

@@ -40,6 +40,7 @@ struct Patch {
 
   // Settled in pass 1.
   bool hexOnly = false;
+  std::uint64_t withTextLine = 0, hexOnlyLine = 0;  // the first of each
   bool replacementKnown = false;
   char replacement = '\0';
 
@@ -53,6 +54,12 @@ struct Patch {
   std::uint64_t firstPastEnd = 0;  // first line reaching past FILE's end
   bool trouble = false;
   bool notHeld = false;
+
+  // A new FILE is written while pass 2 reads the dump, under a temporary
+  // name that only becomes FILE once everything held.
+  platform::Handle stage = platform::noHandle;
+  std::string stageName;
+  std::uint64_t stagedLines = 0;
 };
 
 // Large enough to hold a big dump's reader; one per run.
@@ -126,8 +133,15 @@ LineBytes readLine(const PatchLine& line) {
 
 // Pass 1: which reading the plain lines take, and the replacement.
 void settle() {
-  std::uint64_t withTextLine = 0, hexOnlyLine = 0, ambiguousLine = 0;
+  std::uint64_t& withTextLine = patch.withTextLine;
+  std::uint64_t& hexOnlyLine = patch.hexOnlyLine;
+  std::uint64_t ambiguousLine = 0;
+  bool forced = patch.options->columns != DumpColumns::settle;
   while (nextDumpLine(patch.reader)) {
+    // Once the columns and the replacement are known, the rest of the dump
+    // can only confirm them; a line that does not is refused in pass 2.
+    if ((forced || withTextLine || hexOnlyLine) && patch.replacementKnown)
+      break;
     PatchLine line = classifyPatchLine(patch.reader.line, patch.reader.length,
                                        patch.options->reverse);
     if (!line.text || patch.reader.tooLong) continue;
@@ -155,11 +169,8 @@ void settle() {
     return;
   }
   if (withTextLine && hexOnlyLine) {
-    char other[24];
-    numberText(other, withTextLine, false);
-    std::string detail = std::string("(line ") + other + " has one)";
-    trouble(hexOnlyLine, 0, "line without the character column",
-            detail.c_str());
+    // Reported by pass 2, at the later of the two lines.
+    patch.hexOnly = hexOnlyLine < withTextLine;
     return;
   }
   if (hexOnlyLine) {
@@ -222,6 +233,43 @@ std::uint64_t earlierWriter(std::uint64_t before, std::uint64_t start,
   return found;
 }
 
+// Writes go through one block: lines that follow each other go out
+// together.
+struct WriteBlock {
+  unsigned char bytes[64 * 1024];
+  std::size_t used = 0;
+  std::uint64_t start = 0;
+};
+WriteBlock block;
+
+bool flushBlock(platform::Handle target) {
+  if (block.used == 0) return true;
+  bool ok = platform::writeAt(target, block.bytes, block.used, block.start);
+  block.start += block.used;
+  block.used = 0;
+  return ok;
+}
+
+bool addToBlock(platform::Handle target, const LineBytes& b) {
+  if (block.used > 0 && (block.start + block.used != b.offset ||
+                         block.used + b.count > sizeof block.bytes)) {
+    if (!flushBlock(target)) return false;
+  }
+  if (block.used == 0) block.start = b.offset;
+  std::memcpy(block.bytes + block.used, b.bytes, b.count);
+  block.used += b.count;
+  return true;
+}
+
+void reportWriteFailure(std::uint64_t reached, std::uint64_t lines) {
+  char at[24], count[24];
+  numberText(at, reached, true);
+  numberText(count, lines, false);
+  std::string text = std::string("writing failed at offset ") + at + " after " +
+                     count + " lines";
+  reportFile(patch.report, patch.options->file, text.c_str());
+}
+
 bool fileHolds(const LineBytes& b) {
   if (!patch.exists || b.offset > patch.size || patch.size - b.offset < b.count)
     return false;
@@ -245,6 +293,13 @@ void checkWrite(const LineBytes& b, std::uint64_t n) {
   }
   ++patch.writeLines;
   patch.writeBytes += b.count;
+  if (patch.stage != platform::noHandle && !patch.trouble && !patch.notHeld) {
+    if (!addToBlock(patch.stage, b)) {
+      patch.trouble = true;
+      reportWriteFailure(block.start, patch.stagedLines);
+    }
+    ++patch.stagedLines;
+  }
   if (end > patch.writeEnd) patch.writeEnd = end;
   if (patch.exists && end > patch.size && !patch.firstPastEnd)
     patch.firstPastEnd = n;
@@ -264,6 +319,28 @@ void checkSizeLine(const PatchLine& line, std::uint64_t n) {
   seen = true;
   (sets ? patch.newSize : patch.oldSize) = line.size;
   (sets ? patch.setSizeLine : patch.expectSizeLine) = n;
+}
+
+// A line that the settled reading cannot take; where the other reading
+// could, the dump mixes lines with and without the character column.
+void reportInvalid(const PatchLine& line, const LineBytes& b, std::uint64_t n) {
+  const ParsedLine& p = patch.parsed;
+  bool other =
+      !line.diffForm && (patch.hexOnly ? p.withText.valid : p.hexOnly.valid);
+  std::uint64_t settledBy =
+      patch.hexOnly ? patch.hexOnlyLine : patch.withTextLine;
+  if (!other || !settledBy) {
+    trouble(n, b.column, lineProblemText(b.problem));
+    return;
+  }
+  char number[24];
+  numberText(number, settledBy, false);
+  std::string detail = std::string("(line ") + number +
+                       (patch.hexOnly ? " has none)" : " has one)");
+  trouble(n, 0,
+          patch.hexOnly ? "line with the character column"
+                        : "line without the character column",
+          detail.c_str());
 }
 
 // Pass 2: every line, every expectation.
@@ -293,7 +370,7 @@ void checkLines() {
     }
     LineBytes b = readLine(line);
     if (!b.valid) {
-      trouble(n, b.column, lineProblemText(b.problem));
+      reportInvalid(line, b, n);
       continue;
     }
     if (line.role == LineRole::write) {
@@ -330,43 +407,6 @@ void checkSizes() {
       trouble(patch.firstPastEnd, 0, text.c_str());
     }
   }
-}
-
-// Pass 3 writes through one block: lines that follow each other go out
-// together.
-struct WriteBlock {
-  unsigned char bytes[64 * 1024];
-  std::size_t used = 0;
-  std::uint64_t start = 0;
-};
-WriteBlock block;
-
-bool flushBlock(platform::Handle target) {
-  if (block.used == 0) return true;
-  bool ok = platform::writeAt(target, block.bytes, block.used, block.start);
-  block.start += block.used;
-  block.used = 0;
-  return ok;
-}
-
-bool addToBlock(platform::Handle target, const LineBytes& b) {
-  if (block.used > 0 && (block.start + block.used != b.offset ||
-                         block.used + b.count > sizeof block.bytes)) {
-    if (!flushBlock(target)) return false;
-  }
-  if (block.used == 0) block.start = b.offset;
-  std::memcpy(block.bytes + block.used, b.bytes, b.count);
-  block.used += b.count;
-  return true;
-}
-
-void reportWriteFailure(std::uint64_t reached, std::uint64_t lines) {
-  char at[24], count[24];
-  numberText(at, reached, true);
-  numberText(count, lines, false);
-  std::string text = std::string("writing failed at offset ") + at + " after " +
-                     count + " lines";
-  reportFile(patch.report, patch.options->file, text.c_str());
 }
 
 bool writeLines(platform::Handle target) {
@@ -413,29 +453,40 @@ bool applyToExisting() {
 
 // A new FILE is written under a temporary name beside it and renamed at the
 // end, so that a failure leaves no partial file.
-bool applyToNew() {
-  std::string temporary;
-  platform::Handle target = platform::noHandle;
-  for (int attempt = 0; attempt < 100 && target == platform::noHandle;
-       ++attempt) {
-    temporary = std::string(patch.options->file) + ".tavlorn-patch-" +
-                std::to_string(attempt);
-    if (!platform::createNew(temporary.c_str(), &target))
-      target = platform::noHandle;
+bool openStage() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    patch.stageName = std::string(patch.options->file) + ".tavlorn-patch-" +
+                      std::to_string(attempt);
+    if (platform::createNew(patch.stageName.c_str(), &patch.stage)) {
+      block.used = 0;
+      return true;
+    }
   }
-  if (target == platform::noHandle) {
-    reportFile(patch.report, patch.options->file, "cannot be created");
-    return false;
-  }
-  bool ok = platform::resizeFile(target, finalSize());
-  if (!ok) reportWriteFailure(0, 0);
-  ok = ok && writeLines(target);
-  ok = platform::closeFile(target) && ok;
-  if (ok && !platform::renameFile(temporary.c_str(), patch.options->file)) {
+  patch.stage = platform::noHandle;
+  reportFile(patch.report, patch.options->file, "cannot be created");
+  return false;
+}
+
+void dropStage() {
+  if (patch.stage == platform::noHandle) return;
+  platform::closeFile(patch.stage);
+  platform::removeFile(patch.stageName.c_str());
+  patch.stage = platform::noHandle;
+}
+
+bool finishStage() {
+  bool ok = flushBlock(patch.stage) &&
+            platform::resizeFile(patch.stage, finalSize()) &&
+            platform::flushToDisk(patch.stage);
+  if (!ok) reportWriteFailure(block.start, patch.stagedLines);
+  ok = platform::closeFile(patch.stage) && ok;
+  if (ok &&
+      !platform::renameFile(patch.stageName.c_str(), patch.options->file)) {
     reportFile(patch.report, patch.options->file, "cannot be created");
     ok = false;
   }
-  if (!ok) platform::removeFile(temporary.c_str());
+  if (!ok) platform::removeFile(patch.stageName.c_str());
+  patch.stage = platform::noHandle;
   return ok;
 }
 
@@ -491,19 +542,21 @@ PatchExit runPatch(const PatchOptions& options) {
     finishReport(patch.report);
     return PatchExit::trouble;
   }
+  bool building = !patch.exists && !options.check && !options.dryRun;
+  if (building && !openStage()) return PatchExit::trouble;
   checkLines();
   checkSizes();
   finishReport(patch.report);
-  if (patch.trouble) return PatchExit::trouble;
-  if (patch.notHeld) return PatchExit::notHeld;
+  if (patch.trouble || patch.notHeld) {
+    dropStage();
+    return patch.trouble ? PatchExit::trouble : PatchExit::notHeld;
+  }
   if (options.check) return PatchExit::done;
   if (options.dryRun) {
     describe();
     return PatchExit::done;
   }
-
-  if (!rewindDump()) return PatchExit::trouble;
-  bool ok = patch.exists ? applyToExisting() : applyToNew();
+  bool ok = building ? finishStage() : rewindDump() && applyToExisting();
   finishReport(patch.report);
   return ok ? PatchExit::done : PatchExit::trouble;
 }

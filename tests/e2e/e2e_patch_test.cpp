@@ -318,6 +318,15 @@ TEST_F(Patch, StandardInputAndAbsentDump) {
   EXPECT_EQ(absent.exitCode, 0) << absent.err;
   EXPECT_EQ(readFile(path("b.bin")), std::string("\0AG", 3));
 
+  // From a pipe, which cannot be read twice: spooled first.
+  options_.stdinPath.clear();
+  options_.stdinFromPipe = true;
+  options_.stdinText = "00000000h: 41 47 AG\n00000002h: 48 H\n";
+  RunResult piped = patch({"p.bin"});
+  EXPECT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_EQ(readFile(path("p.bin")), "AGH");
+  options_.stdinFromPipe = false;
+
   // A problem in standard input is named "-".
   writeFile(path("bad.txt"), "junk\n");
   options_.stdinPath = "bad.txt";

@@ -46,9 +46,9 @@ void attachStream(int target, bool toFile, bool closed, const std::string& path,
 
 [[noreturn]] void execChild(const std::vector<std::string>& args,
                             const RunOptions& options, int outWrite,
-                            int errWrite) {
+                            int errWrite, int inRead) {
   int devNull = open("/dev/null", O_RDONLY);
-  dup2(devNull, 0);
+  dup2(inRead >= 0 ? inRead : devNull, 0);
   if (!options.stdinPath.empty()) {
     std::string path = options.stdinPath[0] == '/'
                            ? options.stdinPath
@@ -130,12 +130,21 @@ std::string withLineEnds(const std::string& text) {
 
 RunResult runTool(const std::vector<std::string>& args,
                   const RunOptions& options) {
-  int outPipe[2], errPipe[2];
+  int outPipe[2], errPipe[2], inPipe[2] = {-1, -1};
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
+  if (options.stdinFromPipe && pipe(inPipe) != 0) std::abort();
   pid_t child = fork();
-  if (child == 0) execChild(args, options, outPipe[1], errPipe[1]);
+  if (child == 0) execChild(args, options, outPipe[1], errPipe[1], inPipe[0]);
   close(outPipe[1]);
   close(errPipe[1]);
+  if (options.stdinFromPipe) {
+    close(inPipe[0]);
+    // Small enough for the pipe's buffer: written whole before reading.
+    if (write(inPipe[1], options.stdinText.data(), options.stdinText.size()) !=
+        static_cast<ssize_t>(options.stdinText.size()))
+      std::abort();
+    close(inPipe[1]);
+  }
 
   RunResult result;
   int outFd = outPipe[0], errFd = errPipe[0];

@@ -29,6 +29,10 @@ struct RunOptions {
   // Standard input read from this file (relative to directory); empty for
   // /dev/null.
   std::string stdinPath;
+  // Or standard input from a pipe holding this text (at most 64 KiB), when
+  // set; the pipe is closed after it.
+  bool stdinFromPipe = false;
+  std::string stdinText;
   StdoutMode stdoutMode = StdoutMode::capture;
   std::string stdoutPath;
   StderrMode stderrMode = StderrMode::capture;

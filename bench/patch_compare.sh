@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Times tavlorn-patch beside xxd -r, each writing from its own dump format,
+# in one run: rebuilding a 64 MiB file from its full dump, and patching 1,000
+# scattered lines into a 1 GiB file. tavlorn-patch flushes the file to the
+# disk before it ends and xxd does not, so xxd is also timed followed by
+# sync(1) on the file it wrote. Prints medians and peak memory. A benchmark,
+# not a test.
+#
+#   bench/patch_compare.sh [BUILD_DIR] [ROUNDS]
+set -euo pipefail
+
+build=${1:-build}
+rounds=${2:-3}
+tool=$(realpath "$build/tavlorn")
+patcher=$(realpath "$build/tavlorn-patch")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+command -v xxd >/dev/null 2>&1 || { echo "xxd is not installed"; exit 1; }
+
+python3 -c "import random,sys; random.seed(20261222); sys.stdout.buffer.write(random.randbytes(64 << 20))" > in64.bin
+"$tool" -nl in64.bin > t64.txt
+xxd in64.bin > x64.txt
+
+# 1,000 lines of 16 bytes at scattered offsets of a 1 GiB file, in both
+# formats.
+truncate -s 1G big.bin
+python3 - <<'PY'
+import random
+random.seed(7)
+offsets = sorted(random.sample(range(0, (1 << 30) // 16), 1000))
+data = random.Random(8)
+with open("t1000.txt", "w", encoding="latin-1", newline="") as t, \
+     open("x1000.txt", "w", encoding="latin-1", newline="") as x:
+    for o in offsets:
+        b = bytes(data.randrange(256) for _ in range(16))
+        pairs = " ".join("%02X" % v for v in b)
+        chars = "".join(chr(v) if 0x20 <= v < 0x7F else "." for v in b)
+        shown = "".join(chr(v) if v >= 0x20 else "." for v in b)
+        t.write("%08Xh: %s %s\n" % (o * 16, pairs, shown))
+        groups = " ".join("%02x%02x" % (b[i], b[i + 1]) for i in range(0, 16, 2))
+        x.write("%08x: %s  %s\n" % (o * 16, groups, chars))
+PY
+
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  bash -c "$1" >/dev/null
+  end=$(date +%s%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }'
+}
+
+: > times.txt
+for round in $(seq "$rounds"); do
+  rm -f new64.bin xnew64.bin
+  echo "rebuild tavlorn-patch $(seconds "$patcher new64.bin t64.txt")" >> times.txt
+  echo "rebuild xxd $(seconds "xxd -r x64.txt xnew64.bin")" >> times.txt
+  rm -f xnew64.bin
+  echo "rebuild xxd+sync $(seconds "xxd -r x64.txt xnew64.bin && sync xnew64.bin")" >> times.txt
+  echo "scattered tavlorn-patch $(seconds "$patcher big.bin t1000.txt")" >> times.txt
+  echo "scattered xxd $(seconds "xxd -r x1000.txt big.bin")" >> times.txt
+  echo "scattered xxd+sync $(seconds "xxd -r x1000.txt big.bin && sync big.bin")" >> times.txt
+done
+cmp in64.bin new64.bin && cmp in64.bin xnew64.bin
+# Both wrote the same 1,000 lines: the file holds them after xxd's turn.
+"$patcher" --check big.bin t1000.txt
+
+echo "Medians of $rounds rounds (seconds; lower is faster)."
+echo
+awk '
+  { key = $1 " " $2; n[key]++; v[key, n[key]] = $3 }
+  END {
+    printf "| task | tool | median s |\n|---|---|---|\n"
+    split("rebuild scattered", tasks, " ")
+    split("tavlorn-patch xxd xxd+sync", tools, " ")
+    for (t = 1; t <= 2; t++) for (u = 1; u <= 3; u++) {
+      key = tasks[t] " " tools[u]; k = n[key]
+      for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++)
+        if (v[key, j] < v[key, i]) { x = v[key, i]; v[key, i] = v[key, j]; v[key, j] = x }
+      printf "| %s | %s | %.3f |\n", (t == 1 ? "64 MiB from its full dump" : "1,000 lines into 1 GiB"),
+        tools[u], k % 2 ? v[key, (k + 1) / 2] : (v[key, k / 2] + v[key, k / 2 + 1]) / 2
+    }
+  }' times.txt
+
+if [ -x /usr/bin/time ]; then
+  rm -f new64.bin
+  echo
+  echo "Peak memory (KiB): tavlorn-patch rebuilding 64 MiB $(/usr/bin/time -f %M "$patcher" new64.bin t64.txt 2>&1 | tail -1)," \
+       "from standard input $(/usr/bin/time -f %M sh -c "rm -f new64.bin; \"$patcher\" new64.bin < t64.txt" 2>&1 | tail -1)," \
+       "xxd -r $(/usr/bin/time -f %M xxd -r x64.txt xnew64.bin 2>&1 | tail -1)"
+fi
