@@ -1,7 +1,7 @@
 #include "cli/product_texts.h"
 
-#include "version.h"
 #include "io/channels.h"
+#include "version.h"
 
 namespace tavlorn {
 

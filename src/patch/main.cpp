@@ -1,10 +1,10 @@
 // tavlorn-patch: writes the bytes of an edited dump back into a file, after
 // checking the whole dump, or writes nothing.
-#include "version.h"
 #include "io/channels.h"
 #include "patch/patch_options.h"
 #include "patch/patch_run.h"
 #include "platform/platform.h"
+#include "version.h"
 
 namespace {
 
