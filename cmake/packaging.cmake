@@ -10,14 +10,15 @@ include(GNUInstallDirs)
 
 if(WIN32)
   # Everything at the top of the zip, next to the program.
-  install(TARGETS tavlorn tavlorn-patch RUNTIME DESTINATION .)
+  install(TARGETS tavlorn tavlorn-patch tavlorn-diff RUNTIME DESTINATION .)
   install(FILES README.md LICENSE NEWS.md docs/windows-notices.txt
           DESTINATION .)
 else()
-  install(TARGETS tavlorn tavlorn-patch RUNTIME
+  install(TARGETS tavlorn tavlorn-patch tavlorn-diff RUNTIME
           DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/docs/tavlorn.1
                 ${PROJECT_BINARY_DIR}/docs/tavlorn-patch.1
+                ${PROJECT_BINARY_DIR}/docs/tavlorn-diff.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md LICENSE NEWS.md
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -27,7 +28,11 @@ else()
   install(FILES completion/tavlorn-patch.bash
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME tavlorn-patch)
+  install(FILES completion/tavlorn-diff.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME tavlorn-diff)
   install(FILES completion/_tavlorn completion/_tavlorn-patch
+                completion/_tavlorn-diff
           DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 endif()
 

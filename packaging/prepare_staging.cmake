@@ -69,7 +69,8 @@ file(WRITE "${doc}/changelog" "${log}")
 # gzip -n leaves out the name and time stamp, so the bytes depend on the
 # content alone.
 foreach(file "${doc}/changelog" "${root}/share/man/man1/tavlorn.1"
-             "${root}/share/man/man1/tavlorn-patch.1")
+             "${root}/share/man/man1/tavlorn-patch.1"
+             "${root}/share/man/man1/tavlorn-diff.1")
   execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "gzip ${file} failed")
@@ -77,7 +78,7 @@ foreach(file "${doc}/changelog" "${root}/share/man/man1/tavlorn.1"
 endforeach()
 
 if(TAVLORN_OBJCOPY)
-  foreach(program tavlorn tavlorn-patch)
+  foreach(program tavlorn tavlorn-patch tavlorn-diff)
     execute_process(COMMAND "${TAVLORN_OBJCOPY}" --remove-section=.comment
                             "${root}/bin/${program}" RESULT_VARIABLE failed)
     if(failed)

@@ -4,6 +4,7 @@
 set -u
 source "$1"
 source "$(dirname "$1")/tavlorn-patch.bash"
+source "$(dirname "$1")/tavlorn-diff.bash"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -16,7 +17,11 @@ expect() {
   read -r -a COMP_WORDS <<<"$1"
   [[ $1 == *" " ]] && COMP_WORDS+=("")
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-  if [[ ${COMP_WORDS[0]} == tavlorn-patch ]]; then _tavlorn_patch; else _tavlorn; fi
+  case ${COMP_WORDS[0]} in
+    tavlorn-patch) _tavlorn_patch ;;
+    tavlorn-diff) _tavlorn_diff ;;
+    *) _tavlorn ;;
+  esac
   local got
   got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
   local want
@@ -45,6 +50,9 @@ expect "tavlorn-patch --c" "--check"
 expect "tavlorn-patch -" "-R --reverse --check --dry-run --grow --hex-only --with-text --no-text-check -h --help --version --"
 expect "tavlorn-patch --dry-run da" "data.bin dance.txt"
 expect "tavlorn-patch -- -" ""
+expect "tavlorn-diff --co" "--context= --color --color="
+expect "tavlorn-diff --color=a" "--color=auto --color=always"
+expect "tavlorn-diff -q ot" "other.bin"
 set +f
 
 echo "$((checked - failed)) passed, $failed failed"

@@ -104,6 +104,12 @@ bool createScratch(Handle* handle);
 // Removes a file; false when it cannot.
 bool removeFile(const char* path);
 
+// True when the handle is a terminal (a console on Windows).
+bool isTerminal(Handle handle);
+
+// Makes a terminal show colour escape sequences; false where it cannot.
+bool enableColor(Handle handle);
+
 // Ends the process with the exit code. Does not return.
 [[noreturn]] void exitProcess(int code);
 

@@ -194,6 +194,12 @@ bool createScratch(Handle* handle) {
   return true;
 }
 
+bool isTerminal(Handle handle) {
+  return handle >= 0 && isatty(static_cast<int>(handle)) == 1;
+}
+
+bool enableColor(Handle handle) { return isTerminal(handle); }
+
 void exitProcess(int code) { std::exit(code); }
 
 }  // namespace platform

@@ -214,6 +214,21 @@ bool createScratch(Handle* handle) {
   return true;
 }
 
+bool isTerminal(Handle handle) {
+  DWORD mode;
+  return handle != noHandle && GetConsoleMode(toWin(handle), &mode);
+}
+
+bool enableColor(Handle handle) {
+  DWORD mode;
+  if (handle == noHandle || !GetConsoleMode(toWin(handle), &mode)) return false;
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+  return SetConsoleMode(toWin(handle),
+                        mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 void exitProcess(int code) { std::exit(code); }
 
 }  // namespace platform

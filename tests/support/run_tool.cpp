@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -46,7 +47,7 @@ void attachStream(int target, bool toFile, bool closed, const std::string& path,
 
 [[noreturn]] void execChild(const std::vector<std::string>& args,
                             const RunOptions& options, int outWrite,
-                            int errWrite, int inRead) {
+                            int errWrite, int inRead, const char* terminal) {
   int devNull = open("/dev/null", O_RDONLY);
   dup2(inRead >= 0 ? inRead : devNull, 0);
   if (!options.stdinPath.empty()) {
@@ -56,6 +57,16 @@ void attachStream(int target, bool toFile, bool closed, const std::string& path,
     int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) _exit(124);
     dup2(fd, 0);
+  }
+  if (terminal) {
+    int fd = open(terminal, O_RDWR | O_NOCTTY);
+    if (fd < 0) _exit(123);
+    termios raw;
+    if (tcgetattr(fd, &raw) == 0) {
+      cfmakeraw(&raw);
+      tcsetattr(fd, TCSANOW, &raw);
+    }
+    outWrite = fd;
   }
   attachStream(1, options.stdoutMode == StdoutMode::toFile,
                options.stdoutMode == StdoutMode::closed, options.stdoutPath,
@@ -108,6 +119,11 @@ std::string patchToolPath() {
   return TAVLORN_PATCH_TOOL_PATH;
 }
 
+std::string diffToolPath() {
+  if (const char* path = std::getenv("TAVLORN_DIFF_TOOL")) return path;
+  return TAVLORN_DIFF_TOOL_PATH;
+}
+
 const std::string& lineEnd() {
   static const std::string end = [] {
     const char* eol = std::getenv("TAVLORN_EOL");
@@ -132,9 +148,25 @@ RunResult runTool(const std::vector<std::string>& args,
                   const RunOptions& options) {
   int outPipe[2], errPipe[2], inPipe[2] = {-1, -1};
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
+  // A terminal: the child writes to the pseudo-terminal's far side, and
+  // the near side takes the place of the pipe's read end.
+  const char* terminal = nullptr;
+  int terminalHeld = -1;
+  if (options.stdoutMode == StdoutMode::terminal) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+      std::abort();
+    terminal = ptsname(master);
+    close(outPipe[0]);
+    outPipe[0] = master;
+    // Held open here too, so that the near side does not hang up before the
+    // child opens the far side.
+    terminalHeld = open(terminal, O_RDWR | O_NOCTTY);
+  }
   if (options.stdinFromPipe && pipe(inPipe) != 0) std::abort();
   pid_t child = fork();
-  if (child == 0) execChild(args, options, outPipe[1], errPipe[1], inPipe[0]);
+  if (child == 0)
+    execChild(args, options, outPipe[1], errPipe[1], inPipe[0], terminal);
   close(outPipe[1]);
   close(errPipe[1]);
   if (options.stdinFromPipe) {
@@ -186,6 +218,7 @@ RunResult runTool(const std::vector<std::string>& args,
   if (outFd >= 0) close(outFd);
   if (errFd >= 0) close(errFd);
   if (!exited) waitpid(child, &status, 0);
+  if (terminalHeld >= 0) close(terminalHeld);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;
 }

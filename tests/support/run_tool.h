@@ -14,6 +14,7 @@ enum class StdoutMode {
   closeEarly,  // a pipe whose reader closes it after closeAfter bytes
   toFile,      // opened on stdoutPath (for example /dev/full)
   closed,      // no descriptor 1 at all
+  terminal,    // a pseudo-terminal in raw mode
 };
 
 enum class StderrMode {
@@ -59,8 +60,10 @@ struct RunResult {
 // launcher runs a foreign binary, e.g. under an emulator).
 std::string toolPath();
 
-// tavlorn-patch beside it; TAVLORN_PATCH_TOOL overrides.
+// tavlorn-patch and tavlorn-diff beside it; TAVLORN_PATCH_TOOL and
+// TAVLORN_DIFF_TOOL override.
 std::string patchToolPath();
+std::string diffToolPath();
 
 // Line end the tool writes on its platform: "\n", or "\r\n" when TAVLORN_EOL
 // is "crlf".

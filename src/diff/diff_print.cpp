@@ -1,0 +1,98 @@
+#include "diff/diff_print.h"
+
+#include "dump/settings.h"
+#include "io/channels.h"
+
+namespace tavlorn {
+
+namespace {
+
+const char red[] = "\x1b[31m";
+const char green[] = "\x1b[32m";
+const char marked[] = "\x1b[7m";
+const char unmarked[] = "\x1b[27m";
+const char plain[] = "\x1b[0m";
+
+unsigned hexDigits(std::uint64_t value) {
+  unsigned digits = 0;
+  for (; value != 0; value >>= 4) ++digits;
+  return digits;
+}
+
+bool differs(std::size_t i, const unsigned char* bytes,
+             const unsigned char* other, std::size_t otherCount) {
+  return i >= otherCount || bytes[i] != other[i];
+}
+
+// Writes text[from, to) with the changed bytes' columns marked: pairs at
+// pairsAt + 3i, characters at charsAt + i.
+void writeMarked(const char* text, std::size_t length, std::size_t pairsAt,
+                 std::size_t charsAt, const unsigned char* bytes, std::size_t n,
+                 const unsigned char* other, std::size_t otherCount) {
+  std::size_t at = 0;
+  auto mark = [&](std::size_t from, std::size_t count) {
+    writeBytes(out, text + at, from - at);
+    writeText(out, marked);
+    writeBytes(out, text + from, count);
+    writeText(out, unmarked);
+    at = from + count;
+  };
+  for (std::size_t i = 0; i < n; ++i)
+    if (differs(i, bytes, other, otherCount)) mark(pairsAt + 3 * i, 2);
+  for (std::size_t i = 0; i < n; ++i)
+    if (differs(i, bytes, other, otherCount)) mark(charsAt + i, 1);
+  writeBytes(out, text + at, length - at);
+}
+
+}  // namespace
+
+void startDiffPrinter(DiffPrinter& printer, std::uint32_t width,
+                      std::uint64_t largerSize, bool color) {
+  DumpSettings settings;
+  settings.replaceChar = '.';
+  unsigned needed = hexDigits(largerSize);
+  makeLineLayout(settings, needed > 8 ? needed : 8, printer.layout);
+  printer.width = width;
+  printer.color = color;
+}
+
+void printHeader(const char* oldPath, const char* newPath) {
+  writeText(out, "# tavlorn-diff ");
+  writeText(out, oldPath);
+  writeChar(out, ' ');
+  writeText(out, newPath);
+  writeChar(out, '\n');
+}
+
+void printSizeLine(char sign, std::uint64_t size) {
+  writeChar(out, sign);
+  writeText(out, "size ");
+  writeDecimal(out, size);
+  writeChar(out, '\n');
+}
+
+void printDiffLine(const DiffPrinter& printer, char sign, std::uint64_t offset,
+                   const unsigned char* bytes, std::size_t n,
+                   const unsigned char* other, std::size_t otherCount) {
+  char text[maxLineText];
+  std::uint32_t fill =
+      offsetFill(printer.layout.offsetWidth, offsetDigits(offset));
+  std::size_t pad = 3 * (printer.width - n);
+  std::size_t length =
+      formatDumpLine(text, printer.layout, offset, fill, bytes, n, pad);
+  bool colored = printer.color && sign != ' ';
+  if (colored) writeText(out, sign == '-' ? red : green);
+  writeChar(out, sign);
+  if (!colored) {
+    writeBytes(out, text, length);
+    return;
+  }
+  // The line without its line feed, marked; then the colour ends before it.
+  std::size_t pairsAt = fill + offsetDigits(offset) + 3;
+  std::size_t charsAt = pairsAt + 3 * n + pad;
+  writeMarked(text, length - 1, pairsAt, charsAt, bytes, n, other, otherCount);
+  writeText(out, plain);
+  writeChar(out, '\n');
+}
+
+}  // namespace tavlorn

@@ -1,0 +1,33 @@
+// Writes the lines of a diff to out: a header, the size lines, and dump
+// lines behind "-", "+" or a blank, laid out by the dump's own formatter as
+// `tavlorn -w WIDTH` lays out the lines of a file at least WIDTH bytes long.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dump/line_format.h"
+
+namespace tavlorn {
+
+struct DiffPrinter {
+  LineLayout layout;
+  std::uint32_t width = 16;
+  bool color = false;
+};
+
+// One offset width for both sides: 8 digits, more when the larger file needs
+// them. The character column shows "." for bytes below 0x20.
+void startDiffPrinter(DiffPrinter& printer, std::uint32_t width,
+                      std::uint64_t largerSize, bool color);
+
+void printHeader(const char* oldPath, const char* newPath);
+void printSizeLine(char sign, std::uint64_t size);
+
+// A line of n bytes at offset behind `sign`. With colour, the bytes that
+// differ from `other` (or that it lacks) stand out.
+void printDiffLine(const DiffPrinter& printer, char sign, std::uint64_t offset,
+                   const unsigned char* bytes, std::size_t n,
+                   const unsigned char* other, std::size_t otherCount);
+
+}  // namespace tavlorn

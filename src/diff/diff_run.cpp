@@ -1,0 +1,127 @@
+#include "diff/diff_run.h"
+
+#include <cstdlib>
+
+#include "diff/diff_print.h"
+#include "diff/diff_scan.h"
+#include "dump/settings.h"
+#include "io/channels.h"
+#include "platform/platform.h"
+
+namespace tavlorn {
+
+namespace {
+
+DiffScan scan;
+DiffPrinter printer;
+
+bool openFile(DiffFile& file, const char* path) {
+  file.path = path;
+  if (platform::openForReading(path, &file.handle) &&
+      platform::sizeOf(file.handle, &file.size))
+    return true;
+  writeText(err, "tavlorn-diff: ");
+  writeText(err, path);
+  writeText(err, ": cannot be read as a file\n");
+  return false;
+}
+
+bool wantColor(ColorWhen when) {
+  platform::Handle screen = platform::standardOutput();
+  if (when == ColorWhen::never) return false;
+  if (when == ColorWhen::always) {
+    if (platform::isTerminal(screen)) platform::enableColor(screen);
+    return true;
+  }
+  const char* noColor = std::getenv("NO_COLOR");
+  if (noColor && *noColor) return false;
+  return platform::isTerminal(screen) && platform::enableColor(screen);
+}
+
+// A line of both files as unchanged context, or as its old and new sides.
+void printLine(std::uint64_t index, bool changed) {
+  unsigned char before[maxLineWidth], after[maxLineWidth];
+  std::size_t b = readLineOf(scan, scan.before, index, before);
+  std::size_t a = readLineOf(scan, scan.after, index, after);
+  std::uint64_t offset = index * scan.width;
+  if (!changed) {
+    printDiffLine(printer, ' ', offset, before, b, after, a);
+    return;
+  }
+  if (b > 0) printDiffLine(printer, '-', offset, before, b, after, a);
+  if (a > 0) printDiffLine(printer, '+', offset, after, a, before, b);
+}
+
+// Context lines from `from` up to but not including `to`.
+void printContext(std::uint64_t from, std::uint64_t to) {
+  for (std::uint64_t i = from; i < to; ++i) printLine(i, false);
+}
+
+void printChanges(std::uint64_t first, std::uint64_t context) {
+  std::uint64_t next = 0;  // the first line not printed yet
+  std::uint64_t line = first;
+  bool any = false;
+  std::uint64_t previous = 0;
+  for (;;) {
+    if (any) {
+      // The previous change's context after it, up to this change.
+      std::uint64_t end = previous + 1 + context;
+      if (end < previous || end > line) end = line;
+      printContext(next, end);
+      if (end > next) next = end;
+    }
+    std::uint64_t start = line > context ? line - context : 0;
+    printContext(start > next ? start : next, line);
+    printLine(line, true);
+    next = line + 1;
+    previous = line;
+    any = true;
+    if (!nextChangedLine(scan, line + 1, line)) break;
+  }
+  std::uint64_t end = previous + 1 + context;
+  std::uint64_t lines = lineCount(scan);
+  if (end < previous || end > lines) end = lines;
+  printContext(next, end);
+}
+
+}  // namespace
+
+DiffExit runDiff(const DiffOptions& options) {
+  if (!openFile(scan.before, options.oldPath) ||
+      !openFile(scan.after, options.newPath))
+    return DiffExit::trouble;
+  scan.width = options.width;
+
+  std::uint64_t first;
+  bool differ = nextChangedLine(scan, 0, first);
+  if (scan.failed) {
+    writeText(err, "tavlorn-diff: reading the files failed\n");
+    return DiffExit::trouble;
+  }
+  if (!differ) return DiffExit::same;
+  if (options.brief) {
+    writeText(out, "Files ");
+    writeText(out, options.oldPath);
+    writeText(out, " and ");
+    writeText(out, options.newPath);
+    writeText(out, " differ\n");
+    return DiffExit::differ;
+  }
+
+  std::uint64_t larger =
+      scan.before.size > scan.after.size ? scan.before.size : scan.after.size;
+  startDiffPrinter(printer, options.width, larger, wantColor(options.color));
+  printHeader(options.oldPath, options.newPath);
+  if (scan.before.size != scan.after.size) {
+    printSizeLine('-', scan.before.size);
+    printSizeLine('+', scan.after.size);
+  }
+  printChanges(first, options.context);
+  if (scan.failed) {
+    writeText(err, "tavlorn-diff: reading the files failed\n");
+    return DiffExit::trouble;
+  }
+  return DiffExit::differ;
+}
+
+}  // namespace tavlorn

@@ -1,0 +1,97 @@
+#include "diff/diff_scan.h"
+
+#include <cstring>
+
+namespace tavlorn {
+
+namespace {
+
+// Two blocks of about 1 MiB, a whole number of lines each.
+constexpr std::size_t blockBytes = 1 << 20;
+unsigned char beforeBlock[blockBytes];
+unsigned char afterBlock[blockBytes];
+
+bool readWhole(const DiffFile& file, unsigned char* into, std::size_t n,
+               std::uint64_t at) {
+  std::size_t got = 0;
+  while (got < n) {
+    long step = platform::readAt(file.handle, into + got, n - got, at + got);
+    if (step <= 0) return false;
+    got += static_cast<std::size_t>(step);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t lineCount(const DiffScan& scan) {
+  std::uint64_t larger =
+      scan.before.size > scan.after.size ? scan.before.size : scan.after.size;
+  return larger / scan.width + (larger % scan.width ? 1 : 0);
+}
+
+// Makes the cache hold the stretch of both files from `at` (within the part
+// they share); false on a read error.
+bool fillCache(DiffScan& scan, std::uint64_t at, std::uint64_t common) {
+  if (at >= scan.cacheStart && at < scan.cacheEnd) return true;
+  std::size_t block = blockBytes - blockBytes % scan.width;
+  std::size_t n =
+      common - at < block ? static_cast<std::size_t>(common - at) : block;
+  scan.cacheStart = scan.cacheEnd = 0;
+  if (!readWhole(scan.before, beforeBlock, n, at) ||
+      !readWhole(scan.after, afterBlock, n, at)) {
+    scan.failed = true;
+    return false;
+  }
+  scan.cacheStart = at;
+  scan.cacheEnd = at + n;
+  return true;
+}
+
+bool nextChangedLine(DiffScan& scan, std::uint64_t from, std::uint64_t& line) {
+  std::uint64_t common =
+      scan.before.size < scan.after.size ? scan.before.size : scan.after.size;
+  for (std::uint64_t at = from * scan.width; at < common;) {
+    if (!fillCache(scan, at, common)) return false;
+    std::size_t skip = static_cast<std::size_t>(at - scan.cacheStart);
+    std::size_t n = static_cast<std::size_t>(scan.cacheEnd - at);
+    const unsigned char* a = beforeBlock + skip;
+    const unsigned char* b = afterBlock + skip;
+    if (std::memcmp(a, b, n) != 0) {
+      std::size_t i = 0;
+      while (a[i] == b[i]) ++i;
+      line = (at + i) / scan.width;
+      return true;
+    }
+    at = scan.cacheEnd;
+  }
+  if (scan.before.size == scan.after.size) return false;
+  // From the end of the shorter file on, every line differs: it has fewer
+  // bytes there, or none.
+  std::uint64_t first = common / scan.width;
+  line = from > first ? from : first;
+  return line < lineCount(scan);
+}
+
+std::size_t readLineOf(DiffScan& scan, const DiffFile& file,
+                       std::uint64_t index, unsigned char* bytes) {
+  std::uint64_t at = index * scan.width;
+  if (at >= file.size) return 0;
+  std::size_t n = file.size - at < scan.width
+                      ? static_cast<std::size_t>(file.size - at)
+                      : scan.width;
+  // Served from the stretch read last where it holds the whole line.
+  if (at >= scan.cacheStart && at + n <= scan.cacheEnd) {
+    const unsigned char* from =
+        &file == &scan.before ? beforeBlock : afterBlock;
+    std::memcpy(bytes, from + (at - scan.cacheStart), n);
+    return n;
+  }
+  if (!readWhole(file, bytes, n, at)) {
+    scan.failed = true;
+    return 0;
+  }
+  return n;
+}
+
+}  // namespace tavlorn

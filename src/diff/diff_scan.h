@@ -1,0 +1,40 @@
+// Finds the lines where two files differ, comparing them in large blocks so
+// that equal stretches cost a memcmp and nothing else. Lines are `width`
+// bytes at offsets that are multiples of `width`; a line that only one file
+// has counts as different.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace tavlorn {
+
+struct DiffFile {
+  const char* path = nullptr;
+  platform::Handle handle = platform::noHandle;
+  std::uint64_t size = 0;
+};
+
+struct DiffScan {
+  DiffFile before, after;
+  std::uint32_t width = 16;
+  bool failed = false;  // a read failed: the answer is not to be trusted
+  // The stretch of both files read last: [cacheStart, cacheEnd).
+  std::uint64_t cacheStart = 0, cacheEnd = 0;
+};
+
+// Lines in the larger file.
+std::uint64_t lineCount(const DiffScan& scan);
+
+// The first line from `from` on that differs; false when there is none (or
+// a read failed).
+bool nextChangedLine(DiffScan& scan, std::uint64_t from, std::uint64_t& line);
+
+// Reads line `index` of a file into bytes (width bytes of room); returns how
+// many it has there, 0 past its end. Sets scan.failed on a read error.
+std::size_t readLineOf(DiffScan& scan, const DiffFile& file,
+                       std::uint64_t index, unsigned char* bytes);
+
+}  // namespace tavlorn

@@ -1,0 +1,256 @@
+// End-to-end runs of tavlorn-diff: its output exactly, and the guarantee
+// that tavlorn-patch turns OLD into NEW with it (and back with -R), for many
+// pairs of files, widths and contexts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "e2e/fixtures.h"
+#include "support/run_tool.h"
+#include "support/temp_files.h"
+
+namespace tavlorn_test {
+namespace {
+
+class Diff : public FolderTest {
+ protected:
+  RunResult diff(const std::vector<std::string>& args) {
+    RunOptions options = options_;
+    options.program = diffToolPath();
+    return runTool(args, options);
+  }
+  RunResult patch(const std::vector<std::string>& args,
+                  const std::string& input) {
+    RunOptions options = options_;
+    options.program = patchToolPath();
+    writeFile(path("diff.txt"), input);
+    options.stdinPath = "diff.txt";
+    return runTool(args, options);
+  }
+  std::string path(const std::string& name) { return dir_ + "/" + name; }
+
+  // Diffs old and new, then checks both directions of the guarantee.
+  void roundTrip(const std::string& before, const std::string& after,
+                 const std::vector<std::string>& flags,
+                 const std::string& label) {
+    writeFile(path("old.bin"), before);
+    writeFile(path("new.bin"), after);
+    std::vector<std::string> args = flags;
+    args.push_back("old.bin");
+    args.push_back("new.bin");
+    RunResult d = diff(args);
+    ASSERT_EQ(d.exitCode, before == after ? 0 : 1) << label << d.err;
+    if (before == after) {
+      EXPECT_EQ(d.out, "") << label;
+      return;
+    }
+    RunResult forward = patch({"old.bin"}, d.out);
+    EXPECT_EQ(forward.exitCode, 0) << label << forward.err;
+    EXPECT_EQ(readFile(path("old.bin")), after) << label;
+    writeFile(path("old.bin"), before);
+    RunResult back = patch({"-R", "new.bin"}, d.out);
+    EXPECT_EQ(back.exitCode, 0) << label << back.err;
+    EXPECT_EQ(readFile(path("new.bin")), before) << label;
+  }
+};
+
+TEST_F(Diff, ShowsTheChangedLinesExactly) {
+  writeFile(path("a.bin"), exampleBytes());
+  std::string changed = exampleBytes();
+  changed[5] = 'B';
+  writeFile(path("b.bin"), changed + "!!");
+  RunResult result = diff({"a.bin", "b.bin"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            withLineEnds(
+                "# tavlorn-diff a.bin b.bin\n"
+                "-size 20\n"
+                "+size 22\n"
+                "-00000000h: 44 61 74 61 20 62 6C 6B 09 6C 69 6E 65 0D 0A 00 "
+                "Data blk.line...\n"
+                "+00000000h: 44 61 74 61 20 42 6C 6B 09 6C 69 6E 65 0D 0A 00 "
+                "Data Blk.line...\n"
+                "-00000010h: 45 4E 44 21                                     "
+                "END!\n"
+                "+00000010h: 45 4E 44 21 21 21                               "
+                "END!!!\n"));
+}
+
+TEST_F(Diff, ContextWidthAndBrief) {
+  std::string before(64, 'a'), after(64, 'a');
+  after[40] = 'b';
+  writeFile(path("a.bin"), before);
+  writeFile(path("b.bin"), after);
+  RunResult result = diff({"-w8", "--context=1", "a.bin", "b.bin"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, withLineEnds("# tavlorn-diff a.bin b.bin\n"
+                                     " 00000020h: 61 61 61 61 61 61 61 61 "
+                                     "aaaaaaaa\n"
+                                     "-00000028h: 61 61 61 61 61 61 61 61 "
+                                     "aaaaaaaa\n"
+                                     "+00000028h: 62 61 61 61 61 61 61 61 "
+                                     "baaaaaaa\n"
+                                     " 00000030h: 61 61 61 61 61 61 61 61 "
+                                     "aaaaaaaa\n"));
+  RunResult brief = diff({"-q", "a.bin", "b.bin"});
+  EXPECT_EQ(brief.exitCode, 1);
+  EXPECT_EQ(brief.out, withLineEnds("Files a.bin and b.bin differ\n"));
+  RunResult same = diff({"-q", "a.bin", "a.bin"});
+  EXPECT_EQ(same.exitCode, 0);
+  EXPECT_EQ(same.out, "");
+}
+
+TEST_F(Diff, Trouble) {
+  writeFile(path("a.bin"), "A");
+  RunResult missing = diff({"a.bin", "none.bin"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_EQ(missing.err,
+            withLineEnds("tavlorn-diff: none.bin: cannot be read as a file\n"));
+  RunResult width = diff({"-w101", "a.bin", "a.bin"});
+  EXPECT_EQ(width.exitCode, 2);
+  RunResult one = diff({"a.bin"});
+  EXPECT_EQ(one.exitCode, 2);
+  RunResult help = diff({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.substr(0, 23), "Usage: tavlorn-diff [OP");
+  RunResult version = diff({"--version"});
+  EXPECT_EQ(version.out, withLineEnds("tavlorn-diff (Tavlorn) 1.0.1\n"));
+}
+
+// The guarantee over a table of pairs: edits, growth, shrinking, empty
+// files, one byte.
+TEST_F(Diff, GuaranteeOverPairs) {
+  const std::string base = byteRun(0, 256) + byteRun(0, 100);
+  std::string edited = base;
+  edited[3] = 'x';
+  edited[200] = 'y';
+  std::string lastByte = base;
+  lastByte.back() = '!';
+  struct Pair {
+    const char* name;
+    std::string before, after;
+  };
+  const Pair pairs[] = {
+      {"Edits", base, edited},
+      {"LastByte", base, lastByte},
+      {"Grows", base, base + "tail bytes"},
+      {"Shrinks", base, base.substr(0, 77)},
+      {"ShrinksToALine", base, base.substr(0, 32)},
+      {"FromEmpty", "", base},
+      {"ToEmpty", base, ""},
+      {"OneByte", "A", "B"},
+      {"OneByteAdded", "", "B"},
+      {"Same", base, base},
+  };
+  for (const Pair& p : pairs)
+    for (const std::vector<std::string>& flags : {std::vector<std::string>{},
+                                                  {"-w1"},
+                                                  {"-w7", "-C2"},
+                                                  {"-w100", "-C1"}})
+      roundTrip(p.before, p.after, flags,
+                std::string(p.name) + " " + (flags.empty() ? "" : flags[0]));
+}
+
+// Random pairs, random widths and contexts: diffed and patched back.
+TEST_F(Diff, RandomPairsPatchBack) {
+  std::mt19937 pick(20261222);
+  for (int round = 0; round < 25; ++round) {
+    std::string before;
+    std::size_t size = pick() % 700;
+    for (std::size_t i = 0; i < size; ++i)
+      before += static_cast<char>(pick() % 256);
+    std::string after = before;
+    for (int edits = pick() % 6; edits > 0 && !after.empty(); --edits)
+      after[pick() % after.size()] = static_cast<char>(pick() % 256);
+    if (pick() % 3 == 0) after.resize(pick() % 800, 'z');
+    std::vector<std::string> flags = {"-w" + std::to_string(1 + pick() % 40),
+                                      "-C" + std::to_string(pick() % 4)};
+    roundTrip(before, after, flags, "round " + std::to_string(round));
+  }
+}
+
+// A diff applied to a third file that does not hold OLD's bytes, or OLD's
+// size, is refused and writes nothing.
+TEST_F(Diff, ThirdFileIsRefused) {
+  writeFile(path("old.bin"), "ABCDEFGH");
+  writeFile(path("new.bin"), "ABCDEFGX");
+  RunResult d = diff({"old.bin", "new.bin"});
+  ASSERT_EQ(d.exitCode, 1);
+  writeFile(path("third.bin"), "abcdefgh");
+  RunResult refused = patch({"third.bin"}, d.out);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(readFile(path("third.bin")), "abcdefgh");
+
+  writeFile(path("grown.bin"), "ABCDEFGHI");
+  RunResult d2 = diff({"old.bin", "grown.bin"});
+  writeFile(path("other.bin"), "ABCDEFGHIJ");
+  RunResult sized = patch({"other.bin"}, d2.out);
+  EXPECT_EQ(sized.exitCode, 1);
+  EXPECT_EQ(readFile(path("other.bin")), "ABCDEFGHIJ");
+}
+
+TEST_F(Diff, PastFourGib) {
+  // Both files are read whole, 8 GiB of it; through an emulator that takes
+  // minutes.
+  if (underLauncher()) GTEST_SKIP() << "too slow through the emulator";
+  const off_t fourGib = off_t(1) << 32;
+  std::string a = makeSparse("a.big", fourGib + 32, fourGib + 4, "ab");
+  std::string b = makeSparse("b.big", fourGib + 40, fourGib + 4, "aB");
+  RunResult d = diff({a, b});
+  EXPECT_EQ(d.exitCode, 1);
+  EXPECT_EQ(d.out,
+            withLineEnds("# tavlorn-diff a.big b.big\n"
+                         "-size 4294967328\n"
+                         "+size 4294967336\n"
+                         "-100000000h: 00 00 00 00 61 62 00 00 00 00 00 00 00 "
+                         "00 00 00 ....ab..........\n"
+                         "+100000000h: 00 00 00 00 61 42 00 00 00 00 00 00 00 "
+                         "00 00 00 ....aB..........\n"
+                         "+100000020h: 00 00 00 00 00 00 00 00                "
+                         "         ........\n"));
+  RunResult applied = patch({a}, d.out);
+  EXPECT_EQ(applied.exitCode, 0) << applied.err;
+  RunResult again = diff({a, b});
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_EQ(again.out, "");
+}
+
+TEST_F(Diff, Colour) {
+  writeFile(path("a.bin"), "AB");
+  writeFile(path("b.bin"), "AC");
+  const std::string coloured =
+      "# tavlorn-diff a.bin b.bin\n"
+      "\x1b[31m-00000000h: 41 \x1b[7m42\x1b[27m" +
+      std::string(43, ' ') +
+      "A\x1b[7mB\x1b[27m\x1b[0m\n"
+      "\x1b[32m+00000000h: 41 \x1b[7m43\x1b[27m" +
+      std::string(43, ' ') + "A\x1b[7mC\x1b[27m\x1b[0m\n";
+  const std::string plain =
+      "# tavlorn-diff a.bin b.bin\n"
+      "-00000000h: 41 42 " +
+      std::string(42, ' ') +
+      "AB\n"
+      "+00000000h: 41 43 " +
+      std::string(42, ' ') + "AC\n";
+  EXPECT_EQ(diff({"--color=always", "a.bin", "b.bin"}).out,
+            withLineEnds(coloured));
+  EXPECT_EQ(diff({"--color=never", "a.bin", "b.bin"}).out, withLineEnds(plain));
+  // auto: a pipe gets none, a terminal gets colour, NO_COLOR turns it off,
+  // and --color alone wins over NO_COLOR.
+  EXPECT_EQ(diff({"a.bin", "b.bin"}).out, withLineEnds(plain));
+  if (underLauncher()) GTEST_SKIP() << "a Unix terminal is no Windows console";
+  options_.stdoutMode = StdoutMode::terminal;
+  EXPECT_EQ(diff({"a.bin", "b.bin"}).out, coloured);
+  options_.environment = {"NO_COLOR=1"};
+  EXPECT_EQ(diff({"a.bin", "b.bin"}).out, plain);
+  EXPECT_EQ(diff({"--color", "a.bin", "b.bin"}).out, coloured);
+  options_.environment = {"NO_COLOR="};
+  EXPECT_EQ(diff({"a.bin", "b.bin"}).out, coloured);
+}
+
+}  // namespace
+}  // namespace tavlorn_test
