@@ -25,6 +25,26 @@ bool isOpenDescriptor(int fd) {
   return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
 }
 
+// Opens an existing file: anything but a folder, or (regularOnly) only a
+// regular file. O_NONBLOCK keeps the open of a FIFO without a writer from
+// hanging; it is cleared again right after.
+bool openExisting(const char* path, int access, bool regularOnly,
+                  Handle* handle) {
+  int fd = open(path, access | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info;
+  bool refused = fstat(fd, &info) != 0 ||
+                 (regularOnly ? !S_ISREG(info.st_mode) : S_ISDIR(info.st_mode));
+  if (refused) {
+    close(fd);
+    return false;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  *handle = fd;
+  return true;
+}
+
 }  // namespace
 
 void prepareProcess() {
@@ -42,19 +62,7 @@ Handle standardOutput() { return closedAtStart[1] ? noHandle : 1; }
 Handle standardError() { return closedAtStart[2] ? noHandle : 2; }
 
 bool openForReading(const char* path, Handle* handle) {
-  // O_NONBLOCK keeps the open of a FIFO without a writer from hanging; it is
-  // cleared again right after.
-  int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    close(fd);
-    return false;
-  }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  *handle = fd;
-  return true;
+  return openExisting(path, O_RDONLY, false, handle);
 }
 
 bool createForWriting(const char* path, Handle* handle) {
@@ -109,17 +117,7 @@ bool sameFile(const char* first, const char* second) {
 Handle standardInput() { return closedAtStart[0] ? noHandle : 0; }
 
 bool openForUpdate(const char* path, Handle* handle) {
-  int fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return false;
-  }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  *handle = fd;
-  return true;
+  return openExisting(path, O_RDWR, true, handle);
 }
 
 bool createNew(const char* path, Handle* handle) {
