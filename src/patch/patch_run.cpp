@@ -59,7 +59,6 @@ struct Patch {
   // name that only becomes FILE once everything held.
   platform::Handle stage = platform::noHandle;
   std::string stageName;
-  std::uint64_t stagedLines = 0;
 };
 
 // Large enough to hold a big dump's reader; one per run.
@@ -105,9 +104,8 @@ bool openDump(const char* name) {
     long got = platform::readSome(in, block, sizeof block);
     if (got < 0) return false;
     if (got == 0) return true;
-    if (!platform::writeAt(patch.dump, block, static_cast<std::size_t>(got),
-                           at))
-      return false;
+    std::size_t n = static_cast<std::size_t>(got);
+    if (platform::writeAt(patch.dump, block, n, at) != n) return false;
     at += static_cast<std::uint64_t>(got);
   }
 }
@@ -234,40 +232,67 @@ std::uint64_t earlierWriter(std::uint64_t before, std::uint64_t start,
 }
 
 // Writes go through one block: lines that follow each other go out
-// together.
+// together. The block keeps where each of its lines ends, so that a write
+// failing partway tells how far the file got and which lines it holds whole.
+constexpr std::size_t blockSize = 64 * 1024;
 struct WriteBlock {
-  unsigned char bytes[64 * 1024];
-  std::size_t used = 0;
+  unsigned char bytes[blockSize];
+  std::uint32_t lineEnds[blockSize];  // from the block's start
+  std::size_t used = 0, lines = 0;
   std::uint64_t start = 0;
+  std::uint64_t linesWritten = 0;  // whole lines written by earlier blocks
+  std::uint64_t reached = 0;       // where a failed write stopped
 };
 WriteBlock block;
 
+void startBlocks() {
+  block.used = block.lines = 0;
+  block.linesWritten = 0;
+}
+
 bool flushBlock(platform::Handle target) {
-  if (block.used == 0) return true;
-  bool ok = platform::writeAt(target, block.bytes, block.used, block.start);
+  std::size_t done = block.used ? platform::writeAt(target, block.bytes,
+                                                    block.used, block.start)
+                                : 0;
+  std::size_t whole = block.lines;
+  if (done < block.used) {
+    whole = 0;
+    while (whole < block.lines && block.lineEnds[whole] <= done) ++whole;
+    block.reached = block.start + done;
+  }
+  block.linesWritten += whole;
+  bool ok = whole == block.lines;
   block.start += block.used;
-  block.used = 0;
+  block.used = block.lines = 0;
   return ok;
 }
 
 bool addToBlock(platform::Handle target, const LineBytes& b) {
-  if (block.used > 0 && (block.start + block.used != b.offset ||
-                         block.used + b.count > sizeof block.bytes)) {
+  if (block.lines > 0 &&
+      (block.start + block.used != b.offset ||
+       block.used + b.count > blockSize || block.lines == blockSize)) {
     if (!flushBlock(target)) return false;
   }
-  if (block.used == 0) block.start = b.offset;
+  if (block.lines == 0) block.start = b.offset;
   std::memcpy(block.bytes + block.used, b.bytes, b.count);
   block.used += b.count;
+  block.lineEnds[block.lines++] = static_cast<std::uint32_t>(block.used);
   return true;
 }
 
-void reportWriteFailure(std::uint64_t reached, std::uint64_t lines) {
+void reportWriteFailure() {
   char at[24], count[24];
-  numberText(at, reached, true);
-  numberText(count, lines, false);
+  numberText(at, block.reached, true);
+  numberText(count, block.linesWritten, false);
   std::string text = std::string("writing failed at offset ") + at + " after " +
                      count + " lines";
   reportFile(patch.report, patch.options->file, text.c_str());
+}
+
+// The bytes went out but may not have reached the disk.
+void reportFlushFailure() {
+  reportFile(patch.report, patch.options->file,
+             "flushing to the disk failed; the data may not be all there");
 }
 
 bool fileHolds(const LineBytes& b) {
@@ -296,9 +321,8 @@ void checkWrite(const LineBytes& b, std::uint64_t n) {
   if (patch.stage != platform::noHandle && !patch.trouble && !patch.notHeld) {
     if (!addToBlock(patch.stage, b)) {
       patch.trouble = true;
-      reportWriteFailure(block.start, patch.stagedLines);
+      reportWriteFailure();
     }
-    ++patch.stagedLines;
   }
   if (end > patch.writeEnd) patch.writeEnd = end;
   if (patch.exists && end > patch.size && !patch.firstPastEnd)
@@ -410,21 +434,22 @@ void checkSizes() {
 }
 
 bool writeLines(platform::Handle target) {
-  std::uint64_t lines = 0;
-  block.used = 0;
+  startBlocks();
   while (nextDumpLine(patch.reader)) {
     PatchLine line = classifyPatchLine(patch.reader.line, patch.reader.length,
                                        patch.options->reverse);
     if (line.role != LineRole::write) continue;
-    LineBytes b = readLine(line);
-    if (!addToBlock(target, b)) {
-      reportWriteFailure(block.start, lines);
+    if (!addToBlock(target, readLine(line))) {
+      reportWriteFailure();
       return false;
     }
-    ++lines;
   }
-  if (!flushBlock(target) || !platform::flushToDisk(target)) {
-    reportWriteFailure(block.start, lines);
+  if (!flushBlock(target)) {
+    reportWriteFailure();
+    return false;
+  }
+  if (!platform::flushToDisk(target)) {
+    reportFlushFailure();
     return false;
   }
   return true;
@@ -446,7 +471,11 @@ bool applyToExisting() {
   }
   std::uint64_t size = finalSize();
   bool ok = size == patch.size || platform::resizeFile(target, size);
-  if (!ok) reportWriteFailure(size, 0);
+  if (!ok) {
+    block.reached = size;
+    block.linesWritten = 0;
+    reportWriteFailure();
+  }
   ok = ok && writeLines(target);
   return platform::closeFile(target) && ok;
 }
@@ -458,7 +487,7 @@ bool openStage() {
     patch.stageName = std::string(patch.options->file) + ".tavlorn-patch-" +
                       std::to_string(attempt);
     if (platform::createNew(patch.stageName.c_str(), &patch.stage)) {
-      block.used = 0;
+      startBlocks();
       return true;
     }
   }
@@ -475,10 +504,17 @@ void dropStage() {
 }
 
 bool finishStage() {
-  bool ok = flushBlock(patch.stage) &&
-            platform::resizeFile(patch.stage, finalSize()) &&
-            platform::flushToDisk(patch.stage);
-  if (!ok) reportWriteFailure(block.start, patch.stagedLines);
+  bool ok = flushBlock(patch.stage);
+  if (!ok) reportWriteFailure();
+  if (ok && !platform::resizeFile(patch.stage, finalSize())) {
+    block.reached = finalSize();
+    reportWriteFailure();
+    ok = false;
+  }
+  if (ok && !platform::flushToDisk(patch.stage)) {
+    reportFlushFailure();
+    ok = false;
+  }
   ok = platform::closeFile(patch.stage) && ok;
   if (ok &&
       !platform::renameFile(patch.stageName.c_str(), patch.options->file)) {

@@ -84,9 +84,10 @@ bool sizeOf(Handle handle, std::uint64_t* size);
 // error. The file position is not used.
 long readAt(Handle handle, void* buffer, std::size_t n, std::uint64_t offset);
 
-// Writes all n bytes at offset; false on any failure.
-bool writeAt(Handle handle, const void* data, std::size_t n,
-             std::uint64_t offset);
+// Writes n bytes at offset and returns how many were written: n, or fewer
+// when a write failed (a full disk) after that many.
+std::size_t writeAt(Handle handle, const void* data, std::size_t n,
+                    std::uint64_t offset);
 
 // Makes the file exactly size bytes long: cut, or extended with zeros.
 bool resizeFile(Handle handle, std::uint64_t size);

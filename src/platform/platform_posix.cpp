@@ -149,21 +149,19 @@ long readAt(Handle handle, void* buffer, std::size_t n, std::uint64_t offset) {
   }
 }
 
-bool writeAt(Handle handle, const void* data, std::size_t n,
-             std::uint64_t offset) {
+std::size_t writeAt(Handle handle, const void* data, std::size_t n,
+                    std::uint64_t offset) {
   const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    ssize_t done =
-        pwrite(static_cast<int>(handle), p, n, static_cast<off_t>(offset));
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += done;
-    n -= static_cast<std::size_t>(done);
-    offset += static_cast<std::uint64_t>(done);
+  std::size_t written = 0;
+  while (written < n) {
+    ssize_t done = pwrite(static_cast<int>(handle), p + written, n - written,
+                          static_cast<off_t>(offset + written));
+    if (done < 0 && errno == EINTR) continue;
+    // A write of nothing would repeat for ever.
+    if (done <= 0) break;
+    written += static_cast<std::size_t>(done);
   }
-  return true;
+  return written;
 }
 
 bool resizeFile(Handle handle, std::uint64_t size) {

@@ -170,19 +170,23 @@ long readAt(Handle handle, void* buffer, std::size_t n, std::uint64_t offset) {
   return static_cast<long>(got);
 }
 
-bool writeAt(Handle handle, const void* data, std::size_t n,
-             std::uint64_t offset) {
+std::size_t writeAt(Handle handle, const void* data, std::size_t n,
+                    std::uint64_t offset) {
   const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    OVERLAPPED position = at(offset);
+  std::size_t written = 0;
+  while (written < n) {
+    OVERLAPPED position = at(offset + written);
     DWORD done = 0;
-    if (!WriteFile(toWin(handle), p, static_cast<DWORD>(n), &done, &position))
-      return false;
-    p += done;
-    n -= done;
-    offset += done;
+    // One call writes at most a DWORD's worth; a write of nothing would
+    // repeat for ever.
+    DWORD piece =
+        n - written > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n - written);
+    if (!WriteFile(toWin(handle), p + written, piece, &done, &position) ||
+        done == 0)
+      break;
+    written += done;
   }
-  return true;
+  return written;
 }
 
 bool resizeFile(Handle handle, std::uint64_t size) {

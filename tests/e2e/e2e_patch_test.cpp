@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/mount.h>
+#endif
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -353,6 +357,46 @@ TEST_F(Patch, GrowAndSizeLines) {
   EXPECT_EQ(back.exitCode, 0) << back.err;
   EXPECT_EQ(readFile(path("f.bin")), std::string("AB\0\0\0\0\0\0\0", 9));
 }
+
+#if defined(__linux__)
+// A disk that fills up partway: the message tells where the file's bytes stop
+// and how many lines it holds whole. The lines start off a page boundary, so
+// the write that fails has written part of its block, and of one line.
+TEST_F(Patch, FullDiskTellsHowFarTheWriteGot) {
+  const std::string disk = path("disk");
+  ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+  if (mount("tavlorn-test", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  writeFile(path("disk/f.bin"), "ABCD");
+  std::string dump, bytes(0x20000, '\0');
+  for (std::size_t at = 0xA; at + 16 <= bytes.size(); at += 16) {
+    char line[96];
+    int n = std::snprintf(line, sizeof line, "%08zXh:", at);
+    std::string chars;
+    for (std::size_t i = 0; i < 16; ++i) {
+      char c = static_cast<char>('A' + (at / 16 + i) % 26);
+      bytes[at + i] = c;
+      n += std::snprintf(line + n, sizeof line - n, " %02X", c);
+      chars += c;
+    }
+    dump += std::string(line) + " " + chars + "\n";
+  }
+  writeFile(path("d.txt"), dump);
+  RunResult result = patch({"--grow", "disk/f.bin", "d.txt"});
+  std::string held = readFile(path("disk/f.bin"));
+  umount2(disk.c_str(), MNT_DETACH);
+
+  EXPECT_EQ(result.exitCode, 2);
+  // 65,536 bytes fit; the lines end at 0xA + 16k, so 4,095 of them are whole.
+  EXPECT_EQ(result.err,
+            withLineEnds("tavlorn-patch: disk/f.bin: writing failed at "
+                         "offset 0x10000 after 4095 lines\n"));
+  std::string expected = "ABCD" + std::string(6, '\0') + bytes.substr(0xA);
+  expected.resize(0x10000);
+  ASSERT_GE(held.size(), expected.size());
+  EXPECT_EQ(held.substr(0, 0x10000), expected);
+}
+#endif
 
 TEST_F(Patch, DiffLinesAndReverse) {
   writeFile(path("f.bin"), "ABCDEFGH");
