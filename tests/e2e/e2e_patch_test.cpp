@@ -387,14 +387,30 @@ TEST_F(Patch, FullDiskTellsHowFarTheWriteGot) {
   umount2(disk.c_str(), MNT_DETACH);
 
   EXPECT_EQ(result.exitCode, 2);
-  // 65,536 bytes fit; the lines end at 0xA + 16k, so 4,095 of them are whole.
-  EXPECT_EQ(result.err,
-            withLineEnds("tavlorn-patch: disk/f.bin: writing failed at "
-                         "offset 0x10000 after 4095 lines\n"));
+  unsigned long reached = 0, lines = 0;
+  ASSERT_EQ(std::sscanf(result.err.c_str(),
+                        "tavlorn-patch: disk/f.bin: writing failed at offset "
+                        "0x%lX after %lu lines",
+                        &reached, &lines),
+            2)
+      << result.err;
+  char said[128];
+  std::snprintf(said, sizeof said,
+                "tavlorn-patch: disk/f.bin: writing failed at offset 0x%lX "
+                "after %lu lines\n",
+                reached, lines);
+  EXPECT_EQ(result.err, withLineEnds(said));
+  // 65,536 bytes fit (under an emulator, what its own files leave); the lines
+  // end at 0xA + 16k, so those ending by the offset reached are whole.
+  if (!underLauncher()) {
+    EXPECT_EQ(reached, 0x10000u);
+  }
+  ASSERT_GT(reached, 0xAu);
+  EXPECT_EQ(lines, (reached - 0xA) / 16);
   std::string expected = "ABCD" + std::string(6, '\0') + bytes.substr(0xA);
-  expected.resize(0x10000);
-  ASSERT_GE(held.size(), expected.size());
-  EXPECT_EQ(held.substr(0, 0x10000), expected);
+  ASSERT_GE(held.size(), reached);
+  // Compared as a whole: a mismatch would print 64 KiB.
+  EXPECT_TRUE(held.compare(0, reached, expected, 0, reached) == 0);
 }
 #endif
 
