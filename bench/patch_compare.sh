@@ -88,4 +88,15 @@ if [ -x /usr/bin/time ]; then
   echo "Peak memory (KiB): tavlorn-patch rebuilding 64 MiB $(/usr/bin/time -f %M "$patcher" new64.bin t64.txt 2>&1 | tail -1)," \
        "from standard input $(/usr/bin/time -f %M sh -c "rm -f new64.bin; \"$patcher\" new64.bin < t64.txt" 2>&1 | tail -1)," \
        "xxd -r $(/usr/bin/time -f %M xxd -r x64.txt xnew64.bin 2>&1 | tail -1)"
+  # Lines that do not meet: a 16 MiB pair that differs in every other line,
+  # so the diff writes 524,288 separate ranges.
+  head -c $((16 << 20)) in64.bin > old16.bin
+  python3 -c "
+b = bytearray(open('old16.bin', 'rb').read())
+for o in range(0, len(b), 32): b[o] ^= 0xFF
+open('new16.bin', 'wb').write(b)"
+  "$(dirname "$patcher")/tavlorn-diff" old16.bin new16.bin > d16.txt || true
+  echo "Peak memory (KiB): tavlorn-patch applying a diff of 524,288 separate lines" \
+       "$(/usr/bin/time -f %M "$patcher" old16.bin d16.txt 2>&1 | tail -1)"
+  cmp old16.bin new16.bin
 fi

@@ -45,6 +45,12 @@ struct Patch {
   char replacement = '\0';
 
   // Gathered in pass 2.
+  // While the writing lines come in order of offset, as every dump and diff
+  // the tools make does, no line can meet an earlier one past the end of the
+  // last, and nothing else is kept. The first line out of order starts the
+  // map of what the lines before it wrote.
+  bool inOrder = true;
+  std::uint64_t inOrderEnd = 0;
   std::map<std::uint64_t, std::uint64_t> written;  // start -> end, merged
   std::uint64_t writeEnd = 0;
   std::uint64_t writeLines = 0, writeBytes = 0;
@@ -180,9 +186,8 @@ void settle() {
   }
 }
 
-// Adds a written range; false, with the range it meets, when bytes of it are
-// written already.
-bool addWritten(std::uint64_t start, std::uint64_t end) {
+// Adds a range to the map; false when bytes of it are in the map already.
+bool addToMap(std::uint64_t start, std::uint64_t end) {
   auto next = patch.written.upper_bound(start);
   if (next != patch.written.end() && next->first < end) return false;
   if (next != patch.written.begin()) {
@@ -207,27 +212,54 @@ bool addWritten(std::uint64_t start, std::uint64_t end) {
   return true;
 }
 
-// The first writing line before `before` whose bytes meet [start, end).
-std::uint64_t earlierWriter(std::uint64_t before, std::uint64_t start,
-                            std::uint64_t end) {
+// Reads the dump again from its start and calls visit(bytes, line number)
+// for each writing line with bytes, before line `before` (0: to the end),
+// until visit returns false. The reading of the dump goes on where it was.
+template <typename Visit>
+void visitWrites(std::uint64_t before, Visit visit) {
   DumpReader& r = patch.reader;
   static DumpReader again;
   startDumpReader(again, r.handle);
   std::int64_t resume =
       platform::seekFile(r.handle, 0, platform::SeekFrom::current);
   platform::seekFile(r.handle, 0, platform::SeekFrom::begin);
-  std::uint64_t found = 0;
   ParsedLine saved = patch.parsed;
-  while (!found && nextDumpLine(again) && again.number < before) {
+  while (nextDumpLine(again) && (before == 0 || again.number < before)) {
     PatchLine line =
         classifyPatchLine(again.line, again.length, patch.options->reverse);
     if (line.role != LineRole::write || again.tooLong) continue;
     LineBytes b = readLine(line);
-    if (b.valid && b.count && b.offset < end && start < b.offset + b.count)
-      found = again.number;
+    bool wraps = b.offset + b.count < b.offset;  // refused when checked
+    if (b.valid && b.count && !wraps && !visit(b, again.number)) break;
   }
   patch.parsed = saved;
   platform::seekFile(r.handle, resume, platform::SeekFrom::begin);
+}
+
+// Adds the range line n writes; false when bytes of it are written already.
+bool addWritten(std::uint64_t start, std::uint64_t end, std::uint64_t n) {
+  if (patch.inOrder) {
+    if (start >= patch.inOrderEnd) {
+      patch.inOrderEnd = end;
+      return true;
+    }
+    patch.inOrder = false;
+    visitWrites(n, [](const LineBytes& b, std::uint64_t) {
+      addToMap(b.offset, b.offset + b.count);
+      return true;
+    });
+  }
+  return addToMap(start, end);
+}
+
+// The first writing line before `before` whose bytes meet [start, end).
+std::uint64_t earlierWriter(std::uint64_t before, std::uint64_t start,
+                            std::uint64_t end) {
+  std::uint64_t found = 0;
+  visitWrites(before, [&](const LineBytes& b, std::uint64_t n) {
+    if (b.offset < end && start < b.offset + b.count) found = n;
+    return found == 0;
+  });
   return found;
 }
 
@@ -310,7 +342,7 @@ void checkWrite(const LineBytes& b, std::uint64_t n) {
     trouble(n, 0, "the line reaches past offset 2^64 - 1");
     return;
   }
-  if (b.count > 0 && !addWritten(b.offset, end)) {
+  if (b.count > 0 && !addWritten(b.offset, end, n)) {
     char other[24];
     numberText(other, earlierWriter(n, b.offset, end), false);
     std::string detail = std::string("(so does line ") + other + ")";
@@ -537,8 +569,27 @@ void writeRange(std::uint64_t start, std::uint64_t end) {
   writeText(out, " bytes)\n");
 }
 
+// The ranges the lines write, merged where they meet, in order of offset.
+void writeRanges() {
+  if (!patch.inOrder) {
+    for (const auto& range : patch.written)
+      writeRange(range.first, range.second);
+    return;
+  }
+  std::uint64_t start = 0, end = 0;
+  bool any = false;
+  visitWrites(0, [&](const LineBytes& b, std::uint64_t) {
+    if (any && b.offset != end) writeRange(start, end);
+    if (!any || b.offset != end) start = b.offset;
+    end = b.offset + b.count;
+    any = true;
+    return true;
+  });
+  if (any) writeRange(start, end);
+}
+
 void describe() {
-  for (const auto& range : patch.written) writeRange(range.first, range.second);
+  writeRanges();
   char n[24], bytes[24], size[24];
   writeText(out, numberText(n, patch.writeLines, false));
   writeText(out, " lines, ");

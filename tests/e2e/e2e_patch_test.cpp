@@ -202,6 +202,13 @@ TEST_F(Patch, RefusalsLeaveTheFileUntouched) {
        2,
        "tavlorn-patch: d.txt:2: writes bytes that another line writes too "
        "(so does line 1)\n"},
+      // Out of order, the lines before are gathered to check against.
+      {"WrittenTwiceOutOfOrder",
+       {},
+       "00000010h: 45 E\n" + line0 + "00000011h: 4E N\n00000004h: 41 A\n",
+       2,
+       "tavlorn-patch: d.txt:4: writes bytes that another line writes too "
+       "(so does line 2)\n"},
       {"Ambiguous",
        {},
        "00000000h: 34 31 20 41 \n",
@@ -310,6 +317,13 @@ TEST_F(Patch, DryRunSaysWhatWouldBeWritten) {
                          "3 lines, 4 bytes into f.bin, 20 bytes long after\n"));
   EXPECT_EQ(readFile(path("f.bin")), exampleBytes());
   EXPECT_EQ(modified("f.bin"), 1000000000);
+
+  // The same lines out of order give the same ranges.
+  writeFile(path("d.txt"),
+            "00000010h: 45 E\n00000004h: 43 C\n00000002h: 41 42 AB\n");
+  RunResult shuffled = patch({"--dry-run", "f.bin", "d.txt"});
+  EXPECT_EQ(shuffled.exitCode, 0) << shuffled.err;
+  EXPECT_EQ(shuffled.out, result.out);
 }
 
 TEST_F(Patch, StandardInputAndAbsentDump) {
