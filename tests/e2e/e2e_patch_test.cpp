@@ -326,6 +326,19 @@ TEST_F(Patch, DryRunSaysWhatWouldBeWritten) {
   EXPECT_EQ(shuffled.out, result.out);
 }
 
+// Lines out of order are checked against the lines before them, which are
+// read again; the line being written keeps its own bytes.
+TEST_F(Patch, LinesOutOfOrderBuildTheSameFile) {
+  dumpWith({"-w8"}, "ex.bin", "d.txt");
+  std::string lines = readFile(path("d.txt"));
+  std::size_t third = 0;
+  for (int i = 0; i < 2; ++i) third = lines.find('\n', third) + 1;
+  writeFile(path("d.txt"), lines.substr(third) + lines.substr(0, third));
+  RunResult result = patch({"new.bin", "d.txt"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(readFile(path("new.bin")), exampleBytes());
+}
+
 TEST_F(Patch, StandardInputAndAbsentDump) {
   writeFile(path("d.txt"), "00000001h: 41 47 AG\n");
   options_.stdinPath = "d.txt";
