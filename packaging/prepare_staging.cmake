@@ -21,6 +21,10 @@ file(REMOVE "${doc}/README.md" "${doc}/LICENSE" "${doc}/NEWS.md")
 configure_file("${TAVLORN_SOURCE_DIR}/packaging/copyright" "${doc}/copyright"
                COPYONLY)
 
+# lintian's info tag on fortified functions does not apply (see the file).
+configure_file("${TAVLORN_SOURCE_DIR}/packaging/lintian-overrides"
+               "${root}/share/lintian/overrides/tavlorn" COPYONLY)
+
 # Day of the week of a date, 0 for Sunday (Sakamoto's method).
 function(week_day year month day out)
   set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
