@@ -193,6 +193,23 @@ TEST_F(Diff, ThirdFileIsRefused) {
   EXPECT_EQ(readFile(path("other.bin")), "ABCDEFGHIJ");
 }
 
+// Names outside ASCII reach both companions whole; on Windows that takes
+// the UTF-8 code page of their manifests.
+TEST_F(Diff, FileNamesInUtf8) {
+  const std::string before = "\xD1\x81\xD1\x82\xD0\xB0\xD1\x80.bin";  // стар
+  const std::string after = "\xE6\x96\xB0.bin";                       // 新
+  writeFile(path(before), "ABCD");
+  writeFile(path(after), "ABCE");
+  RunResult d = diff({before, after});
+  EXPECT_EQ(d.exitCode, 1) << d.err;
+  const std::string header =
+      withLineEnds("# tavlorn-diff " + before + " " + after + "\n");
+  EXPECT_EQ(d.out.substr(0, header.size()), header);
+  RunResult applied = patch({before}, d.out);
+  EXPECT_EQ(applied.exitCode, 0) << applied.err;
+  EXPECT_EQ(readFile(path(before)), "ABCE");
+}
+
 TEST_F(Diff, PastFourGib) {
   // Both files are read whole, 8 GiB of it; through an emulator that takes
   // minutes.
