@@ -286,14 +286,15 @@ bool flushBlock(platform::Handle target) {
   std::size_t done = block.used ? platform::writeAt(target, block.bytes,
                                                     block.used, block.start)
                                 : 0;
+  bool ok = done == block.used;
   std::size_t whole = block.lines;
-  if (done < block.used) {
+  if (!ok) {
+    // The last line ends at block.used, past done: the scan stops in time.
     whole = 0;
-    while (whole < block.lines && block.lineEnds[whole] <= done) ++whole;
+    while (block.lineEnds[whole] <= done) ++whole;
     block.reached = block.start + done;
   }
   block.linesWritten += whole;
-  bool ok = whole == block.lines;
   block.start += block.used;
   block.used = block.lines = 0;
   return ok;
@@ -312,10 +313,10 @@ bool addToBlock(platform::Handle target, const LineBytes& b) {
   return true;
 }
 
-void reportWriteFailure() {
+void reportWriteFailure(std::uint64_t reached, std::uint64_t lines) {
   char at[24], count[24];
-  numberText(at, block.reached, true);
-  numberText(count, block.linesWritten, false);
+  numberText(at, reached, true);
+  numberText(count, lines, false);
   std::string text = std::string("writing failed at offset ") + at + " after " +
                      count + " lines";
   reportFile(patch.report, patch.options->file, text.c_str());
@@ -353,7 +354,7 @@ void checkWrite(const LineBytes& b, std::uint64_t n) {
   if (patch.stage != platform::noHandle && !patch.trouble && !patch.notHeld) {
     if (!addToBlock(patch.stage, b)) {
       patch.trouble = true;
-      reportWriteFailure();
+      reportWriteFailure(block.reached, block.linesWritten);
     }
   }
   if (end > patch.writeEnd) patch.writeEnd = end;
@@ -472,12 +473,12 @@ bool writeLines(platform::Handle target) {
                                        patch.options->reverse);
     if (line.role != LineRole::write) continue;
     if (!addToBlock(target, readLine(line))) {
-      reportWriteFailure();
+      reportWriteFailure(block.reached, block.linesWritten);
       return false;
     }
   }
   if (!flushBlock(target)) {
-    reportWriteFailure();
+    reportWriteFailure(block.reached, block.linesWritten);
     return false;
   }
   if (!platform::flushToDisk(target)) {
@@ -503,11 +504,7 @@ bool applyToExisting() {
   }
   std::uint64_t size = finalSize();
   bool ok = size == patch.size || platform::resizeFile(target, size);
-  if (!ok) {
-    block.reached = size;
-    block.linesWritten = 0;
-    reportWriteFailure();
-  }
+  if (!ok) reportWriteFailure(size, 0);
   ok = ok && writeLines(target);
   return platform::closeFile(target) && ok;
 }
@@ -537,10 +534,9 @@ void dropStage() {
 
 bool finishStage() {
   bool ok = flushBlock(patch.stage);
-  if (!ok) reportWriteFailure();
+  if (!ok) reportWriteFailure(block.reached, block.linesWritten);
   if (ok && !platform::resizeFile(patch.stage, finalSize())) {
-    block.reached = finalSize();
-    reportWriteFailure();
+    reportWriteFailure(finalSize(), block.linesWritten);
     ok = false;
   }
   if (ok && !platform::flushToDisk(patch.stage)) {
