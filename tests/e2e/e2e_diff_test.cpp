@@ -17,20 +17,16 @@ namespace {
 
 class Diff : public FolderTest {
  protected:
-  RunResult diff(const std::vector<std::string>& args) {
-    RunOptions options = options_;
-    options.program = diffToolPath();
-    return runTool(args, options);
-  }
+  // tavlorn-patch with `input` as its standard input.
   RunResult patch(const std::vector<std::string>& args,
                   const std::string& input) {
-    RunOptions options = options_;
-    options.program = patchToolPath();
     writeFile(path("diff.txt"), input);
-    options.stdinPath = "diff.txt";
-    return runTool(args, options);
+    RunOptions saved = options_;
+    options_.stdinPath = "diff.txt";
+    RunResult result = FolderTest::patch(args);
+    options_ = saved;
+    return result;
   }
-  std::string path(const std::string& name) { return dir_ + "/" + name; }
 
   // Diffs old and new, then checks both directions of the guarantee.
   void roundTrip(const std::string& before, const std::string& after,

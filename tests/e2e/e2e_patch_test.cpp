@@ -21,32 +21,13 @@ namespace {
 
 class Patch : public FolderTest {
  protected:
-  RunResult patch(const std::vector<std::string>& args) {
-    RunOptions options = options_;
-    options.program = patchToolPath();
-    return runTool(args, options);
-  }
-
   // Dumps `input` with tavlorn's options into `dump`.
   void dumpWith(std::vector<std::string> args, const std::string& input,
                 const std::string& dump) {
     args.insert(args.begin(), {"-nl", "-o" + dump});
     args.push_back(input);
-    RunResult result = runTool(args, options_);
+    RunResult result = tavlorn(args);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-  }
-
-  std::string path(const std::string& name) { return dir_ + "/" + name; }
-
-  // Sets a file's modification time to a fixed day in the past, so that a
-  // write shows.
-  void ageFile(const std::string& name) {
-    timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path(name).c_str(), times, 0), 0);
-  }
-  long modified(const std::string& name) {
-    struct stat info;
-    return stat(path(name).c_str(), &info) == 0 ? info.st_mtim.tv_sec : -1;
   }
 };
 
@@ -256,7 +237,7 @@ TEST_F(Patch, RefusalsLeaveTheFileUntouched) {
     EXPECT_EQ(result.err, withLineEnds(r.err)) << r.name;
     EXPECT_EQ(result.out, "") << r.name;
     EXPECT_EQ(readFile(path("f.bin")), exampleBytes()) << r.name;
-    EXPECT_EQ(modified("f.bin"), 1000000000) << r.name;
+    EXPECT_EQ(modified("f.bin"), agedTime) << r.name;
   }
 }
 
@@ -296,7 +277,7 @@ TEST_F(Patch, CheckSaysWhetherTheFileHoldsTheDump) {
   EXPECT_EQ(differs.err,
             withLineEnds("tavlorn-patch: d.txt:2: g.bin does not hold these "
                          "bytes yet\n"));
-  EXPECT_EQ(modified("g.bin"), 1000000000);
+  EXPECT_EQ(modified("g.bin"), agedTime);
 
   RunResult missing = patch({"--check", "none.bin", "d.txt"});
   EXPECT_EQ(missing.exitCode, 2);
@@ -316,7 +297,7 @@ TEST_F(Patch, DryRunSaysWhatWouldBeWritten) {
                          "write 0x10 to 0x11 (1 bytes)\n"
                          "3 lines, 4 bytes into f.bin, 20 bytes long after\n"));
   EXPECT_EQ(readFile(path("f.bin")), exampleBytes());
-  EXPECT_EQ(modified("f.bin"), 1000000000);
+  EXPECT_EQ(modified("f.bin"), agedTime);
 
   // The same lines out of order give the same ranges.
   writeFile(path("d.txt"),

@@ -38,4 +38,34 @@ std::string FolderTest::makeSparse(const char* name, off_t size, off_t at,
   return name;
 }
 
+std::string FolderTest::path(const std::string& name) const {
+  return dir_ + "/" + name;
+}
+
+RunResult FolderTest::tavlorn(const std::vector<std::string>& args) const {
+  return runTool(args, options_);
+}
+
+RunResult FolderTest::patch(const std::vector<std::string>& args) const {
+  RunOptions options = options_;
+  options.program = patchToolPath();
+  return runTool(args, options);
+}
+
+RunResult FolderTest::diff(const std::vector<std::string>& args) const {
+  RunOptions options = options_;
+  options.program = diffToolPath();
+  return runTool(args, options);
+}
+
+void FolderTest::ageFile(const std::string& name) const {
+  timespec times[2] = {{agedTime, 0}, {agedTime, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path(name).c_str(), times, 0), 0) << name;
+}
+
+long FolderTest::modified(const std::string& name) const {
+  struct stat info;
+  return stat(path(name).c_str(), &info) == 0 ? info.st_mtim.tv_sec : -1;
+}
+
 }  // namespace tavlorn_test

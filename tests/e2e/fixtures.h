@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "support/run_tool.h"
 #include "support/sample_bytes.h"
@@ -32,6 +33,21 @@ class FolderTest : public ::testing::Test {
   // name, relative to the folder.
   std::string makeSparse(const char* name, off_t size, off_t at,
                          const std::string& text);
+
+  // A name in the folder as a path from anywhere.
+  std::string path(const std::string& name) const;
+
+  // The three programs, run in the folder with options_.
+  RunResult tavlorn(const std::vector<std::string>& args) const;
+  RunResult patch(const std::vector<std::string>& args) const;
+  RunResult diff(const std::vector<std::string>& args) const;
+
+  // Sets a file's modification time to a fixed day in the past
+  // (agedTime), so that a write to it shows.
+  static constexpr long agedTime = 1000000000;
+  void ageFile(const std::string& name) const;
+  // The modification time in seconds, or -1 when the file is missing.
+  long modified(const std::string& name) const;
 
   std::string dir_;
   RunOptions options_;
