@@ -35,11 +35,9 @@ bool readNumber(const char* text, std::uint64_t least, std::uint64_t most,
   return true;
 }
 
-DiffCommandLine usageError(DiffCommandLine line, const char* problem,
-                           const char* argument) {
-  line.command = DiffCommand::usageError;
-  line.problem = problem;
-  line.argument = argument;
+DiffCommandLine refused(DiffCommandLine line, const char* problem,
+                        const char* argument) {
+  line.word = usageError(problem, argument);
   return line;
 }
 
@@ -57,13 +55,12 @@ DiffCommandLine readDiffCommandLine(int argc, char* const* argv) {
     switch (c) {
       case 'w':
         if (!readNumber(optarg, 1, 100, value))
-          return usageError(line, "the width is a number from 1 to 100",
-                            optarg);
+          return refused(line, "the width is a number from 1 to 100", optarg);
         o.width = static_cast<std::uint32_t>(value);
         break;
       case 'C':
         if (!readNumber(optarg, 0, ~std::uint64_t{0} / 10, value))
-          return usageError(line, "the context is a number of lines", optarg);
+          return refused(line, "the context is a number of lines", optarg);
         o.context = value;
         break;
       case 'q':
@@ -77,25 +74,24 @@ DiffCommandLine readDiffCommandLine(int argc, char* const* argv) {
         } else if (std::strcmp(optarg, "auto") == 0) {
           o.color = ColorWhen::automatic;
         } else {
-          return usageError(line, "--color takes auto, always or never",
-                            optarg);
+          return refused(line, "--color takes auto, always or never", optarg);
         }
         break;
       case 'h':
-        line.command = DiffCommand::help;
+        line.word.command = Command::help;
         return line;
       case versionOption:
-        line.command = DiffCommand::version;
+        line.word.command = Command::version;
         return line;
       case ':':
-        return usageError(line, "the option needs a value", argv[optind - 1]);
+        return refused(line, "the option needs a value", argv[optind - 1]);
       default:
-        return usageError(line, "unknown option", argv[optind - 1]);
+        return refused(line, "unknown option", argv[optind - 1]);
     }
   }
-  if (argc - optind < 2) return usageError(line, "OLD and NEW are needed", "");
+  if (argc - optind < 2) return refused(line, "OLD and NEW are needed", "");
   if (argc - optind > 2)
-    return usageError(line, "too many arguments", argv[optind + 2]);
+    return refused(line, "too many arguments", argv[optind + 2]);
   o.oldPath = argv[optind];
   o.newPath = argv[optind + 1];
   return line;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "program/command_line.h"
+
 namespace tavlorn {
 
 enum class ColorWhen { automatic, always, never };
@@ -20,13 +22,9 @@ struct DiffOptions {
   const char* newPath = nullptr;
 };
 
-enum class DiffCommand { run, help, version, usageError };
-
 struct DiffCommandLine {
-  DiffCommand command = DiffCommand::run;
+  CommandWord word;
   DiffOptions options;
-  const char* problem = "";
-  const char* argument = "";
 };
 
 // Reads the arguments. Does no input or output.

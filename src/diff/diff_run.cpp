@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "diff/diff_print.h"
+#include "diff/diff_program.h"
 #include "diff/diff_scan.h"
 #include "dump/settings.h"
 #include "io/channels.h"
@@ -20,7 +21,7 @@ bool openFile(DiffFile& file, const char* path) {
   if (platform::openForReading(path, &file.handle) &&
       platform::sizeOf(file.handle, &file.size))
     return true;
-  writeText(err, "tavlorn-diff: ");
+  writeMessageStart(diffProgram);
   writeText(err, path);
   writeText(err, ": cannot be read as a file\n");
   return false;
@@ -95,7 +96,8 @@ DiffExit runDiff(const DiffOptions& options) {
   std::uint64_t first;
   bool differ = nextChangedLine(scan, 0, first);
   if (scan.failed) {
-    writeText(err, "tavlorn-diff: reading the files failed\n");
+    writeMessageStart(diffProgram);
+    writeText(err, "reading the files failed\n");
     return DiffExit::trouble;
   }
   if (!differ) return DiffExit::same;
@@ -118,7 +120,8 @@ DiffExit runDiff(const DiffOptions& options) {
   }
   printChanges(first, options.context);
   if (scan.failed) {
-    writeText(err, "tavlorn-diff: reading the files failed\n");
+    writeMessageStart(diffProgram);
+    writeText(err, "reading the files failed\n");
     return DiffExit::trouble;
   }
   return DiffExit::differ;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "version.h"
+
 namespace tavlorn {
 
 namespace {
@@ -264,7 +266,7 @@ void parseDumpLine(const char* text, std::size_t length, bool checkText,
   line.withText = LineReading();
   line.problem = LineProblem::none;
   line.column = 0;
-  if (startsWith(text, length, "Tavlorn Version ") ||
+  if (startsWith(text, length, TAVLORN_PRODUCT_NAME " Version ") ||
       startsWith(text, length, "Copyright (c) ")) {
     line.problem = LineProblem::banner;
     line.column = 1;

@@ -29,11 +29,9 @@ const option longOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-PatchCommandLine usageError(PatchCommandLine line, const char* problem,
-                            const char* argument) {
-  line.command = PatchCommand::usageError;
-  line.problem = problem;
-  line.argument = argument;
+PatchCommandLine refused(PatchCommandLine line, const char* problem,
+                         const char* argument) {
+  line.word = usageError(problem, argument);
   return line;
 }
 
@@ -72,22 +70,22 @@ PatchCommandLine readPatchCommandLine(int argc, char* const* argv) {
         o.grow = true;
         break;
       case 'h':
-        line.command = PatchCommand::help;
+        line.word.command = Command::help;
         return line;
       case versionOption:
-        line.command = PatchCommand::version;
+        line.word.command = Command::version;
         return line;
       default:
-        return usageError(line, "unknown option", argv[optind - 1]);
+        return refused(line, "unknown option", argv[optind - 1]);
     }
   }
   int left = argc - optind;
-  if (left < 1) return usageError(line, "FILE is missing", "");
-  if (left > 2) return usageError(line, "too many arguments", argv[optind + 2]);
+  if (left < 1) return refused(line, "FILE is missing", "");
+  if (left > 2) return refused(line, "too many arguments", argv[optind + 2]);
   o.file = argv[optind];
   if (left == 2) o.dump = argv[optind + 1];
   if (o.check && o.dryRun)
-    return usageError(line, "--check and --dry-run do not go together", "");
+    return refused(line, "--check and --dry-run do not go together", "");
   return line;
 }
 

@@ -6,6 +6,8 @@
 // absent is standard input.
 #pragma once
 
+#include "program/command_line.h"
+
 namespace tavlorn {
 
 enum class DumpColumns {
@@ -25,13 +27,9 @@ struct PatchOptions {
   const char* dump = "-";
 };
 
-enum class PatchCommand { run, help, version, usageError };
-
 struct PatchCommandLine {
-  PatchCommand command = PatchCommand::run;
+  CommandWord word;
   PatchOptions options;
-  const char* problem = "";   // for usageError: what is wrong
-  const char* argument = "";  // and the argument it is about, if any
 };
 
 // Reads the arguments. Does no input or output.

@@ -1,6 +1,7 @@
 #include "patch/patch_report.h"
 
 #include "io/channels.h"
+#include "patch/patch_program.h"
 
 namespace tavlorn {
 
@@ -12,7 +13,7 @@ bool takeTurn(PatchReport& report) {
     return false;
   }
   ++report.shown;
-  writeText(err, "tavlorn-patch: ");
+  writeMessageStart(patchProgram);
   return true;
 }
 
@@ -47,7 +48,7 @@ void reportFile(PatchReport& report, const char* name, const char* text) {
 
 void finishReport(const PatchReport& report) {
   if (report.hidden == 0) return;
-  writeText(err, "tavlorn-patch: ");
+  writeMessageStart(patchProgram);
   writeDecimal(err, report.hidden);
   writeText(err, report.hidden == 1 ? " more problem not shown\n"
                                     : " more problems not shown\n");

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/number_parse.h"
+#include "tavlorn/number_parse.h"
 
 namespace {
 

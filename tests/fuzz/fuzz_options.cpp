@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/banner.h"
-#include "cli/options.h"
+#include "tavlorn/banner.h"
+#include "tavlorn/options.h"
 
 using namespace tavlorn;
 

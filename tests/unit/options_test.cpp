@@ -1,4 +1,4 @@
-#include "cli/options.h"
+#include "tavlorn/options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "cli/help_texts.h"
+#include "tavlorn/help_texts.h"
 
-#include "cli/product_texts.h"
 #include "io/channels.h"
+#include "tavlorn/product_texts.h"
 
 namespace tavlorn {
 

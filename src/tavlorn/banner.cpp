@@ -1,9 +1,9 @@
-#include "cli/banner.h"
+#include "tavlorn/banner.h"
 
 #include <cstring>
 
-#include "cli/product_texts.h"
 #include "io/channels.h"
+#include "tavlorn/product_texts.h"
 
 namespace tavlorn {
 

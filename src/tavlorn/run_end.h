@@ -1,7 +1,7 @@
 // The one way a run ends, after a complete dump or at any error.
 #pragma once
 
-#include "cli/exit_codes.h"
+#include "tavlorn/exit_codes.h"
 
 namespace tavlorn {
 

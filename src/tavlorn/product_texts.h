@@ -22,7 +22,8 @@ constexpr unsigned versionMajor = TAVLORN_VERSION_MAJOR;
 constexpr unsigned versionMinor = TAVLORN_VERSION_MINOR;
 constexpr unsigned versionPatch = TAVLORN_VERSION_PATCH;
 
-// Writes the version number as it is shown everywhere: "1.0.1".
+// Writes the version number as it is shown everywhere: major, minor and
+// patch level with dots between.
 void writeVersionNumber(Channel& channel);
 
 }  // namespace tavlorn

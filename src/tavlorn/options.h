@@ -3,8 +3,8 @@
 // tested in-process. The run carries the decisions out.
 #pragma once
 
-#include "cli/exit_codes.h"
 #include "dump/settings.h"
+#include "tavlorn/exit_codes.h"
 
 namespace tavlorn {
 

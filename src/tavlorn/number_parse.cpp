@@ -1,4 +1,4 @@
-#include "cli/number_parse.h"
+#include "tavlorn/number_parse.h"
 
 namespace tavlorn {
 

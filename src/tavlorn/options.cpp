@@ -1,9 +1,9 @@
-#include "cli/options.h"
+#include "tavlorn/options.h"
 
 #include <cstdint>
 
-#include "cli/messages.h"
-#include "cli/number_parse.h"
+#include "tavlorn/messages.h"
+#include "tavlorn/number_parse.h"
 
 namespace tavlorn {
 

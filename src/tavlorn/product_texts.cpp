@@ -1,11 +1,11 @@
-#include "cli/product_texts.h"
+#include "tavlorn/product_texts.h"
 
 #include "io/channels.h"
 #include "version.h"
 
 namespace tavlorn {
 
-const char productName[] = "Tavlorn";
+const char productName[] = TAVLORN_PRODUCT_NAME;
 const char commandName[] = "tavlorn";
 const char usageLine[] = "Usage: tavlorn [options] file";
 const char legalNotice[] =

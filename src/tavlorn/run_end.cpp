@@ -1,15 +1,15 @@
-#include "cli/run_end.h"
+#include "tavlorn/run_end.h"
 
-#include "cli/messages.h"
 #include "io/channels.h"
 #include "io/input_file.h"
 #include "platform/platform.h"
+#include "program/program_end.h"
+#include "tavlorn/messages.h"
 
 namespace tavlorn {
 
 void endRun(ExitCode code) {
-  flushChannel(out);
-  bool lost = outputFailed();
+  bool lost = flushOutput();
   if (outputFile.open) {
     outputFile.open = false;
     // On a network file system or under a quota, the close is where a lost
@@ -22,9 +22,7 @@ void endRun(ExitCode code) {
     code = ExitCode::outputError;
   }
   closeInput(inputFile);
-  flushChannel(log);
-  flushChannel(err);
-  platform::exitProcess(static_cast<int>(code));
+  endProgram(static_cast<int>(code));
 }
 
 }  // namespace tavlorn

@@ -1,0 +1,10 @@
+// Who tavlorn-diff is, for the messages and the answers of the program layer.
+#pragma once
+
+#include "program/companion.h"
+
+namespace tavlorn {
+
+extern const Companion diffProgram;
+
+}  // namespace tavlorn

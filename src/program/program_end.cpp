@@ -1,0 +1,24 @@
+#include "program/program_end.h"
+
+#include "io/channels.h"
+#include "platform/platform.h"
+
+namespace tavlorn {
+
+bool flushOutput() {
+  flushChannel(out);
+  return outputFailed();
+}
+
+void endProgram(int code) {
+  flushChannel(log);
+  flushChannel(err);
+  platform::exitProcess(code);
+}
+
+void endProgramChecked(int code, int troubleCode) {
+  if (flushOutput()) code = troubleCode;
+  endProgram(code);
+}
+
+}  // namespace tavlorn

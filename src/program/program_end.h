@@ -1,0 +1,21 @@
+// How every program's run ends. A program's top decides the exit code; this
+// is where its pending output is handed over and the process ends.
+//
+// Output lost on the way (a failed write on out; a reader that went away is
+// no loss) must never end a run as a success: flushOutput tells the top so,
+// and the top says what it means for its own exit codes.
+#pragma once
+
+namespace tavlorn {
+
+// Hands over what out holds; true when output was lost, now or earlier.
+bool flushOutput();
+
+// Hands over what log and err hold, then ends the process with code.
+[[noreturn]] void endProgram(int code);
+
+// For a program whose runs end with one code for trouble: code, or
+// troubleCode when output was lost.
+[[noreturn]] void endProgramChecked(int code, int troubleCode);
+
+}  // namespace tavlorn

@@ -1,0 +1,137 @@
+#include "tavlorn/run.h"
+
+#include "dump/dump_range.h"
+#include "dump/range_plan.h"
+#include "dump/settings.h"
+#include "io/channels.h"
+#include "io/input_file.h"
+#include "platform/platform.h"
+#include "tavlorn/banner.h"
+#include "tavlorn/exit_codes.h"
+#include "tavlorn/help_texts.h"
+#include "tavlorn/messages.h"
+#include "tavlorn/options.h"
+
+namespace tavlorn {
+
+namespace {
+
+ExitCode failWith(const char* text, const char* value, const char* tail,
+                  ExitCode code) {
+  writeText(err, text);
+  writeText(err, value);
+  writeText(err, tail);
+  return code;
+}
+
+ExitCode failWithPath(const char* text, const DumpSettings& settings,
+                      ExitCode code) {
+  writeText(err, text);
+  writeText(err, settings.inputPath);
+  writeChar(err, '\n');
+  return code;
+}
+
+ExitCode planFailure(PlanStatus status, const DumpSettings& settings) {
+  if (status == PlanStatus::startBeyondEnd) {
+    writeText(err, startBeyondEndMessage);
+  } else {
+    // The width shown is the user's own: a computed width always passes.
+    writeText(err, offsetWidthMessage);
+    writeDecimal(err, settings.offsetWidth);
+    writeText(err, offsetWidthTail);
+  }
+  return ExitCode::badArguments;
+}
+
+void writeOptionMessage(const OptionMessage& message, int argc,
+                        const char* const* argv) {
+  writeText(err, message.text);
+  if (message.letter) {
+    writeChar(err, message.letter);
+    writeChar(err, ' ');
+  }
+  writeText(err, message.value);
+  for (int i = message.listFrom; message.listFrom > 0 && i < argc; ++i) {
+    writeText(err, argv[i]);
+    writeChar(err, ' ');
+  }
+  writeText(err, message.tail);
+}
+
+// Carries out what the options decided into settings; true when there is a
+// file to dump, else `code` is how the run ends. The first -o is opened
+// before anything that follows it takes effect.
+bool applyOptions(int argc, const char* const* argv, DumpSettings& settings,
+                  ExitCode& code) {
+  OptionOutcome outcome = decideOptions(argc, argv, settings);
+  if (const char* path = outcome.outputPath) {
+    // Creating the output file would empty the very file that is to be
+    // dumped, so that case is refused before anything is touched.
+    if (outcome.pathAfterOutput &&
+        platform::sameFile(path, outcome.pathAfterOutput)) {
+      code = failWith(outfileIsInputMessage, path, outfileIsInputTail,
+                      ExitCode::outputError);
+      return false;
+    }
+    if (!redirectOut(path)) {
+      code =
+          failWith(creatingOutfileMessage, path, "\n", ExitCode::outputError);
+      return false;
+    }
+  }
+  switch (outcome.action) {
+    case OptionAction::dump:
+      return true;
+    case OptionAction::help:
+      printHelp(outcome.helpPrefix);
+      code = ExitCode::ok;
+      return false;
+    case OptionAction::version:
+      printVersion();
+      code = ExitCode::ok;
+      return false;
+    case OptionAction::fail:
+      writeOptionMessage(outcome.message, argc, argv);
+      code = outcome.exitCode;
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+ExitCode run(int argc, const char* const* argv) {
+  if (!hasNoLogoOption(argc, argv)) printBanner();
+  if (argc <= 1) {
+    printShortUsage();
+    return ExitCode::usage;
+  }
+  DumpSettings settings;
+  ExitCode code = ExitCode::ok;
+  if (!applyOptions(argc, argv, settings, code)) return code;
+
+  if (!openInput(inputFile, settings.inputPath))
+    return failWithPath(openingFileMessage, settings, ExitCode::inputError);
+
+  DumpPlan plan;
+  PlanStatus planned = planRange(settings, inputFile, plan);
+  if (planned != PlanStatus::ok) return planFailure(planned, settings);
+
+  switch (dumpRange(settings, inputFile, plan)) {
+    case DumpStatus::ok:
+    case DumpStatus::outputGone:
+      // A reader that went away ends the run as a success: it saw what it
+      // wanted.
+      break;
+    case DumpStatus::shortRead:
+      return failWithPath(readingFileMessage, settings, ExitCode::inputError);
+    case DumpStatus::outputFailed:
+      // endRun reports the lost output.
+      return ExitCode::outputError;
+  }
+  closeInput(inputFile);
+  return ExitCode::ok;
+}
+
+}  // namespace tavlorn
