@@ -1,5 +1,7 @@
 #include "patch/patch_report.h"
 
+#include <string>
+
 #include "io/channels.h"
 #include "patch/patch_program.h"
 
@@ -46,12 +48,53 @@ void reportFile(PatchReport& report, const char* name, const char* text) {
   writeChar(err, '\n');
 }
 
+void reportWriteFailure(PatchReport& report, const char* file,
+                        std::uint64_t reached, std::uint64_t lines) {
+  char at[24], count[24];
+  numberText(at, reached, true);
+  numberText(count, lines, false);
+  std::string text = std::string("writing failed at offset ") + at + " after " +
+                     count + " lines";
+  reportFile(report, file, text.c_str());
+}
+
+void reportFlushFailure(PatchReport& report, const char* file) {
+  reportFile(report, file,
+             "flushing to the disk failed; the data may not be all there");
+}
+
 void finishReport(const PatchReport& report) {
   if (report.hidden == 0) return;
   writeMessageStart(patchProgram);
   writeDecimal(err, report.hidden);
   writeText(err, report.hidden == 1 ? " more problem not shown\n"
                                     : " more problems not shown\n");
+}
+
+void listRange(std::uint64_t start, std::uint64_t end) {
+  char a[24], b[24], n[24];
+  writeText(out, "write ");
+  writeText(out, numberText(a, start, true));
+  writeText(out, " to ");
+  writeText(out, numberText(b, end, true));
+  writeText(out, " (");
+  writeText(out, numberText(n, end - start, false));
+  writeText(out, " bytes)\n");
+}
+
+void listSummary(std::uint64_t lines, std::uint64_t bytes, const char* file,
+                 bool exists, std::uint64_t sizeAfter) {
+  char n[24], b[24], size[24];
+  writeText(out, numberText(n, lines, false));
+  writeText(out, " lines, ");
+  writeText(out, numberText(b, bytes, false));
+  writeText(out, " bytes into ");
+  writeText(out, file);
+  writeText(out, exists ? "" : " (a new file)");
+  writeText(out, ", ");
+  writeText(out, numberText(size, sizeAfter, false));
+  writeText(out, " bytes long after\n");
+  flushChannel(out);
 }
 
 char* numberText(char* text, std::uint64_t value, bool hex) {

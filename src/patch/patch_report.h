@@ -1,4 +1,5 @@
-// The messages of tavlorn-patch, on standard error:
+// The messages of tavlorn-patch, on standard error, and what --dry-run
+// says it would write, on standard output. Messages:
 //
 //   tavlorn-patch: DUMP:LINE:COLUMN: what is wrong
 //   tavlorn-patch: FILE: what is wrong
@@ -27,8 +28,24 @@ void reportLine(PatchReport& report, std::uint64_t line, std::size_t column,
 // A problem that belongs to no line.
 void reportFile(PatchReport& report, const char* name, const char* text);
 
+// "writing failed at offset X after N lines": the file's new bytes stop at
+// `reached`, and it holds `lines` of the dump's lines whole.
+void reportWriteFailure(PatchReport& report, const char* file,
+                        std::uint64_t reached, std::uint64_t lines);
+
+// The bytes went out but may not have reached the disk.
+void reportFlushFailure(PatchReport& report, const char* file);
+
 // Writes the count of problems not shown, if any.
 void finishReport(const PatchReport& report);
+
+// The listing of --dry-run, on out:
+//
+//   write 0xSTART to 0xEND (N bytes)                  one line per range
+//   N lines, N bytes into FILE[ (a new file)], N bytes long after
+void listRange(std::uint64_t start, std::uint64_t end);
+void listSummary(std::uint64_t lines, std::uint64_t bytes, const char* file,
+                 bool exists, std::uint64_t sizeAfter);
 
 // Writes an unsigned number into text as decimal or, with hex, as 0x and
 // upper-case digits; returns text.

@@ -1,0 +1,71 @@
+#include "patch/dump_lines.h"
+
+namespace tavlorn {
+
+void settleReading(DumpLines& lines) {
+  DumpReading& r = lines.reading;
+  const PatchOptions& options = *lines.options;
+  DumpReader& reader = lines.source.reader;
+  bool forced = options.columns != DumpColumns::settle;
+  std::uint64_t ambiguousLine = 0;
+  while (nextDumpLine(reader)) {
+    // Once the columns and the replacement are known, the rest of the dump
+    // can only confirm them; a line that does not is refused in pass 2.
+    if ((forced || r.withTextLine || r.hexOnlyLine) && r.replacementKnown)
+      break;
+    PatchLine line = classifyCurrent(lines, reader);
+    if (!line.text || reader.tooLong) continue;
+    parseDumpLine(line.text, line.length, options.textCheck, nullptr,
+                  lines.parsed);
+    const LineReading& text = lines.parsed.withText;
+    const LineReading& hex = lines.parsed.hexOnly;
+    bool textOnly = text.valid && (line.diffForm || !hex.valid);
+    if (textOnly && text.hasReplacement && !r.replacementKnown) {
+      r.replacementKnown = true;
+      r.replacement = text.replacement;
+    }
+    if (line.diffForm) continue;
+    std::uint64_t n = reader.number;
+    if (text.valid && !hex.valid && !r.withTextLine) r.withTextLine = n;
+    if (hex.valid && !text.valid && !r.hexOnlyLine) r.hexOnlyLine = n;
+    // Both readings take their bytes from the front of the same pairs, so
+    // they differ exactly when their counts do.
+    if (hex.valid && text.valid && hex.count != text.count && !ambiguousLine)
+      ambiguousLine = n;
+  }
+  if (forced) {
+    r.hexOnly = options.columns == DumpColumns::hexOnly;
+  } else if (r.withTextLine && r.hexOnlyLine) {
+    // Reported by pass 2, at the later of the two lines.
+    r.hexOnly = r.hexOnlyLine < r.withTextLine;
+  } else if (r.hexOnlyLine) {
+    r.hexOnly = true;
+  } else if (!r.withTextLine) {
+    r.ambiguousLine = ambiguousLine;
+  }
+}
+
+PatchLine classifyCurrent(const DumpLines& lines, const DumpReader& reader) {
+  return classifyPatchLine(reader.line, reader.length, lines.options->reverse);
+}
+
+LineBytes readLineBytes(DumpLines& lines, const DumpReader& reader,
+                        const PatchLine& line) {
+  const DumpReading& settled = lines.reading;
+  const char* known = settled.replacementKnown ? &settled.replacement : nullptr;
+  parseDumpLine(line.text, line.length, lines.options->textCheck, known,
+                lines.parsed);
+  const LineReading& r = !line.diffForm && settled.hexOnly
+                             ? lines.parsed.hexOnly
+                             : lines.parsed.withText;
+  LineBytes b;
+  b.valid = r.valid;
+  b.offset = lines.parsed.offset;
+  b.count = r.count;
+  b.bytes = lines.parsed.bytes;
+  b.problem = r.problem;
+  b.column = r.column ? writtenColumn(reader, r.column + line.column - 1) : 0;
+  return b;
+}
+
+}  // namespace tavlorn

@@ -1,0 +1,82 @@
+// The dump's lines as one run of tavlorn-patch takes them. Pass 1 settles
+// how the plain lines read (with or without the character column, and the
+// character shown for control bytes); every later reading of a line goes
+// through that settled reading.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dump/line_parse.h"
+#include "patch/dump_source.h"
+#include "patch/patch_line.h"
+#include "patch/patch_options.h"
+#include "platform/platform.h"
+
+namespace tavlorn {
+
+// What pass 1 found out.
+struct DumpReading {
+  bool hexOnly = false;  // plain lines have no character column
+  // The first plain line that reads only with, and only without, the
+  // character column; 0 for none.
+  std::uint64_t withTextLine = 0, hexOnlyLine = 0;
+  bool replacementKnown = false;
+  char replacement = '\0';
+  // A line that reads two ways as other bytes, in a dump where no line
+  // settles which way: the dump is refused there. 0 for none.
+  std::uint64_t ambiguousLine = 0;
+};
+
+// A dump line as the settled reading gives it.
+struct LineBytes {
+  bool valid = false;
+  std::uint64_t offset = 0;
+  std::size_t count = 0;
+  const unsigned char* bytes = nullptr;
+  LineProblem problem = LineProblem::none;
+  std::size_t column = 0;  // in the line as written; 0 for none
+};
+
+struct DumpLines {
+  const PatchOptions* options = nullptr;
+  DumpSource source;
+  DumpReading reading;
+  ParsedLine parsed;  // the last line read, both ways
+};
+
+// Pass 1: reads the dump from its start and settles lines.reading.
+void settleReading(DumpLines& lines);
+
+// The pass reader's current line, by its prefix.
+PatchLine classifyCurrent(const DumpLines& lines, const DumpReader& reader);
+
+// Reads `line`, the current line of `reader`, as the settled reading takes
+// it; the bytes stay in lines.parsed until the next read.
+LineBytes readLineBytes(DumpLines& lines, const DumpReader& reader,
+                        const PatchLine& line);
+
+// Reads the dump again from its start and calls visit(bytes, line number)
+// for each writing line with bytes, before line `before` (0: to the end),
+// until visit returns false. The pass under way goes on where it was.
+template <typename Visit>
+void visitWrites(DumpLines& lines, std::uint64_t before, Visit visit) {
+  DumpReader& again = lines.source.again;
+  platform::Handle handle = lines.source.handle;
+  startDumpReader(again, handle);
+  std::int64_t resume =
+      platform::seekFile(handle, 0, platform::SeekFrom::current);
+  platform::seekFile(handle, 0, platform::SeekFrom::begin);
+  ParsedLine saved = lines.parsed;
+  while (nextDumpLine(again) && (before == 0 || again.number < before)) {
+    PatchLine line = classifyCurrent(lines, again);
+    if (line.role != LineRole::write || again.tooLong) continue;
+    LineBytes b = readLineBytes(lines, again, line);
+    bool wraps = b.offset + b.count < b.offset;  // refused when checked
+    if (b.valid && b.count && !wraps && !visit(b, again.number)) break;
+  }
+  lines.parsed = saved;
+  platform::seekFile(handle, resume, platform::SeekFrom::begin);
+}
+
+}  // namespace tavlorn

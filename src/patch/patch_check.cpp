@@ -1,0 +1,207 @@
+#include "patch/patch_check.h"
+
+#include <cstring>
+#include <string>
+
+#include "dump/settings.h"
+
+namespace tavlorn {
+
+namespace {
+
+// An expectation that FILE does not meet: "FILE does not hold ...", with
+// FILE's own name.
+void reportNotHeld(PatchCheck& check, std::uint64_t line, const char* text) {
+  check.notHeld = true;
+  std::string said = std::string(check.file.name) + " " + text;
+  reportLine(check.report, line, 0, said.c_str(), nullptr);
+}
+
+bool fileHolds(const PatchFile& file, const LineBytes& b) {
+  if (!file.exists || b.offset > file.size || file.size - b.offset < b.count)
+    return false;
+  unsigned char held[maxLineWidth];
+  long got = platform::readAt(file.handle, held, b.count, b.offset);
+  return got == static_cast<long>(b.count) &&
+         std::memcmp(held, b.bytes, b.count) == 0;
+}
+
+// Claims the range line n writes; false when bytes of it are written
+// already. Lines out of order are checked against the lines before them,
+// read again.
+bool claim(PatchCheck& check, std::uint64_t start, std::uint64_t end,
+           std::uint64_t n) {
+  RangeAdd added = addRange(check.ranges, start, end);
+  if (added == RangeAdd::outOfOrder) {
+    WrittenRanges& ranges = check.ranges;
+    visitWrites(check.lines, n, [&ranges](const LineBytes& b, std::uint64_t) {
+      replayRange(ranges, b.offset, b.offset + b.count);
+      return true;
+    });
+    added = addRange(check.ranges, start, end);
+  }
+  return added == RangeAdd::added;
+}
+
+// The first writing line before `before` whose bytes meet [start, end).
+std::uint64_t earlierWriter(DumpLines& lines, std::uint64_t before,
+                            std::uint64_t start, std::uint64_t end) {
+  std::uint64_t found = 0;
+  visitWrites(lines, before, [&](const LineBytes& b, std::uint64_t n) {
+    if (b.offset < end && start < b.offset + b.count) found = n;
+    return found == 0;
+  });
+  return found;
+}
+
+void checkWrite(PatchCheck& check, const LineBytes& b, std::uint64_t n) {
+  PatchTally& tally = check.tally;
+  std::uint64_t end = b.offset + b.count;
+  if (end < b.offset) {
+    reportTrouble(check, n, 0, "the line reaches past offset 2^64 - 1");
+    return;
+  }
+  if (b.count > 0 && !claim(check, b.offset, end, n)) {
+    char other[24];
+    numberText(other, earlierWriter(check.lines, n, b.offset, end), false);
+    std::string detail = std::string("(so does line ") + other + ")";
+    reportTrouble(check, n, 0, "writes bytes that another line writes too",
+                  detail.c_str());
+  }
+  ++tally.writeLines;
+  tally.writeBytes += b.count;
+  if (check.stage && !check.trouble && !check.notHeld &&
+      !addToBlock(*check.stage, b.offset, b.bytes, b.count)) {
+    check.trouble = true;
+    reportWriteFailure(check.report, check.file.name, check.stage->reached,
+                       check.stage->linesWritten);
+  }
+  if (end > tally.writeEnd) tally.writeEnd = end;
+  if (check.file.exists && end > check.file.size && !tally.firstPastEnd)
+    tally.firstPastEnd = n;
+  if (check.lines.options->check && !check.notHeld && !fileHolds(check.file, b))
+    reportNotHeld(check, n, "does not hold these bytes yet");
+}
+
+void checkSizeLine(PatchCheck& check, const PatchLine& line, std::uint64_t n) {
+  PatchTally& tally = check.tally;
+  bool sets = line.role == LineRole::setSize;
+  bool& seen = sets ? tally.setsSize : tally.expectsSize;
+  if (seen) {
+    reportTrouble(check, n, 0,
+                  sets ? "a second line that sets the size"
+                       : "a second line that expects a size");
+    return;
+  }
+  seen = true;
+  (sets ? tally.newSize : tally.oldSize) = line.size;
+  (sets ? tally.setSizeLine : tally.expectSizeLine) = n;
+}
+
+// A line that the settled reading cannot take; where the other reading
+// could, the dump mixes lines with and without the character column.
+void reportInvalid(PatchCheck& check, const PatchLine& line, const LineBytes& b,
+                   std::uint64_t n) {
+  const ParsedLine& p = check.lines.parsed;
+  const DumpReading& reading = check.lines.reading;
+  bool other =
+      !line.diffForm && (reading.hexOnly ? p.withText.valid : p.hexOnly.valid);
+  std::uint64_t settledBy =
+      reading.hexOnly ? reading.hexOnlyLine : reading.withTextLine;
+  if (!other || !settledBy) {
+    reportTrouble(check, n, b.column, lineProblemText(b.problem));
+    return;
+  }
+  char number[24];
+  numberText(number, settledBy, false);
+  std::string detail = std::string("(line ") + number +
+                       (reading.hexOnly ? " has none)" : " has one)");
+  reportTrouble(check, n, 0,
+                reading.hexOnly ? "line with the character column"
+                                : "line without the character column",
+                detail.c_str());
+}
+
+}  // namespace
+
+void reportTrouble(PatchCheck& check, std::uint64_t line, std::size_t column,
+                   const char* text, const char* detail) {
+  check.trouble = true;
+  reportLine(check.report, line, column, text, detail);
+}
+
+void checkLines(PatchCheck& check) {
+  DumpReader& reader = check.lines.source.reader;
+  while (nextDumpLine(reader)) {
+    std::uint64_t n = reader.number;
+    if (reader.tooLong) {
+      reportTrouble(check, n, 0, "line too long for a dump line");
+      continue;
+    }
+    PatchLine line = classifyCurrent(check.lines, reader);
+    switch (line.role) {
+      case LineRole::nothing:
+        continue;
+      case LineRole::badSize:
+        reportTrouble(check, n, writtenColumn(reader, line.column),
+                      "not a size line (-size N or +size N)");
+        continue;
+      case LineRole::expectSize:
+      case LineRole::setSize:
+        checkSizeLine(check, line, n);
+        continue;
+      case LineRole::write:
+      case LineRole::expect:
+        break;
+    }
+    LineBytes b = readLineBytes(check.lines, reader, line);
+    if (!b.valid) {
+      reportInvalid(check, line, b, n);
+      continue;
+    }
+    if (line.role == LineRole::write) {
+      checkWrite(check, b, n);
+    } else if (!check.lines.options->check && !fileHolds(check.file, b)) {
+      reportNotHeld(check, n, "does not hold the bytes this line expects");
+    }
+  }
+  if (reader.failed)
+    reportFile(check.report, check.report.dumpName,
+               "cannot be read to its end");
+  check.trouble = check.trouble || reader.failed;
+}
+
+void checkSizes(PatchCheck& check) {
+  const PatchTally& tally = check.tally;
+  const PatchFile& file = check.file;
+  const PatchOptions& options = *check.lines.options;
+  if (tally.expectsSize && !options.check &&
+      (!file.exists || file.size != tally.oldSize))
+    reportNotHeld(check, tally.expectSizeLine,
+                  "does not have the size this line expects");
+  if (tally.setsSize) {
+    if (tally.writeEnd > tally.newSize)
+      reportTrouble(check, tally.setSizeLine, 0,
+                    "a line writes past the size that this line sets");
+    if (options.check && (!file.exists || file.size != tally.newSize))
+      reportNotHeld(check, tally.setSizeLine, "does not have this size yet");
+    return;
+  }
+  if (file.exists && tally.firstPastEnd && !options.grow) {
+    if (options.check) {
+      reportNotHeld(check, tally.firstPastEnd, "ends before this line");
+    } else {
+      std::string text = std::string("reaches past the end of ") + file.name +
+                         " (--grow lets it grow)";
+      reportTrouble(check, tally.firstPastEnd, 0, text.c_str());
+    }
+  }
+}
+
+std::uint64_t finalSize(const PatchTally& tally, const PatchFile& file) {
+  if (tally.setsSize) return tally.newSize;
+  if (!file.exists) return tally.writeEnd;
+  return tally.writeEnd > file.size ? tally.writeEnd : file.size;
+}
+
+}  // namespace tavlorn

@@ -1,0 +1,62 @@
+// Pass 2 of tavlorn-patch: every line of the dump, every expectation, before
+// anything is written into FILE. A line that does not parse, a byte written
+// twice, a line past the end without --grow and a size line that does not
+// fit are trouble; an expectation FILE does not meet is "not held".
+#pragma once
+
+#include <cstdint>
+
+#include "patch/block_writer.h"
+#include "patch/dump_lines.h"
+#include "patch/patch_report.h"
+#include "patch/written_ranges.h"
+#include "platform/platform.h"
+
+namespace tavlorn {
+
+// FILE as it is before anything is written.
+struct PatchFile {
+  const char* name = nullptr;
+  bool exists = false;
+  platform::Handle handle = platform::noHandle;  // open for reading
+  std::uint64_t size = 0;
+};
+
+// What pass 2 gathers over the whole dump.
+struct PatchTally {
+  std::uint64_t writeEnd = 0;  // the end of the furthest writing line
+  std::uint64_t writeLines = 0, writeBytes = 0;
+  bool setsSize = false, expectsSize = false;
+  std::uint64_t newSize = 0, oldSize = 0;
+  std::uint64_t setSizeLine = 0, expectSizeLine = 0;
+  std::uint64_t firstPastEnd = 0;  // first line reaching past FILE's end
+};
+
+struct PatchCheck {
+  DumpLines& lines;
+  const PatchFile& file;
+  PatchReport& report;
+  WrittenRanges ranges{};
+  PatchTally tally{};
+  bool trouble = false;
+  bool notHeld = false;
+  // A new FILE is written while the lines are checked, into its staged
+  // file; null when FILE exists or nothing is to be written.
+  WriteBlock* stage = nullptr;
+};
+
+// A problem at a line that makes the run trouble.
+void reportTrouble(PatchCheck& check, std::uint64_t line, std::size_t column,
+                   const char* text, const char* detail = nullptr);
+
+// Reads the dump from its start, line by line.
+void checkLines(PatchCheck& check);
+
+// What holds for the whole dump, once every line is read: the sizes and
+// the end of FILE.
+void checkSizes(PatchCheck& check);
+
+// FILE's size once the dump is written.
+std::uint64_t finalSize(const PatchTally& tally, const PatchFile& file);
+
+}  // namespace tavlorn

@@ -1,0 +1,40 @@
+// Where the checked lines of a dump go: into FILE itself, in place, or into
+// a new FILE that is staged under a temporary name beside it and renamed
+// only once everything held, so that a failure leaves no partial file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "patch/block_writer.h"
+#include "patch/dump_lines.h"
+#include "patch/patch_check.h"
+#include "patch/patch_report.h"
+#include "platform/platform.h"
+
+namespace tavlorn {
+
+struct Stage {
+  platform::Handle handle = platform::noHandle;
+  std::string name;
+};
+
+// Creates the staged file for FILE (a name not in use, taken exclusively)
+// and starts the block writer on it.
+bool openStage(Stage& stage, WriteBlock& block, const char* file,
+               PatchReport& report);
+
+// Removes the staged file, if any.
+void dropStage(Stage& stage);
+
+// Writes out the last block, sets the size, flushes the staged file to the
+// disk and renames it to FILE; on failure the staged file is removed.
+bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
+                 const char* file, PatchReport& report);
+
+// Pass 3 for an existing FILE: reopens it to write, sets its size, writes
+// every writing line of the dump from its start and flushes FILE.
+bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
+                     std::uint64_t size, PatchReport& report);
+
+}  // namespace tavlorn
