@@ -1,2 +1,497 @@
 // End-to-end runs of the companions' command lines: every argument list
 // with its exit code and message, and output that cannot be written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/fixtures.h"
+#include "support/run_tool.h"
+#include "support/temp_files.h"
+
+namespace tavlorn_test {
+namespace {
+
+const char patchHelp[] =
+    "Usage: tavlorn-patch [OPTION]... FILE [DUMP]\n"
+    "Write the bytes of the dump lines in DUMP into FILE at their offsets.\n"
+    "DUMP is standard input when it is absent or -. The whole dump is checked\n"
+    "first; if anything is wrong, nothing is written.\n"
+    "\n"
+    "  -R, --reverse      swap the roles of - and + lines (undo a diff)\n"
+    "      --check        write nothing; exit 0 if FILE holds the dump "
+    "already\n"
+    "      --dry-run      check everything, write nothing, say what would be\n"
+    "                     written\n"
+    "      --grow         let lines reach past the end of FILE\n"
+    "      --hex-only     the dump was made with -nc (no character column)\n"
+    "      --with-text    the dump has its character column\n"
+    "      --no-text-check  do not compare the character column with the "
+    "pairs\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
+    "\n"
+    "Exit status: 0 written (with --check: FILE holds the dump), 1 an\n"
+    "expectation or --check did not hold, 2 trouble.\n";
+
+const char diffHelp[] =
+    "Usage: tavlorn-diff [OPTION]... OLD NEW\n"
+    "Show the lines where OLD and NEW differ, byte by byte at equal offsets,\n"
+    "as dump lines: the old line behind -, the new one behind +.\n"
+    "tavlorn-patch OLD applies the output; tavlorn-patch -R NEW undoes it.\n"
+    "\n"
+    "  -w, --width=N      bytes per line, 1 to 100 (default 16)\n"
+    "  -C, --context=N    show up to N unchanged lines around each change\n"
+    "  -q, --brief        only say whether the files differ\n"
+    "      --color[=WHEN] colour the lines: auto (the default: on a terminal,\n"
+    "                     unless NO_COLOR is set), always, never\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
+    "\n"
+    "Exit status: 0 identical, 1 different, 2 trouble.\n";
+
+// The version comes from the build, so that a new release needs no edit
+// here.
+const std::string patchVersion =
+    std::string("tavlorn-patch (Tavlorn) ") + TAVLORN_VERSION + "\n";
+const std::string diffVersion =
+    std::string("tavlorn-diff (Tavlorn) ") + TAVLORN_VERSION + "\n";
+
+std::string patchUsage(const std::string& problem) {
+  return "tavlorn-patch: " + problem +
+         "\nTry 'tavlorn-patch --help' for more information.\n";
+}
+
+std::string diffUsage(const std::string& problem) {
+  return "tavlorn-diff: " + problem +
+         "\nTry 'tavlorn-diff --help' for more information.\n";
+}
+
+// What tavlorn-diff shows for two one-byte files holding "A" and "B", at
+// `width` bytes a line, plain or coloured.
+std::string diffOfAB(const std::string& oldName, int width,
+                     bool coloured = false) {
+  const std::string pad(3 * (width - 1) + 1, ' ');
+  if (!coloured)
+    return "# tavlorn-diff " + oldName + " new.bin\n" + "-00000000h: 41" + pad +
+           "A\n" + "+00000000h: 42" + pad + "B\n";
+  return "# tavlorn-diff " + oldName + " new.bin\n" +
+         "\x1b[31m-00000000h: \x1b[7m41\x1b[27m" + pad +
+         "\x1b[7mA\x1b[27m\x1b[0m\n" + "\x1b[32m+00000000h: \x1b[7m42\x1b[27m" +
+         pad + "\x1b[7mB\x1b[27m\x1b[0m\n";
+}
+
+struct ArgumentList {
+  const char* name;
+  std::vector<std::string> args;
+  int code;
+  std::string out, err;
+};
+
+class CompanionCommandLine : public FolderTest {
+ protected:
+  void SetUp() override {
+    FolderTest::SetUp();
+    // A dump that would change ten.bin: a refused command line shows in
+    // the file if it ran after all.
+    writeFile(path("d.txt"), "00000000h: 41 A\n");
+    ageFile("ten.bin");
+    writeFile(path("old.bin"), "A");
+    writeFile(path("new.bin"), "B");
+  }
+
+  void expectRow(const ArgumentList& row, const RunResult& result) {
+    EXPECT_EQ(result.exitCode, row.code) << row.name << ": " << result.err;
+    EXPECT_EQ(result.out, withLineEnds(row.out)) << row.name;
+    EXPECT_EQ(result.err, withLineEnds(row.err)) << row.name;
+    EXPECT_EQ(readFile(path("ten.bin")), "0123456789") << row.name;
+    EXPECT_EQ(modified("ten.bin"), agedTime) << row.name;
+    EXPECT_EQ(readFile(path("old.bin")), "A") << row.name;
+    EXPECT_EQ(readFile(path("new.bin")), "B") << row.name;
+  }
+};
+
+// Every refusal of tavlorn-patch's option reader, and help and version,
+// wherever they stand. None of them touches FILE.
+TEST_F(CompanionCommandLine, PatchArgumentLists) {
+  const std::string tooMany = "too many arguments: ";
+  const ArgumentList rows[] = {
+      {"Help", {"-h"}, 0, patchHelp, ""},
+      {"HelpLong", {"--help"}, 0, patchHelp, ""},
+      {"HelpAfterOperands", {"ten.bin", "d.txt", "-h"}, 0, patchHelp, ""},
+      {"HelpBeforeBadOption", {"--help", "--frobnicate"}, 0, patchHelp, ""},
+      {"HelpOverCheckAndDryRun",
+       {"--check", "--dry-run", "-h", "ten.bin"},
+       0,
+       patchHelp,
+       ""},
+      {"Version", {"--version"}, 0, patchVersion, ""},
+      {"VersionAfterOperands", {"ten.bin", "--version"}, 0, patchVersion, ""},
+      {"VersionAbbreviated", {"--vers"}, 0, patchVersion, ""},
+      {"NoOperand", {}, 2, "", patchUsage("FILE is missing")},
+      {"OptionsOnly", {"-R", "--grow"}, 2, "", patchUsage("FILE is missing")},
+      {"DashDashOnly", {"--"}, 2, "", patchUsage("FILE is missing")},
+      {"ThirdOperand",
+       {"ten.bin", "d.txt", "extra"},
+       2,
+       "",
+       patchUsage(tooMany + "extra")},
+      {"FourthOperand",
+       {"ten.bin", "d.txt", "extra", "more"},
+       2,
+       "",
+       patchUsage(tooMany + "extra")},
+      {"ThirdOperandAfterDashDash",
+       {"--", "ten.bin", "d.txt", "-x"},
+       2,
+       "",
+       patchUsage(tooMany + "-x")},
+      {"ThirdOperandDash",
+       {"ten.bin", "d.txt", "-"},
+       2,
+       "",
+       patchUsage(tooMany + "-")},
+      {"UnknownShort",
+       {"-x", "ten.bin", "d.txt"},
+       2,
+       "",
+       patchUsage("unknown option: -x")},
+      {"UnknownLong",
+       {"--frobnicate", "ten.bin"},
+       2,
+       "",
+       patchUsage("unknown option: --frobnicate")},
+      {"UnknownBeforeHelp",
+       {"--frobnicate", "--help"},
+       2,
+       "",
+       patchUsage("unknown option: --frobnicate")},
+      {"UnknownWithValue",
+       {"--frob=1", "ten.bin"},
+       2,
+       "",
+       patchUsage("unknown option: --frob=1")},
+      {"ValueOnAFlag",
+       {"--check=yes", "ten.bin", "d.txt"},
+       2,
+       "",
+       patchUsage("unknown option: --check=yes")},
+      {"AmbiguousPrefix",
+       {"--he", "ten.bin", "d.txt"},
+       2,
+       "",
+       patchUsage("unknown option: --he")},
+      {"CheckWithDryRun",
+       {"--check", "--dry-run", "ten.bin", "d.txt"},
+       2,
+       "",
+       patchUsage("--check and --dry-run do not go together")},
+      {"DryRunWithCheck",
+       {"--dry-run", "ten.bin", "d.txt", "--check"},
+       2,
+       "",
+       patchUsage("--check and --dry-run do not go together")},
+      {"CheckWithDryRunAbbreviated",
+       {"--che", "--dry", "ten.bin", "d.txt"},
+       2,
+       "",
+       patchUsage("--check and --dry-run do not go together")},
+      // A missing FILE is named before the clash.
+      {"CheckWithDryRunNoFile",
+       {"--check", "--dry-run"},
+       2,
+       "",
+       patchUsage("FILE is missing")},
+  };
+  for (const ArgumentList& row : rows) expectRow(row, patch(row.args));
+}
+
+// "--" ends the options: a file may be named -x.bin.
+TEST_F(CompanionCommandLine, PatchDashDashEndsTheOptions) {
+  RunResult dashed = patch({"--", "-x.bin", "d.txt"});
+  EXPECT_EQ(dashed.exitCode, 0) << dashed.err;
+  EXPECT_EQ(dashed.out, "");
+  EXPECT_EQ(dashed.err, "");
+  EXPECT_EQ(readFile(path("-x.bin")), "A");
+  // And so may the dump.
+  writeFile(path("-d.txt"), "00000000h: 42 B\n");
+  RunResult dump = patch({"ten.bin", "--", "-d.txt"});
+  EXPECT_EQ(dump.exitCode, 0) << dump.err;
+  EXPECT_EQ(readFile(path("ten.bin")), "B123456789");
+}
+
+// Every refusal of tavlorn-diff's option reader with the limits of each
+// value, and help and version. old.bin holds "A", new.bin "B".
+TEST_F(CompanionCommandLine, DiffArgumentLists) {
+  const std::string width = "the width is a number from 1 to 100";
+  const std::string context = "the context is a number of lines";
+  const std::string color = "--color takes auto, always or never";
+  const std::string tooMany = "too many arguments: ";
+  const std::string plain = diffOfAB("old.bin", 16);
+  const ArgumentList rows[] = {
+      {"Help", {"-h"}, 0, diffHelp, ""},
+      {"HelpLong", {"--help"}, 0, diffHelp, ""},
+      {"HelpAfterOperands", {"old.bin", "new.bin", "-h"}, 0, diffHelp, ""},
+      {"HelpOverBadWidthLater", {"-h", "-w0"}, 0, diffHelp, ""},
+      {"Version", {"--version"}, 0, diffVersion, ""},
+      {"VersionAbbreviated", {"--vers"}, 0, diffVersion, ""},
+      {"NoOperand", {}, 2, "", diffUsage("OLD and NEW are needed")},
+      {"OneOperand", {"old.bin"}, 2, "", diffUsage("OLD and NEW are needed")},
+      {"OneOperandAfterDashDash",
+       {"-q", "--", "old.bin"},
+       2,
+       "",
+       diffUsage("OLD and NEW are needed")},
+      {"ThirdOperand",
+       {"old.bin", "new.bin", "extra"},
+       2,
+       "",
+       diffUsage(tooMany + "extra")},
+      {"FourthOperand",
+       {"old.bin", "new.bin", "extra", "more"},
+       2,
+       "",
+       diffUsage(tooMany + "extra")},
+      {"ThirdOperandAfterDashDash",
+       {"--", "old.bin", "new.bin", "-w0"},
+       2,
+       "",
+       diffUsage(tooMany + "-w0")},
+      {"UnknownShort",
+       {"-x", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage("unknown option: -x")},
+      {"UnknownLong",
+       {"--frobnicate", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage("unknown option: --frobnicate")},
+      {"ValueOnAFlag",
+       {"--brief=yes", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage("unknown option: --brief=yes")},
+      {"AmbiguousPrefix",
+       {"--c", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage("unknown option: --c")},
+      // A width of 0 would divide by zero further on.
+      {"WidthZero",
+       {"-w0", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(width + ": 0")},
+      {"WidthZeroLong",
+       {"--width=0", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(width + ": 0")},
+      {"WidthZeroApart",
+       {"-w", "0", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(width + ": 0")},
+      {"WidthZeroes",
+       {"-w000", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(width + ": 000")},
+      {"WidthZeroAfterOperands",
+       {"old.bin", "new.bin", "-w0"},
+       2,
+       "",
+       diffUsage(width + ": 0")},
+      {"WidthOne",
+       {"-w1", "old.bin", "new.bin"},
+       1,
+       diffOfAB("old.bin", 1),
+       ""},
+      {"WidthOneLongApart",
+       {"--width", "01", "old.bin", "new.bin"},
+       1,
+       diffOfAB("old.bin", 1),
+       ""},
+      {"WidthMost",
+       {"-w100", "old.bin", "new.bin"},
+       1,
+       diffOfAB("old.bin", 100),
+       ""},
+      {"WidthPastMost",
+       {"-w101", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(width + ": 101")},
+      {"WidthNegative",
+       {"-w-1", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(width + ": -1")},
+      {"WidthPlus",
+       {"-w+8", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(width + ": +8")},
+      {"WidthLetters",
+       {"-wx", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(width + ": x")},
+      {"WidthTrailingLetter",
+       {"-w8x", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(width + ": 8x")},
+      {"WidthHex",
+       {"-w0x10", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(width + ": 0x10")},
+      {"WidthEmpty",
+       {"--width=", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(width)},
+      // One past 2^64 would wrap to a width of 1.
+      {"WidthWrapsToOne",
+       {"-w18446744073709551617", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(width + ": 18446744073709551617")},
+      // -w takes the next argument whatever it is.
+      {"WidthTakesTheNextArgument",
+       {"-w", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(width + ": old.bin")},
+      {"ContextZero", {"-C0", "old.bin", "new.bin"}, 1, plain, ""},
+      {"ContextMost",
+       {"-C1844674407370955161", "old.bin", "new.bin"},
+       1,
+       plain,
+       ""},
+      {"ContextPastMost",
+       {"-C1844674407370955162", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(context + ": 1844674407370955162")},
+      {"ContextLargest",
+       {"--context=18446744073709551615", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(context + ": 18446744073709551615")},
+      {"ContextNegative",
+       {"-C-1", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(context + ": -1")},
+      {"ContextLetters",
+       {"-C", "x", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(context + ": x")},
+      {"ContextEmpty",
+       {"--context=", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(context)},
+      {"ColorAlone",
+       {"--color", "old.bin", "new.bin"},
+       1,
+       diffOfAB("old.bin", 16, true),
+       ""},
+      {"ColorAlways",
+       {"--color=always", "old.bin", "new.bin"},
+       1,
+       diffOfAB("old.bin", 16, true),
+       ""},
+      {"ColorNever", {"--color=never", "old.bin", "new.bin"}, 1, plain, ""},
+      {"ColorAutoOnAPipe",
+       {"--color=auto", "old.bin", "new.bin"},
+       1,
+       plain,
+       ""},
+      {"ColorOtherWord",
+       {"--color=sometimes", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(color + ": sometimes")},
+      {"ColorCapitals",
+       {"--color=ALWAYS", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(color + ": ALWAYS")},
+      {"ColorEmpty",
+       {"--color=", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(color)},
+      // An optional value only follows "=": the next argument is OLD.
+      {"ColorValueApart",
+       {"--color", "never", "new.bin"},
+       2,
+       "",
+       "tavlorn-diff: never: cannot be read as a file\n"},
+      {"Brief",
+       {"-q", "old.bin", "new.bin"},
+       1,
+       "Files old.bin and new.bin differ\n",
+       ""},
+  };
+  for (const ArgumentList& row : rows) expectRow(row, diff(row.args));
+}
+
+// "--" ends the options: OLD may be named -x.bin.
+TEST_F(CompanionCommandLine, DiffDashDashEndsTheOptions) {
+  writeFile(path("-x.bin"), "A");
+  RunResult dashed = diff({"--", "-x.bin", "new.bin"});
+  EXPECT_EQ(dashed.exitCode, 1) << dashed.err;
+  EXPECT_EQ(dashed.out, withLineEnds(diffOfAB("-x.bin", 16)));
+  EXPECT_EQ(dashed.err, "");
+}
+
+// Output that cannot be written is trouble (2), never success or a
+// difference; the files stay as they were.
+class CompanionOutput : public FolderTest {};
+
+TEST_F(CompanionOutput, FullStdoutEndsWithTwo) {
+  writeFile(path("d.txt"), "00000000h: 41 A\n");
+  ageFile("ten.bin");
+  writeFile(path("old.bin"), "A");
+  writeFile(path("new.bin"), "B");
+  ageFile("old.bin");
+  ageFile("new.bin");
+  options_.stdoutMode = StdoutMode::toFile;
+  options_.stdoutPath = "/dev/full";
+  struct Row {
+    const char* name;
+    bool isPatch;
+    std::vector<std::string> args;
+    int code;
+  };
+  const Row rows[] = {
+      {"PatchDryRun", true, {"--dry-run", "ten.bin", "d.txt"}, 2},
+      {"PatchHelp", true, {"--help"}, 2},
+      {"PatchHelpShort", true, {"-h"}, 2},
+      {"PatchVersion", true, {"--version"}, 2},
+      {"DiffHelp", false, {"--help"}, 2},
+      {"DiffVersion", false, {"--version"}, 2},
+      {"DiffDiffers", false, {"old.bin", "new.bin"}, 2},
+      {"DiffBrief", false, {"-q", "old.bin", "new.bin"}, 2},
+      // Nothing to write is no failure.
+      {"DiffIdentical", false, {"old.bin", "old.bin"}, 0},
+  };
+  for (const Row& row : rows) {
+    RunResult result = row.isPatch ? patch(row.args) : diff(row.args);
+    EXPECT_EQ(result.exitCode, row.code) << row.name << ": " << result.err;
+    EXPECT_EQ(readFile(path("ten.bin")), "0123456789") << row.name;
+    EXPECT_EQ(modified("ten.bin"), agedTime) << row.name;
+    EXPECT_EQ(readFile(path("old.bin")), "A") << row.name;
+    EXPECT_EQ(readFile(path("new.bin")), "B") << row.name;
+    EXPECT_EQ(modified("old.bin"), agedTime) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace tavlorn_test

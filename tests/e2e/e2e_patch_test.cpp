@@ -458,31 +458,5 @@ TEST_F(Patch, PastFourGib) {
   EXPECT_EQ(info.st_size, fourGib + 64);
 }
 
-TEST_F(Patch, CommandLine) {
-  RunResult help = patch({"--help"});
-  EXPECT_EQ(help.exitCode, 0);
-  const std::string usage =
-      withLineEnds("Usage: tavlorn-patch [OPTION]... FILE [DUMP]\n");
-  EXPECT_EQ(help.out.substr(0, usage.size()), usage);
-  RunResult version = patch({"--version"});
-  EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, withLineEnds("tavlorn-patch (Tavlorn) 1.0.1\n"));
-  RunResult none = patch({});
-  EXPECT_EQ(none.exitCode, 2);
-  EXPECT_EQ(none.err,
-            withLineEnds("tavlorn-patch: FILE is missing\n"
-                         "Try 'tavlorn-patch --help' for more information.\n"));
-  RunResult unknown = patch({"--frobnicate", "f.bin"});
-  EXPECT_EQ(unknown.exitCode, 2);
-  EXPECT_EQ(unknown.err,
-            withLineEnds("tavlorn-patch: unknown option: --frobnicate\n"
-                         "Try 'tavlorn-patch --help' for more information.\n"));
-  // "--" ends the options: a file may be named -x.
-  writeFile(path("d.txt"), "00000000h: 41 A\n");
-  RunResult dashed = patch({"--", "-x.bin", "d.txt"});
-  EXPECT_EQ(dashed.exitCode, 0) << dashed.err;
-  EXPECT_EQ(readFile(path("-x.bin")), "A");
-}
-
 }  // namespace
 }  // namespace tavlorn_test
