@@ -13,9 +13,6 @@ namespace tavlorn {
 
 namespace {
 
-DiffScan scan;
-DiffPrinter printer;
-
 bool openFile(DiffFile& file, const char* path) {
   file.path = path;
   if (platform::openForReading(path, &file.handle) &&
@@ -40,7 +37,8 @@ bool wantColor(ColorWhen when) {
 }
 
 // A line of both files as unchanged context, or as its old and new sides.
-void printLine(std::uint64_t index, bool changed) {
+void printLine(DiffScan& scan, const DiffPrinter& printer, std::uint64_t index,
+               bool changed) {
   unsigned char before[maxLineWidth], after[maxLineWidth];
   std::size_t b = readLineOf(scan, scan.before, index, before);
   std::size_t a = readLineOf(scan, scan.after, index, after);
@@ -54,11 +52,13 @@ void printLine(std::uint64_t index, bool changed) {
 }
 
 // Context lines from `from` up to but not including `to`.
-void printContext(std::uint64_t from, std::uint64_t to) {
-  for (std::uint64_t i = from; i < to; ++i) printLine(i, false);
+void printContext(DiffScan& scan, const DiffPrinter& printer,
+                  std::uint64_t from, std::uint64_t to) {
+  for (std::uint64_t i = from; i < to; ++i) printLine(scan, printer, i, false);
 }
 
-void printChanges(std::uint64_t first, std::uint64_t context) {
+void printChanges(DiffScan& scan, const DiffPrinter& printer,
+                  std::uint64_t first, std::uint64_t context) {
   std::uint64_t next = 0;  // the first line not printed yet
   std::uint64_t line = first;
   bool any = false;
@@ -68,12 +68,12 @@ void printChanges(std::uint64_t first, std::uint64_t context) {
       // The previous change's context after it, up to this change.
       std::uint64_t end = previous + 1 + context;
       if (end < previous || end > line) end = line;
-      printContext(next, end);
+      printContext(scan, printer, next, end);
       if (end > next) next = end;
     }
     std::uint64_t start = line > context ? line - context : 0;
-    printContext(start > next ? start : next, line);
-    printLine(line, true);
+    printContext(scan, printer, start > next ? start : next, line);
+    printLine(scan, printer, line, true);
     next = line + 1;
     previous = line;
     any = true;
@@ -82,12 +82,14 @@ void printChanges(std::uint64_t first, std::uint64_t context) {
   std::uint64_t end = previous + 1 + context;
   std::uint64_t lines = lineCount(scan);
   if (end < previous || end > lines) end = lines;
-  printContext(next, end);
+  printContext(scan, printer, next, end);
 }
 
 }  // namespace
 
 DiffExit runDiff(const DiffOptions& options) {
+  static DiffScan scan;
+  DiffPrinter printer;
   if (!openFile(scan.before, options.oldPath) ||
       !openFile(scan.after, options.newPath))
     return DiffExit::trouble;
@@ -118,7 +120,7 @@ DiffExit runDiff(const DiffOptions& options) {
     printSizeLine('-', scan.before.size);
     printSizeLine('+', scan.after.size);
   }
-  printChanges(first, options.context);
+  printChanges(scan, printer, first, options.context);
   if (scan.failed) {
     writeMessageStart(diffProgram);
     writeText(err, "reading the files failed\n");

@@ -6,11 +6,6 @@ namespace tavlorn {
 
 namespace {
 
-// Two blocks of about 1 MiB, a whole number of lines each.
-constexpr std::size_t blockBytes = 1 << 20;
-unsigned char beforeBlock[blockBytes];
-unsigned char afterBlock[blockBytes];
-
 bool readWhole(const DiffFile& file, unsigned char* into, std::size_t n,
                std::uint64_t at) {
   std::size_t got = 0;
@@ -22,30 +17,30 @@ bool readWhole(const DiffFile& file, unsigned char* into, std::size_t n,
   return true;
 }
 
-}  // namespace
-
-std::uint64_t lineCount(const DiffScan& scan) {
-  std::uint64_t larger =
-      scan.before.size > scan.after.size ? scan.before.size : scan.after.size;
-  return larger / scan.width + (larger % scan.width ? 1 : 0);
-}
-
 // Makes the cache hold the stretch of both files from `at` (within the part
 // they share); false on a read error.
 bool fillCache(DiffScan& scan, std::uint64_t at, std::uint64_t common) {
   if (at >= scan.cacheStart && at < scan.cacheEnd) return true;
-  std::size_t block = blockBytes - blockBytes % scan.width;
+  std::size_t block = diffBlockBytes - diffBlockBytes % scan.width;
   std::size_t n =
       common - at < block ? static_cast<std::size_t>(common - at) : block;
   scan.cacheStart = scan.cacheEnd = 0;
-  if (!readWhole(scan.before, beforeBlock, n, at) ||
-      !readWhole(scan.after, afterBlock, n, at)) {
+  if (!readWhole(scan.before, scan.beforeBlock, n, at) ||
+      !readWhole(scan.after, scan.afterBlock, n, at)) {
     scan.failed = true;
     return false;
   }
   scan.cacheStart = at;
   scan.cacheEnd = at + n;
   return true;
+}
+
+}  // namespace
+
+std::uint64_t lineCount(const DiffScan& scan) {
+  std::uint64_t larger =
+      scan.before.size > scan.after.size ? scan.before.size : scan.after.size;
+  return larger / scan.width + (larger % scan.width ? 1 : 0);
 }
 
 bool nextChangedLine(DiffScan& scan, std::uint64_t from, std::uint64_t& line) {
@@ -55,8 +50,8 @@ bool nextChangedLine(DiffScan& scan, std::uint64_t from, std::uint64_t& line) {
     if (!fillCache(scan, at, common)) return false;
     std::size_t skip = static_cast<std::size_t>(at - scan.cacheStart);
     std::size_t n = static_cast<std::size_t>(scan.cacheEnd - at);
-    const unsigned char* a = beforeBlock + skip;
-    const unsigned char* b = afterBlock + skip;
+    const unsigned char* a = scan.beforeBlock + skip;
+    const unsigned char* b = scan.afterBlock + skip;
     if (std::memcmp(a, b, n) != 0) {
       std::size_t i = 0;
       while (a[i] == b[i]) ++i;
@@ -83,7 +78,7 @@ std::size_t readLineOf(DiffScan& scan, const DiffFile& file,
   // Served from the stretch read last where it holds the whole line.
   if (at >= scan.cacheStart && at + n <= scan.cacheEnd) {
     const unsigned char* from =
-        &file == &scan.before ? beforeBlock : afterBlock;
+        &file == &scan.before ? scan.beforeBlock : scan.afterBlock;
     std::memcpy(bytes, from + (at - scan.cacheStart), n);
     return n;
   }

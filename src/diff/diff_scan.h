@@ -17,12 +17,19 @@ struct DiffFile {
   std::uint64_t size = 0;
 };
 
+// The files are compared in blocks of about this size, a whole number of
+// lines each.
+constexpr std::size_t diffBlockBytes = 1 << 20;
+
+// Large: keep one in static storage.
 struct DiffScan {
   DiffFile before, after;
   std::uint32_t width = 16;
   bool failed = false;  // a read failed: the answer is not to be trusted
   // The stretch of both files read last: [cacheStart, cacheEnd).
   std::uint64_t cacheStart = 0, cacheEnd = 0;
+  unsigned char beforeBlock[diffBlockBytes];
+  unsigned char afterBlock[diffBlockBytes];
 };
 
 // Lines in the larger file.
