@@ -22,15 +22,6 @@ bool fill(DumpReader& reader) {
 
 bool isPrefix(char c) { return c == '-' || c == '+' || c == ' '; }
 
-}  // namespace
-
-void startDumpReader(DumpReader& reader, platform::Handle handle) {
-  reader.handle = handle;
-  reader.start = reader.end = 0;
-  reader.atEnd = reader.failed = false;
-  reader.number = 0;
-}
-
 // Copies n bytes of the line, or notes that they do not fit.
 void keep(DumpReader& reader, const unsigned char* bytes, std::size_t n) {
   std::size_t room = sizeof reader.line - reader.length;
@@ -40,6 +31,15 @@ void keep(DumpReader& reader, const unsigned char* bytes, std::size_t n) {
   }
   std::memcpy(reader.line + reader.length, bytes, n);
   reader.length += n;
+}
+
+}  // namespace
+
+void startDumpReader(DumpReader& reader, platform::Handle handle) {
+  reader.handle = handle;
+  reader.start = reader.end = 0;
+  reader.atEnd = reader.failed = false;
+  reader.number = 0;
 }
 
 bool nextDumpLine(DumpReader& reader) {
