@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -492,6 +493,99 @@ TEST_F(DiffOutput, ExactOutputTable) {
     EXPECT_EQ(result.out, withLineEnds(row.out)) << row.name;
     EXPECT_EQ(result.err, "") << row.name;
     EXPECT_EQ(result.exitCode, row.exitCode) << row.name;
+  }
+}
+
+// auto is not never: on a terminal it colours, context lines still plain.
+TEST_F(DiffOutput, ColourAutoOnATerminal) {
+  if (underLauncher()) GTEST_SKIP() << "a Unix terminal is no Windows console";
+  writeFile(path("old.bin"), "AAAABBBB");
+  writeFile(path("new.bin"), "AAAAbBBB");
+  options_.stdoutMode = StdoutMode::terminal;
+  RunResult result = diff({"-w4", "-C1", "--color=auto", "old.bin", "new.bin"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out,
+            "# tavlorn-diff old.bin new.bin\n"
+            " 00000000h: 41 41 41 41 AAAA\n"
+            "\x1b[31m-00000004h: \x1b[7m42\x1b[27m 42 42 42 "
+            "\x1b[7mB\x1b[27mBBB\x1b[0m\n"
+            "\x1b[32m+00000004h: \x1b[7m62\x1b[27m 42 42 42 "
+            "\x1b[7mb\x1b[27mBBB\x1b[0m\n");
+}
+
+// One offset width for the whole diff, measured on the end of the larger
+// file as a dump measures it: a change at 0x10 shows 9 digits once a file
+// reaches 4 GiB, as do its context lines and those near the end.
+TEST_F(DiffOutput, OneOffsetWidthPastFourGib) {
+  // Both files are read whole, 8 GiB of it; through an emulator that takes
+  // minutes.
+  if (underLauncher()) GTEST_SKIP() << "too slow through the emulator";
+  const off_t fourGib = off_t(1) << 32;
+  struct Row {
+    const char* name;
+    off_t oldSize, newSize;
+    const char* out;  // before withLineEnds
+  };
+  const Row rows[] = {
+      {"PastFourGib", fourGib + 8, fourGib + 16,
+       "# tavlorn-diff a.big b.big\n"
+       "-size 4294967304\n"
+       "+size 4294967312\n"
+       " 000000000h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"
+       "-000000010h: 78 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 x...............\n"
+       "+000000010h: 79 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 y...............\n"
+       " 000000020h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"
+       " 0FFFFFFF0h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"
+       "-100000000h: 00 00 00 00 00 00 00 00                "
+       "         ........\n"
+       "+100000000h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"},
+      // The last line starts at 0FFFFFFF0h, 8 digits' worth, but NEW ends
+      // at 100000000h.
+      {"EndsAtFourGib", fourGib - 8, fourGib,
+       "# tavlorn-diff a.big b.big\n"
+       "-size 4294967288\n"
+       "+size 4294967296\n"
+       " 000000000h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"
+       "-000000010h: 78 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 x...............\n"
+       "+000000010h: 79 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 y...............\n"
+       " 000000020h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"
+       " 0FFFFFFE0h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"
+       "-0FFFFFFF0h: 00 00 00 00 00 00 00 00                "
+       "         ........\n"
+       "+0FFFFFFF0h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"},
+  };
+  for (const Row& row : rows) {
+    std::string a = makeSparse("a.big", row.oldSize, 0x10, "x");
+    std::string b = makeSparse("b.big", row.newSize, 0x10, "y");
+    RunResult d = diff({"-C1", a, b});
+    EXPECT_EQ(d.out, withLineEnds(row.out)) << row.name;
+    EXPECT_EQ(d.err, "") << row.name;
+    EXPECT_EQ(d.exitCode, 1) << row.name;
+    // tavlorn-patch takes the offsets with their leading zero, context
+    // lines included.
+    options_.stdinPath = "diff.txt";
+    writeFile(path("diff.txt"), d.out);
+    RunResult applied = patch({a});
+    options_.stdinPath.clear();
+    EXPECT_EQ(applied.exitCode, 0) << row.name << applied.err;
+    struct stat info;
+    ASSERT_EQ(stat(path(a).c_str(), &info), 0) << row.name;
+    EXPECT_EQ(info.st_size, row.newSize) << row.name;
+    std::ifstream patched(path(a), std::ios::binary);
+    patched.seekg(0x10);
+    EXPECT_EQ(patched.get(), 'y') << row.name;
   }
 }
 
