@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -263,6 +265,328 @@ TEST_F(Diff, Colour) {
   EXPECT_EQ(diff({"--color", "a.bin", "b.bin"}).out, coloured);
   options_.environment = {"NO_COLOR="};
   EXPECT_EQ(diff({"a.bin", "b.bin"}).out, coloured);
+}
+
+// The exact output of tavlorn-diff over a table of small pairs: where the
+// context lines fall, and which bytes colour marks.
+class DiffOutput : public FolderTest {};
+
+// Ten lines of four bytes, "aaaa" to "jjjj", so that every line shows which
+// one it is; `changed` lists the lines whose first byte becomes 'X'.
+std::string tenLines(std::initializer_list<int> changed = {}) {
+  std::string bytes;
+  for (char c = 'a'; c <= 'j'; ++c) bytes += std::string(4, c);
+  for (int line : changed) bytes[4 * line] = 'X';
+  return bytes;
+}
+
+TEST_F(DiffOutput, ExactOutputTable) {
+  struct Row {
+    const char* name;
+    std::string before, after;
+    std::vector<std::string> flags;
+    std::string out;  // before withLineEnds
+    int exitCode;
+  };
+  const std::string header = "# tavlorn-diff old.bin new.bin\n";
+  // A coloured line: red behind -, green behind +, plain again before the
+  // line end.
+  auto minus = [](const std::string& text) {
+    return "\x1b[31m-" + text + "\x1b[0m\n";
+  };
+  auto plus = [](const std::string& text) {
+    return "\x1b[32m+" + text + "\x1b[0m\n";
+  };
+  // One marked column: a pair or a character.
+  auto mark = [](const std::string& text) {
+    return "\x1b[7m" + text + "\x1b[27m";
+  };
+  const Row rows[] = {
+      // Two changes three lines apart, -C2: the lines between are the
+      // context of both and show once.
+      {"GapBelowTwiceContext",
+       tenLines(),
+       tenLines({1, 5}),
+       {"-w4", "-C2"},
+       header + " 00000000h: 61 61 61 61 aaaa\n"
+                "-00000004h: 62 62 62 62 bbbb\n"
+                "+00000004h: 58 62 62 62 Xbbb\n"
+                " 00000008h: 63 63 63 63 cccc\n"
+                " 0000000Ch: 64 64 64 64 dddd\n"
+                " 00000010h: 65 65 65 65 eeee\n"
+                "-00000014h: 66 66 66 66 ffff\n"
+                "+00000014h: 58 66 66 66 Xfff\n"
+                " 00000018h: 67 67 67 67 gggg\n"
+                " 0000001Ch: 68 68 68 68 hhhh\n",
+       1},
+      // Four lines apart: the context after the first change meets the
+      // context before the second, nothing lost between them.
+      {"GapOfTwiceContext",
+       tenLines(),
+       tenLines({1, 6}),
+       {"-w4", "-C2"},
+       header + " 00000000h: 61 61 61 61 aaaa\n"
+                "-00000004h: 62 62 62 62 bbbb\n"
+                "+00000004h: 58 62 62 62 Xbbb\n"
+                " 00000008h: 63 63 63 63 cccc\n"
+                " 0000000Ch: 64 64 64 64 dddd\n"
+                " 00000010h: 65 65 65 65 eeee\n"
+                " 00000014h: 66 66 66 66 ffff\n"
+                "-00000018h: 67 67 67 67 gggg\n"
+                "+00000018h: 58 67 67 67 Xggg\n"
+                " 0000001Ch: 68 68 68 68 hhhh\n"
+                " 00000020h: 69 69 69 69 iiii\n",
+       1},
+      // Five lines apart: the middle one (eeee) is nobody's context.
+      {"GapAboveTwiceContext",
+       tenLines(),
+       tenLines({1, 7}),
+       {"-w4", "-C2"},
+       header + " 00000000h: 61 61 61 61 aaaa\n"
+                "-00000004h: 62 62 62 62 bbbb\n"
+                "+00000004h: 58 62 62 62 Xbbb\n"
+                " 00000008h: 63 63 63 63 cccc\n"
+                " 0000000Ch: 64 64 64 64 dddd\n"
+                " 00000014h: 66 66 66 66 ffff\n"
+                " 00000018h: 67 67 67 67 gggg\n"
+                "-0000001Ch: 68 68 68 68 hhhh\n"
+                "+0000001Ch: 58 68 68 68 Xhhh\n"
+                " 00000020h: 69 69 69 69 iiii\n"
+                " 00000024h: 6A 6A 6A 6A jjjj\n",
+       1},
+      // Changed lines side by side have no context between them.
+      {"AdjacentChanges",
+       tenLines(),
+       tenLines({3, 4}),
+       {"-w4", "-C1"},
+       header + " 00000008h: 63 63 63 63 cccc\n"
+                "-0000000Ch: 64 64 64 64 dddd\n"
+                "+0000000Ch: 58 64 64 64 Xddd\n"
+                "-00000010h: 65 65 65 65 eeee\n"
+                "+00000010h: 58 65 65 65 Xeee\n"
+                " 00000014h: 66 66 66 66 ffff\n",
+       1},
+      {"ChangeOnTheFirstLine",
+       tenLines(),
+       tenLines({0}),
+       {"-w4", "-C2"},
+       header + "-00000000h: 61 61 61 61 aaaa\n"
+                "+00000000h: 58 61 61 61 Xaaa\n"
+                " 00000004h: 62 62 62 62 bbbb\n"
+                " 00000008h: 63 63 63 63 cccc\n",
+       1},
+      // The last line is short in both files and padded.
+      {"ChangeOnTheShortLastLine",
+       tenLines().substr(0, 38),
+       tenLines({9}).substr(0, 38),
+       {"-w4", "-C2"},
+       header + " 0000001Ch: 68 68 68 68 hhhh\n"
+                " 00000020h: 69 69 69 69 iiii\n"
+                "-00000024h: 6A 6A       jj\n"
+                "+00000024h: 58 6A       Xj\n",
+       1},
+      // More context than the file has on either side.
+      {"ContextPastBothEnds",
+       "aaaabbbbcccc",
+       "aaaaXbbbcccc",
+       {"-w4", "-C5"},
+       header + " 00000000h: 61 61 61 61 aaaa\n"
+                "-00000004h: 62 62 62 62 bbbb\n"
+                "+00000004h: 58 62 62 62 Xbbb\n"
+                " 00000008h: 63 63 63 63 cccc\n",
+       1},
+      // The largest context the option takes.
+      {"LargestContext",
+       "aaaabbbbcccc",
+       "Xaaabbbbccc!",
+       {"-w4", "--context=1844674407370955161"},
+       header + "-00000000h: 61 61 61 61 aaaa\n"
+                "+00000000h: 58 61 61 61 Xaaa\n"
+                " 00000004h: 62 62 62 62 bbbb\n"
+                "-00000008h: 63 63 63 63 cccc\n"
+                "+00000008h: 63 63 63 21 ccc!\n",
+       1},
+      // A line only NEW has is a change: context before it, none after.
+      {"GrowsByALine",
+       "aaaabbbb",
+       "aaaabbbbcc",
+       {"-w4", "-C2"},
+       header + "-size 8\n"
+                "+size 10\n"
+                " 00000000h: 61 61 61 61 aaaa\n"
+                " 00000004h: 62 62 62 62 bbbb\n"
+                "+00000008h: 63 63       cc\n",
+       1},
+      // Every line from the end of the shorter file on differs.
+      {"ShrinksMidLine",
+       "aaaabbbbcccc",
+       "aaaab",
+       {"-w4", "-C2"},
+       header + "-size 12\n"
+                "+size 5\n"
+                " 00000000h: 61 61 61 61 aaaa\n"
+                "-00000004h: 62 62 62 62 bbbb\n"
+                "+00000004h: 62          b\n"
+                "-00000008h: 63 63 63 63 cccc\n",
+       1},
+      {"SameWithContextAndColour",
+       tenLines(),
+       tenLines(),
+       {"-w4", "-C3", "--color=always"},
+       "",
+       0},
+      // Colour: context lines stay plain; only the changed bytes are marked,
+      // each pair and character on its own.
+      {"ColourLeavesContextPlain",
+       "AAAABBBBCCCC",
+       "AAAAbBBbCCCC",
+       {"-w4", "-C1", "--color=always"},
+       header + " 00000000h: 41 41 41 41 AAAA\n" +
+           minus("00000004h: " + mark("42") + " 42 42 " + mark("42") + " " +
+                 mark("B") + "BB" + mark("B")) +
+           plus("00000004h: " + mark("62") + " 42 42 " + mark("62") + " " +
+                mark("b") + "BB" + mark("b")) +
+           " 00000008h: 43 43 43 43 CCCC\n",
+       1},
+      // The bytes past the shorter file's end are marked on the longer
+      // side; the shorter side's line, the same as far as it goes, has no
+      // mark. A line only one side has is marked whole.
+      {"ColourMarksBytesOnlyOneSideHas",
+       "AB",
+       "ABCDEFG",
+       {"-w4", "--color=always"},
+       header + "-size 2\n+size 7\n" + minus("00000000h: 41 42       AB") +
+           plus("00000000h: 41 42 " + mark("43") + " " + mark("44") + " AB" +
+                mark("C") + mark("D")) +
+           plus("00000004h: " + mark("45") + " " + mark("46") + " " +
+                mark("47") + "    " + mark("E") + mark("F") + mark("G")),
+       1},
+      // The shorter side marks its own changed byte, the longer side that
+      // one and its extra bytes.
+      {"ColourMarksBothKinds",
+       "AB",
+       "AXCD",
+       {"-w4", "--color=always"},
+       header + "-size 2\n+size 4\n" +
+           minus("00000000h: 41 " + mark("42") + "       A" + mark("B")) +
+           plus("00000000h: 41 " + mark("58") + " " + mark("43") + " " +
+                mark("44") + " A" + mark("X") + mark("C") + mark("D")),
+       1},
+      // Standard output is a pipe here: auto means no colour.
+      {"ColourAutoIntoAPipe",
+       "AAAABBBBCCCC",
+       "AAAAbBBBCCCC",
+       {"-w4", "-C1", "--color=auto"},
+       header + " 00000000h: 41 41 41 41 AAAA\n"
+                "-00000004h: 42 42 42 42 BBBB\n"
+                "+00000004h: 62 42 42 42 bBBB\n"
+                " 00000008h: 43 43 43 43 CCCC\n",
+       1},
+  };
+  for (const Row& row : rows) {
+    writeFile(path("old.bin"), row.before);
+    writeFile(path("new.bin"), row.after);
+    std::vector<std::string> args = row.flags;
+    args.push_back("old.bin");
+    args.push_back("new.bin");
+    RunResult result = diff(args);
+    EXPECT_EQ(result.out, withLineEnds(row.out)) << row.name;
+    EXPECT_EQ(result.err, "") << row.name;
+    EXPECT_EQ(result.exitCode, row.exitCode) << row.name;
+  }
+}
+
+// auto is not never: on a terminal it colours, context lines still plain.
+TEST_F(DiffOutput, ColourAutoOnATerminal) {
+  if (underLauncher()) GTEST_SKIP() << "a Unix terminal is no Windows console";
+  writeFile(path("old.bin"), "AAAABBBB");
+  writeFile(path("new.bin"), "AAAAbBBB");
+  options_.stdoutMode = StdoutMode::terminal;
+  RunResult result = diff({"-w4", "-C1", "--color=auto", "old.bin", "new.bin"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out,
+            "# tavlorn-diff old.bin new.bin\n"
+            " 00000000h: 41 41 41 41 AAAA\n"
+            "\x1b[31m-00000004h: \x1b[7m42\x1b[27m 42 42 42 "
+            "\x1b[7mB\x1b[27mBBB\x1b[0m\n"
+            "\x1b[32m+00000004h: \x1b[7m62\x1b[27m 42 42 42 "
+            "\x1b[7mb\x1b[27mBBB\x1b[0m\n");
+}
+
+// One offset width for the whole diff, measured on the end of the larger
+// file as a dump measures it: a change at 0x10 shows 9 digits once a file
+// reaches 4 GiB, as do its context lines and those near the end.
+TEST_F(DiffOutput, OneOffsetWidthPastFourGib) {
+  // Both files are read whole, 8 GiB of it; through an emulator that takes
+  // minutes.
+  if (underLauncher()) GTEST_SKIP() << "too slow through the emulator";
+  const off_t fourGib = off_t(1) << 32;
+  struct Row {
+    const char* name;
+    off_t oldSize, newSize;
+    const char* out;  // before withLineEnds
+  };
+  const Row rows[] = {
+      {"PastFourGib", fourGib + 8, fourGib + 16,
+       "# tavlorn-diff a.big b.big\n"
+       "-size 4294967304\n"
+       "+size 4294967312\n"
+       " 000000000h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"
+       "-000000010h: 78 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 x...............\n"
+       "+000000010h: 79 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 y...............\n"
+       " 000000020h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"
+       " 0FFFFFFF0h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"
+       "-100000000h: 00 00 00 00 00 00 00 00                "
+       "         ........\n"
+       "+100000000h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"},
+      // The last line starts at 0FFFFFFF0h, 8 digits' worth, but NEW ends
+      // at 100000000h.
+      {"EndsAtFourGib", fourGib - 8, fourGib,
+       "# tavlorn-diff a.big b.big\n"
+       "-size 4294967288\n"
+       "+size 4294967296\n"
+       " 000000000h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"
+       "-000000010h: 78 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 x...............\n"
+       "+000000010h: 79 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 y...............\n"
+       " 000000020h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"
+       " 0FFFFFFE0h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"
+       "-0FFFFFFF0h: 00 00 00 00 00 00 00 00                "
+       "         ........\n"
+       "+0FFFFFFF0h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 ................\n"},
+  };
+  for (const Row& row : rows) {
+    std::string a = makeSparse("a.big", row.oldSize, 0x10, "x");
+    std::string b = makeSparse("b.big", row.newSize, 0x10, "y");
+    RunResult d = diff({"-C1", a, b});
+    EXPECT_EQ(d.out, withLineEnds(row.out)) << row.name;
+    EXPECT_EQ(d.err, "") << row.name;
+    EXPECT_EQ(d.exitCode, 1) << row.name;
+    // tavlorn-patch takes the offsets with their leading zero, context
+    // lines included.
+    options_.stdinPath = "diff.txt";
+    writeFile(path("diff.txt"), d.out);
+    RunResult applied = patch({a});
+    options_.stdinPath.clear();
+    EXPECT_EQ(applied.exitCode, 0) << row.name << applied.err;
+    struct stat info;
+    ASSERT_EQ(stat(path(a).c_str(), &info), 0) << row.name;
+    EXPECT_EQ(info.st_size, row.newSize) << row.name;
+    std::ifstream patched(path(a), std::ios::binary);
+    patched.seekg(0x10);
+    EXPECT_EQ(patched.get(), 'y') << row.name;
+  }
 }
 
 }  // namespace
