@@ -1,5 +1,6 @@
 #include "diff/diff_print.h"
 
+#include "dump/hex.h"
 #include "dump/settings.h"
 #include "io/channels.h"
 
@@ -12,12 +13,6 @@ const char green[] = "\x1b[32m";
 const char marked[] = "\x1b[7m";
 const char unmarked[] = "\x1b[27m";
 const char plain[] = "\x1b[0m";
-
-unsigned hexDigits(std::uint64_t value) {
-  unsigned digits = 0;
-  for (; value != 0; value >>= 4) ++digits;
-  return digits;
-}
 
 bool differs(std::size_t i, const unsigned char* bytes,
              const unsigned char* other, std::size_t otherCount) {
@@ -50,7 +45,7 @@ void startDiffPrinter(DiffPrinter& printer, std::uint32_t width,
                       std::uint64_t largerSize, bool color) {
   DumpSettings settings;
   settings.replaceChar = '.';
-  unsigned needed = hexDigits(largerSize);
+  unsigned needed = hexDigitCount(largerSize);
   makeLineLayout(settings, needed > 8 ? needed : 8, printer.layout);
   printer.width = width;
   printer.color = color;

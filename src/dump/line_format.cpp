@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "dump/hex.h"
+
 namespace tavlorn {
 
 namespace {
-
-constexpr char hexDigits[] = "0123456789ABCDEF";
 
 // "XX " for every byte value, padded to four bytes so a pair is stored with
 // one fixed-size copy; the fourth byte is overwritten by the next pair.
@@ -14,8 +14,8 @@ struct HexPairTable {
   char pair[256][4];
   constexpr HexPairTable() : pair() {
     for (int b = 0; b < 256; ++b) {
-      pair[b][0] = hexDigits[b >> 4];
-      pair[b][1] = hexDigits[b & 15];
+      pair[b][0] = hexDigitChars[b >> 4];
+      pair[b][1] = hexDigitChars[b & 15];
       pair[b][2] = ' ';
       pair[b][3] = ' ';
     }
@@ -43,7 +43,7 @@ char* writeOffset(char* p, std::uint64_t offset, std::uint32_t fill) {
   std::memset(p, '0', fill);
   p += fill;
   for (unsigned i = digits; i-- > 0;)
-    *p++ = hexDigits[(offset >> (4 * i)) & 15];
+    *p++ = hexDigitChars[(offset >> (4 * i)) & 15];
   return p;
 }
 

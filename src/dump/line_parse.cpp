@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dump/hex.h"
 #include "version.h"
 
 namespace tavlorn {
@@ -11,22 +12,6 @@ namespace {
 // Where a line's pairs can reach: a character column that happens to look
 // like pairs ("41 " shows bytes 34 31 20) adds at most a third of its width.
 constexpr std::size_t maxPairs = maxLineWidth + maxLineWidth / 3 + 1;
-
-// The value of each character as a hexadecimal digit, -1 for the others:
-// one load per character, as a patch reads millions of them.
-struct HexTable {
-  signed char value[256];
-  constexpr HexTable() : value() {
-    for (int c = 0; c < 256; ++c)
-      value[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
-                 : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
-                 : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
-                                        : -1;
-  }
-};
-constexpr HexTable hexTable;
-
-int hexValue(char c) { return hexTable.value[static_cast<unsigned char>(c)]; }
 
 bool startsWith(const char* text, std::size_t length, const char* prefix) {
   std::size_t n = std::strlen(prefix);
@@ -47,13 +32,13 @@ bool readHead(const char* text, std::size_t length, ParsedLine& line,
   while (i < length && text[i] == '0') ++i;
   std::size_t significant = i;
   std::uint64_t value = 0;
-  for (; i < length && hexValue(text[i]) >= 0; ++i) {
+  for (; i < length && hexDigitValue(text[i]) >= 0; ++i) {
     if (i - significant == 16) {
       line.problem = LineProblem::offsetTooLarge;
       line.column = significant + 1;
       return false;
     }
-    value = (value << 4) | static_cast<std::uint64_t>(hexValue(text[i]));
+    value = (value << 4) | static_cast<std::uint64_t>(hexDigitValue(text[i]));
   }
   if (i == 0) {
     line.problem = LineProblem::notADumpLine;
@@ -82,7 +67,8 @@ std::size_t readPairs(const Rest& rest, ParsedLine& line) {
   std::size_t pos = 0;
   line.pairs = 0;
   while (pos + 2 <= rest.length && line.pairs < maxPairs) {
-    int high = hexValue(rest.text[pos]), low = hexValue(rest.text[pos + 1]);
+    int high = hexDigitValue(rest.text[pos]),
+        low = hexDigitValue(rest.text[pos + 1]);
     if (high < 0 || low < 0) break;
     if (pos + 2 < rest.length && rest.text[pos + 2] != ' ') break;
     if (line.pairs < maxLineWidth)
@@ -95,7 +81,7 @@ std::size_t readPairs(const Rest& rest, ParsedLine& line) {
 
 // What went wrong at index `at` of rest, where a pair or the end was due.
 LineProblem problemAt(const Rest& rest, std::size_t at) {
-  if (hexValue(rest.text[at]) >= 0 && at + 1 == rest.length)
+  if (hexDigitValue(rest.text[at]) >= 0 && at + 1 == rest.length)
     return LineProblem::cutShort;
   return LineProblem::notAHexPair;
 }
@@ -219,7 +205,7 @@ void readWithText(const Rest& rest, bool checkText, const char* known,
   while (blanks < length && rest.text[from + blanks] == ' ') ++blanks;
   std::size_t p = blanks - blanks % 3;
   std::size_t shown = length - p;
-  if (length == 1 && hexValue(rest.text[from]) >= 0) {
+  if (length == 1 && hexDigitValue(rest.text[from]) >= 0) {
     // Half a pair at the end of the line.
     r.problem = LineProblem::cutShort;
     return;

@@ -10,12 +10,6 @@ std::uint64_t fileSize(InputFile& file) {
   return end < 0 ? 0 : static_cast<std::uint64_t>(end);
 }
 
-unsigned hexDigitCount(std::uint64_t value) {
-  unsigned digits = 0;
-  for (; value != 0; value >>= 4) ++digits;
-  return digits;
-}
-
 PlanStatus planRange(const DumpSettings& settings, InputFile& file,
                      DumpPlan& plan) {
   plan.startOffset = settings.startOffset;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "dump/hex.h"
 #include "dump/settings.h"
 #include "io/input_file.h"
 
@@ -31,9 +32,6 @@ enum class PlanStatus {
 // Size of the file in bytes; leaves the file position where it was. 0 for
 // something that cannot seek.
 std::uint64_t fileSize(InputFile& file);
-
-// Hexadecimal digits of value without leading zeros; 0 for the value 0.
-unsigned hexDigitCount(std::uint64_t value);
 
 // Positions the input at the start offset, cuts the length and the line width
 // to the file, splits the range into lines and settles the offset width, all

@@ -1,15 +1,10 @@
 #include "tavlorn/number_parse.h"
 
+#include "dump/hex.h"
+
 namespace tavlorn {
 
 namespace {
-
-int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Exactly these six, whatever the locale says.
 bool isBlank(char c) {
