@@ -40,8 +40,10 @@ std::string shown(const std::string& bytes) {
 // What a folder holds, sorted, one entry each: "name 0644 bytes" for a
 // regular file, "name -> target" for a link, "name fifo", "name/". Under a
 // launcher the emulator sets the modes, so they are left out, here and by
-// withoutModes in what is expected.
-std::vector<std::string> listing(const std::string& folder) {
+// withoutModes in what is expected. Without withBytes a regular file shows
+// its name alone.
+std::vector<std::string> listing(const std::string& folder,
+                                 bool withBytes = true) {
   std::vector<std::string> entries;
   DIR* d = opendir(folder.c_str());
   if (!d) return {"(no folder)"};
@@ -61,6 +63,8 @@ std::vector<std::string> listing(const std::string& folder) {
       entries.push_back(name + " fifo");
     } else if (S_ISDIR(info.st_mode)) {
       entries.push_back(name + "/");
+    } else if (!withBytes) {
+      entries.push_back(name);
     } else {
       char mode[8];
       std::snprintf(mode, sizeof mode, " %04o",
@@ -294,9 +298,9 @@ TEST_F(PatchFileFailure, FullDiskCountsTheWholeLines) {
     if (c.start) dumpArgs.push_back(start);
     ASSERT_NO_FATAL_FAILURE(dumpWith(dumpArgs, "src.bin", "d.txt"));
     for (bool inPlace : {true, false}) {
-      std::string label = std::string(c.size) + " -w" +
-                          std::to_string(c.width) + " " + start +
-                          (inPlace ? " in place" : " new");
+      std::string label =
+          std::string(c.size) + " -w" + std::to_string(c.width) + " from " +
+          std::to_string(c.start) + (inPlace ? " in place" : " new");
       std::string options = std::string("size=") + c.size;
       if (mount("tavlorn-test", disk.c_str(), "tmpfs", 0, options.c_str()) != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here";
@@ -304,7 +308,7 @@ TEST_F(PatchFileFailure, FullDiskCountsTheWholeLines) {
       RunResult result =
           patch({"--grow", inPlace ? "disk/f.bin" : "disk/n.bin", "d.txt"});
       std::string held = readFile(path("disk/f.bin"));
-      std::vector<std::string> names = listing(disk);
+      std::vector<std::string> names = listing(disk, false);
       umount2(disk.c_str(), MNT_DETACH);
 
       char said[160];
@@ -505,7 +509,8 @@ TEST_F(PatchFileLargeDump, AppliesByteForByte) {
     EXPECT_EQ(built.size(), bytes.size()) << c.name;
     // Compared as a whole: a mismatch would print all of it.
     EXPECT_TRUE(built == bytes) << c.name;
-    EXPECT_EQ(listing(path("scratch")), std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(listing(path("scratch"), false), std::vector<std::string>{})
+        << c.name;
 #if defined(__linux__)
     if (!tmpdirCounts || !watch.watching()) continue;
     std::vector<std::string> created, removed;
