@@ -497,7 +497,9 @@ TEST_F(PatchFileLargeDump, AppliesByteForByte) {
     if (c.inPlace) writeFile(path("out.bin"), std::string(bytes.size(), 'x'));
     options_.stdinFromPipe = c.piped;
     options_.stdinText = c.piped ? dump : "";
-    options_.environment = {"TMPDIR=" + path("scratch")};
+    // Not for Windows: the emulator would keep its own files there.
+    options_.environment.clear();
+    if (tmpdirCounts) options_.environment = {"TMPDIR=" + path("scratch")};
 #if defined(__linux__)
     ScratchWatch watch(path("scratch"));
 #endif
