@@ -1,2 +1,605 @@
 // End-to-end runs of tavlorn-patch on the files around it: new FILEs and
 // their staged files, write and flush failures, large and piped dumps.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#endif
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "e2e/fixtures.h"
+#include "support/run_tool.h"
+#include "support/temp_files.h"
+
+namespace tavlorn_test {
+namespace {
+
+// Bytes as a listing shows them: printable ASCII as it is, the rest as \xNN.
+std::string shown(const std::string& bytes) {
+  std::string text;
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      text += escape;
+    }
+  }
+  return text;
+}
+
+// What a folder holds, sorted, one entry each: "name 0644 bytes" for a
+// regular file, "name -> target" for a link, "name fifo", "name/". Under a
+// launcher the emulator sets the modes, so they are left out, here and by
+// withoutModes in what is expected. Without withBytes a regular file shows
+// its name alone.
+std::vector<std::string> listing(const std::string& folder,
+                                 bool withBytes = true) {
+  std::vector<std::string> entries;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return {"(no folder)"};
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string path = folder + "/" + name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) continue;
+    if (S_ISLNK(info.st_mode)) {
+      char target[4096];
+      ssize_t n = readlink(path.c_str(), target, sizeof target);
+      entries.push_back(
+          name + " -> " +
+          std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0));
+    } else if (S_ISFIFO(info.st_mode)) {
+      entries.push_back(name + " fifo");
+    } else if (S_ISDIR(info.st_mode)) {
+      entries.push_back(name + "/");
+    } else if (!withBytes) {
+      entries.push_back(name);
+    } else {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, " %04o",
+                    static_cast<unsigned>(info.st_mode & 07777));
+      entries.push_back(name + (underLauncher() ? "" : mode) + " " +
+                        shown(readFile(path)));
+    }
+  }
+  closedir(d);
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+std::vector<std::string> withoutModes(std::vector<std::string> entries) {
+  if (!underLauncher()) return entries;
+  for (std::string& e : entries) {
+    std::size_t space = e.find(' ');
+    if (space != std::string::npos && e.size() > space + 5 &&
+        e[space + 1] == '0' && e[space + 5] == ' ')
+      e.erase(space, 5);
+  }
+  return entries;
+}
+
+// Bytes that show where they are: no run of them repeats within a line.
+std::string patterned(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+class PatchFileTest : public FolderTest {
+ protected:
+  // Dumps `input` with tavlorn's options into `dump`.
+  void dumpWith(std::vector<std::string> args, const std::string& input,
+                const std::string& dump) {
+    args.insert(args.begin(), {"-nl", "-o" + dump});
+    args.push_back(input);
+    RunResult result = tavlorn(args);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+  }
+
+  // A fresh empty folder `name` in the test's folder.
+  void freshFolder(const std::string& name) {
+    removeTree(path(name));
+    ASSERT_EQ(mkdir(path(name).c_str(), 0755), 0) << name;
+  }
+};
+
+// --- A new FILE and its staged file.
+
+using PatchFileFolder = PatchFileTest;
+
+enum class Before {
+  nothing,
+  leftover,      // FILE.tavlorn-patch-0 from an earlier run
+  leftoverLink,  // the same name as a link to a file that does not exist
+  danglingLink,  // FILE is a link to nothing
+  fifo,          // FILE is a FIFO
+  folder,        // FILE is a folder
+};
+
+// What the folder holds after a run that builds w/f.bin, with what was there
+// first. The staged file is created exclusively, beside FILE, and is gone
+// after the run whatever its end; anything FILE names that is not a regular
+// file is refused, not replaced.
+TEST_F(PatchFileFolder, NewFileAndItsStagedFile) {
+  const std::string line = "00000000h: 41 5A AZ\n";
+  const std::string twice =
+      "tavlorn-patch: d.txt:2: writes bytes that another line writes too (so "
+      "does line 1)\n";
+  const std::string unreadable =
+      "tavlorn-patch: w/f.bin: is not a file that can be read\n";
+  struct Case {
+    const char* name;
+    Before before;
+    std::string dump;
+    int umask;
+    int code;
+    std::string err;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"Plain", Before::nothing, line, 022, 0, "", {"f.bin 0644 AZ"}},
+      {"Umask027", Before::nothing, line, 027, 0, "", {"f.bin 0640 AZ"}},
+      {"Umask077", Before::nothing, line, 077, 0, "", {"f.bin 0600 AZ"}},
+      {"Umask0", Before::nothing, line, 0, 0, "", {"f.bin 0666 AZ"}},
+      {"SizeLargerThanTheLines",
+       Before::nothing,
+       "+size 8\n" + line,
+       022,
+       0,
+       "",
+       {"f.bin 0644 AZ\\x00\\x00\\x00\\x00\\x00\\x00"}},
+      {"SizeLineAlone",
+       Before::nothing,
+       "+size 3\n",
+       022,
+       0,
+       "",
+       {"f.bin 0644 \\x00\\x00\\x00"}},
+      {"LeftoverStagedName",
+       Before::leftover,
+       line,
+       022,
+       0,
+       "",
+       {"f.bin 0644 AZ", "f.bin.tavlorn-patch-0 0600 old!"}},
+      {"LeftoverLinkIsNotFollowed",
+       Before::leftoverLink,
+       line,
+       022,
+       0,
+       "",
+       {"f.bin 0644 AZ", "f.bin.tavlorn-patch-0 -> victim.bin"}},
+      {"RefusedDump",
+       Before::nothing,
+       line + "00000001h: 42 B\n",
+       022,
+       2,
+       twice,
+       {}},
+      {"RefusedDumpBesideALeftover",
+       Before::leftover,
+       line + "00000001h: 42 B\n",
+       022,
+       2,
+       twice,
+       {"f.bin.tavlorn-patch-0 0600 old!"}},
+      {"ExpectationNotHeld",
+       Before::nothing,
+       "-00000000h: 41 A\n+00000000h: 42 B\n",
+       022,
+       1,
+       "tavlorn-patch: d.txt:1: w/f.bin does not hold the bytes this line "
+       "expects\n",
+       {}},
+      {"DanglingLink",
+       Before::danglingLink,
+       line,
+       022,
+       2,
+       unreadable,
+       {"f.bin -> nowhere.bin"}},
+      {"Fifo", Before::fifo, line, 022, 2, unreadable, {"f.bin fifo"}},
+      {"Folder", Before::folder, line, 022, 2, unreadable, {"f.bin/"}},
+  };
+  for (const Case& c : cases) {
+    bool posixOnly = c.before == Before::leftoverLink ||
+                     c.before == Before::danglingLink ||
+                     c.before == Before::fifo || c.umask != 022;
+    if (posixOnly && underLauncher()) continue;
+    freshFolder("w");
+    writeFile(path("d.txt"), c.dump);
+    switch (c.before) {
+      case Before::nothing:
+        break;
+      case Before::leftover:
+        writeFile(path("w/f.bin.tavlorn-patch-0"), "old!");
+        ASSERT_EQ(chmod(path("w/f.bin.tavlorn-patch-0").c_str(), 0600), 0);
+        break;
+      case Before::leftoverLink:
+        ASSERT_EQ(
+            symlink("victim.bin", path("w/f.bin.tavlorn-patch-0").c_str()), 0);
+        break;
+      case Before::danglingLink:
+        ASSERT_EQ(symlink("nowhere.bin", path("w/f.bin").c_str()), 0);
+        break;
+      case Before::fifo:
+        ASSERT_EQ(mkfifo(path("w/f.bin").c_str(), 0644), 0);
+        break;
+      case Before::folder:
+        ASSERT_EQ(mkdir(path("w/f.bin").c_str(), 0755), 0);
+        break;
+    }
+    options_.umask = c.umask;
+    // A FIFO must be refused, not opened to wait for a writer.
+    options_.timeoutSeconds = 20;
+    RunResult result = patch({"w/f.bin", "d.txt"});
+    EXPECT_FALSE(result.timedOut) << c.name;
+    EXPECT_EQ(result.exitCode, c.code) << c.name;
+    EXPECT_EQ(result.err, withLineEnds(c.err)) << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(listing(path("w")), withoutModes(c.after)) << c.name;
+  }
+}
+
+// --- Write and flush failures.
+
+using PatchFileFailure = PatchFileTest;
+
+#if defined(__linux__)
+// A disk that fills up: the message says where FILE's bytes stop and how
+// many lines it holds whole, counted over every block written before the
+// failing one, with a line that ends where the disk does counted as whole.
+// The same for a file patched in place and for a new one, which is then not
+// left behind, nor its staged file.
+TEST_F(PatchFileFailure, FullDiskCountsTheWholeLines) {
+  if (underLauncher()) GTEST_SKIP() << "tmpfs mounts are for Linux programs";
+  struct Case {
+    const char* size;  // of the disk
+    std::size_t width, start;
+    const char* lines;  // whole when the disk is full
+  };
+  // A 64 KiB block holds 4,096 lines of 16 bytes and 2,730 of 24. Lines from
+  // offset 0 of width 16 end with a block where the disk ends; from 16, one
+  // line before a block's end. Width 24 from 0 breaks a line at the disk's
+  // end, from 40 ends one there.
+  // clang-format off
+  const Case cases[] = {
+      {"64k",  16, 0,  "4096"},
+      {"64k",  16, 16, "4095"},
+      {"64k",  24, 0,  "2730"},
+      {"64k",  24, 40, "2729"},
+      {"256k", 16, 0,  "16384"},
+      {"256k", 16, 16, "16383"},
+      {"256k", 24, 0,  "10922"},
+      {"256k", 24, 40, "10921"},
+  };
+  // clang-format on
+  const std::string disk = path("disk");
+  ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    const std::size_t diskBytes = c.size[0] == '6' ? 0x10000 : 0x40000;
+    const std::string bytes = patterned(diskBytes + diskBytes / 4);
+    writeFile(path("src.bin"), bytes);
+    char start[16];
+    std::snprintf(start, sizeof start, "-s%zX", c.start);
+    std::vector<std::string> dumpArgs = {"-w" + std::to_string(c.width)};
+    if (c.start) dumpArgs.push_back(start);
+    ASSERT_NO_FATAL_FAILURE(dumpWith(dumpArgs, "src.bin", "d.txt"));
+    for (bool inPlace : {true, false}) {
+      std::string label =
+          std::string(c.size) + " -w" + std::to_string(c.width) + " from " +
+          std::to_string(c.start) + (inPlace ? " in place" : " new");
+      std::string options = std::string("size=") + c.size;
+      if (mount("tavlorn-test", disk.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+      if (inPlace) writeFile(path("disk/f.bin"), bytes.substr(0, c.start));
+      RunResult result =
+          patch({"--grow", inPlace ? "disk/f.bin" : "disk/n.bin", "d.txt"});
+      std::string held = readFile(path("disk/f.bin"));
+      std::vector<std::string> names = listing(disk, false);
+      umount2(disk.c_str(), MNT_DETACH);
+
+      char said[160];
+      std::snprintf(said, sizeof said,
+                    "tavlorn-patch: disk/%s: writing failed at offset 0x%zX "
+                    "after %s lines\n",
+                    inPlace ? "f.bin" : "n.bin", diskBytes, c.lines);
+      EXPECT_EQ(result.exitCode, 2) << label;
+      EXPECT_EQ(result.err, said) << label;
+      EXPECT_EQ(result.out, "") << label;
+      if (inPlace) {
+        ASSERT_GE(held.size(), diskBytes) << label;
+        // Compared as a whole: a mismatch would print 64 KiB.
+        EXPECT_TRUE(held.compare(0, diskBytes, bytes, 0, diskBytes) == 0)
+            << label;
+      } else {
+        EXPECT_EQ(names, std::vector<std::string>{}) << label;
+      }
+    }
+  }
+}
+#endif
+
+// A flush to the disk that fails after the bytes went out is reported, and
+// the run fails: in place, grown, resized, and for a new FILE, which is then
+// not created. The shim only fails flushes while told to.
+TEST_F(PatchFileFailure, FailedFlushToTheDisk) {
+#ifdef TAVLORN_FAILS_SHIM
+  if (underLauncher()) GTEST_SKIP() << "the shim works on Linux programs only";
+  const std::string flush =
+      ": flushing to the disk failed; the data may not be all there\n";
+  struct Case {
+    const char* name;
+    bool fails;
+    std::vector<std::string> flags;
+    const char* file;
+    std::string dump;
+    int code;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"InPlace",
+       true,
+       {},
+       "f.bin",
+       "00000001h: 5A Z\n",
+       2,
+       {"f.bin 0644 AZCD"}},
+      {"Grown",
+       true,
+       {"--grow"},
+       "f.bin",
+       "00000005h: 5A Z\n",
+       2,
+       {"f.bin 0644 ABCD\\x00Z"}},
+      {"Resized",
+       true,
+       {},
+       "f.bin",
+       "-size 4\n+size 6\n+00000001h: 5A Z\n",
+       2,
+       {"f.bin 0644 AZCD\\x00\\x00"}},
+      {"CutWithoutWrites",
+       true,
+       {},
+       "f.bin",
+       "-size 4\n+size 2\n",
+       2,
+       {"f.bin 0644 AB"}},
+      {"New", true, {}, "n.bin", "00000001h: 5A Z\n", 2, {"f.bin 0644 ABCD"}},
+      {"NewWithASize",
+       true,
+       {},
+       "n.bin",
+       "+size 4\n00000001h: 5A Z\n",
+       2,
+       {"f.bin 0644 ABCD"}},
+      {"InPlaceNotTold",
+       false,
+       {},
+       "f.bin",
+       "00000001h: 5A Z\n",
+       0,
+       {"f.bin 0644 AZCD"}},
+      {"NewNotTold",
+       false,
+       {},
+       "n.bin",
+       "00000001h: 5A Z\n",
+       0,
+       {"f.bin 0644 ABCD", "n.bin 0644 \\x00Z"}},
+  };
+  options_.umask = 022;
+  for (const Case& c : cases) {
+    freshFolder("w");
+    writeFile(path("w/f.bin"), "ABCD");
+    ASSERT_EQ(chmod(path("w/f.bin").c_str(), 0644), 0);
+    writeFile(path("d.txt"), c.dump);
+    options_.environment = {std::string("LD_PRELOAD=") + TAVLORN_FAILS_SHIM};
+    if (c.fails) options_.environment.push_back("TAVLORN_FSYNC_FAILS=1");
+    std::vector<std::string> args = c.flags;
+    args.push_back(std::string("w/") + c.file);
+    args.push_back("d.txt");
+    RunResult result = patch(args);
+    EXPECT_EQ(result.exitCode, c.code) << c.name;
+    EXPECT_EQ(result.err,
+              c.fails ? "tavlorn-patch: w/" + std::string(c.file) + flush : "")
+        << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(listing(path("w")), c.after) << c.name;
+  }
+#else
+  GTEST_SKIP() << "needs the Linux shim";
+#endif
+}
+
+// --- Large and piped dumps.
+
+using PatchFileLargeDump = PatchFileTest;
+
+#if defined(__linux__)
+// The files a folder saw created and removed, through inotify, of the names
+// a scratch file takes ("tavlorn-" and six characters).
+class ScratchWatch {
+ public:
+  explicit ScratchWatch(const std::string& folder) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0 &&
+        inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_DELETE) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~ScratchWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool watching() const { return fd_ >= 0; }
+  // What happened since the last call.
+  void read(std::vector<std::string>* created,
+            std::vector<std::string>* removed) {
+    alignas(inotify_event) char buffer[64 * 1024];
+    ssize_t got;
+    while ((got = ::read(fd_, buffer, sizeof buffer)) > 0) {
+      for (char* p = buffer; p < buffer + got;) {
+        const inotify_event* e = reinterpret_cast<const inotify_event*>(p);
+        std::string name = e->len ? e->name : "";
+        bool scratch = !(e->mask & IN_ISDIR) && name.size() == 14 &&
+                       name.compare(0, 8, "tavlorn-") == 0;
+        if (scratch && (e->mask & IN_CREATE)) created->push_back(name);
+        if (scratch && (e->mask & IN_DELETE)) removed->push_back(name);
+        p += sizeof(inotify_event) + e->len;
+      }
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+#endif
+
+// A dump of a few hundred KiB, more than one block of the spool and of the
+// reader, builds the file byte for byte and patches one in place, from a
+// file and through a pipe. A piped dump's scratch file goes into TMPDIR and
+// is gone from it at once.
+TEST_F(PatchFileLargeDump, AppliesByteForByte) {
+  const std::string bytes = patterned(0x11111);
+  writeFile(path("src.bin"), bytes);
+  ASSERT_NO_FATAL_FAILURE(dumpWith({}, "src.bin", "d.txt"));
+  const std::string dump = readFile(path("d.txt"));
+  ASSERT_GT(dump.size(), 4u * 64 * 1024);
+  ASSERT_EQ(mkdir(path("scratch").c_str(), 0755), 0);
+  // Windows takes its temporary folder from elsewhere.
+  bool tmpdirCounts = platformWord() != "Win32";
+  struct Case {
+    const char* name;
+    bool piped, inPlace;
+  };
+  const Case cases[] = {
+      {"NewFromAFile", false, false},
+      {"NewThroughAPipe", true, false},
+      {"InPlaceFromAFile", false, true},
+      {"InPlaceThroughAPipe", true, true},
+  };
+  for (const Case& c : cases) {
+    removeTree(path("out.bin"));
+    if (c.inPlace) writeFile(path("out.bin"), std::string(bytes.size(), 'x'));
+    options_.stdinFromPipe = c.piped;
+    options_.stdinText = c.piped ? dump : "";
+    // Not for Windows: the emulator would keep its own files there.
+    options_.environment.clear();
+    if (tmpdirCounts) options_.environment = {"TMPDIR=" + path("scratch")};
+#if defined(__linux__)
+    ScratchWatch watch(path("scratch"));
+#endif
+    RunResult result = patch({"out.bin", c.piped ? "-" : "d.txt"});
+    EXPECT_EQ(result.exitCode, 0) << c.name;
+    EXPECT_EQ(result.err, "") << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+    std::string built = readFile(path("out.bin"));
+    EXPECT_EQ(built.size(), bytes.size()) << c.name;
+    // Compared as a whole: a mismatch would print all of it.
+    EXPECT_TRUE(built == bytes) << c.name;
+    EXPECT_EQ(listing(path("scratch"), false), std::vector<std::string>{})
+        << c.name;
+#if defined(__linux__)
+    if (!tmpdirCounts || !watch.watching()) continue;
+    std::vector<std::string> created, removed;
+    watch.read(&created, &removed);
+    EXPECT_EQ(created.size(), c.piped ? 1u : 0u) << c.name;
+    EXPECT_EQ(removed, created) << c.name;
+#endif
+  }
+}
+
+#if defined(__linux__)
+// TMPDIR set to nothing is as if it were not set: the scratch file goes into
+// /tmp, not into the root folder, which an empty folder name would give.
+TEST_F(PatchFileLargeDump, EmptyTmpdirMeansTheSystemsFolder) {
+  if (platformWord() == "Win32")
+    GTEST_SKIP() << "Windows takes its temporary folder from elsewhere";
+  ScratchWatch root("/"), tmp("/tmp");
+  if (!root.watching() || !tmp.watching())
+    GTEST_SKIP() << "cannot watch / and /tmp";
+  options_.stdinFromPipe = true;
+  options_.stdinText = "00000000h: 41 47 AG\n00000002h: 48 H\n";
+  options_.environment = {"TMPDIR="};
+  RunResult result = patch({"p.bin"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(readFile(path("p.bin")), "AGH");
+  std::vector<std::string> inRoot, removedFromRoot, inTmp, removedFromTmp;
+  root.read(&inRoot, &removedFromRoot);
+  tmp.read(&inTmp, &removedFromTmp);
+  EXPECT_EQ(inRoot, std::vector<std::string>{});
+  // Other tests running beside this one may add their own.
+  EXPECT_GE(inTmp.size(), 1u);
+  EXPECT_EQ(removedFromTmp, inTmp);
+}
+#endif
+
+// A line near the end of a dump over 64 KiB that writes bytes an earlier
+// line wrote: the lines before it are read again to find that line, and the
+// reading goes on where it was, so the lines after it are taken once, and
+// only the repeat is reported. Nothing is built.
+TEST_F(PatchFileLargeDump, RepeatAfterTheFirstBlockIsReportedOnce) {
+  const std::string bytes = patterned(0x8000);
+  writeFile(path("src.bin"), bytes);
+  ASSERT_NO_FATAL_FAILURE(dumpWith({}, "src.bin", "d.txt"));
+  const std::string dump = readFile(path("d.txt"));
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, end; from < dump.size(); from = end + 1) {
+    end = dump.find('\n', from);
+    lines.push_back(dump.substr(from, end + 1 - from));
+  }
+  ASSERT_EQ(lines.size(), 0x800u);
+  // The line that reaches across the first 64 KiB of the dump.
+  std::size_t across = 64 * 1024 / lines[0].size();
+  ASSERT_GT(dump.size(), 64u * 1024 + lines[0].size() * 8);
+  struct Case {
+    const char* name;
+    std::size_t repeated;  // index of the line repeated
+    bool piped;
+  };
+  const Case cases[] = {
+      {"FirstLine", 0, false},
+      {"LineAcrossTheBlock", across, false},
+      {"LineJustBefore", lines.size() - 6, false},
+      {"FirstLineThroughAPipe", 0, true},
+      {"LineAcrossTheBlockThroughAPipe", across, true},
+  };
+  for (const Case& c : cases) {
+    // The repeat goes in before the last five lines.
+    std::string edited;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i == lines.size() - 5) edited += lines[c.repeated];
+      edited += lines[i];
+    }
+    writeFile(path("e.txt"), edited);
+    options_.stdinFromPipe = c.piped;
+    options_.stdinText = c.piped ? edited : "";
+    RunResult result = patch({"out.bin", c.piped ? "-" : "e.txt"});
+    std::string said =
+        "tavlorn-patch: " + std::string(c.piped ? "-" : "e.txt") + ":" +
+        std::to_string(lines.size() - 4) +
+        ": writes bytes that another line writes too (so does line " +
+        std::to_string(c.repeated + 1) + ")\n";
+    EXPECT_EQ(result.exitCode, 2) << c.name;
+    EXPECT_EQ(result.err, withLineEnds(said)) << c.name;
+    EXPECT_FALSE(fileExists(path("out.bin"))) << c.name;
+    EXPECT_FALSE(fileExists(path("out.bin.tavlorn-patch-0"))) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tavlorn_test

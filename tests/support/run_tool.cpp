@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +76,7 @@ void attachStream(int target, bool toFile, bool closed, const std::string& path,
   attachStream(2, options.stderrMode == StderrMode::toFile,
                options.stderrMode == StderrMode::closed, options.stderrPath,
                errWrite);
+  if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
   for (const std::string& setting : options.environment)
     putenv(const_cast<char*>(setting.c_str()));
   if (options.unprivileged && geteuid() == 0) {
@@ -169,12 +172,28 @@ RunResult runTool(const std::vector<std::string>& args,
     execChild(args, options, outPipe[1], errPipe[1], inPipe[0], terminal);
   close(outPipe[1]);
   close(errPipe[1]);
+  // A writer process feeds the pipe, so that a text larger than the pipe's
+  // buffer goes in while the child reads it and the parent reads the output.
+  pid_t writer = -1;
   if (options.stdinFromPipe) {
     close(inPipe[0]);
-    // Small enough for the pipe's buffer: written whole before reading.
-    if (write(inPipe[1], options.stdinText.data(), options.stdinText.size()) !=
-        static_cast<ssize_t>(options.stdinText.size()))
-      std::abort();
+    writer = fork();
+    if (writer == 0) {
+      close(outPipe[0]);
+      close(errPipe[0]);
+      if (terminalHeld >= 0) close(terminalHeld);
+      const char* data = options.stdinText.data();
+      std::size_t left = options.stdinText.size();
+      while (left > 0) {
+        ssize_t done = write(inPipe[1], data, left);
+        if (done < 0 && errno == EINTR) continue;
+        // The child stopped reading: the rest is not wanted.
+        if (done <= 0) _exit(1);
+        data += done;
+        left -= static_cast<std::size_t>(done);
+      }
+      _exit(0);
+    }
     close(inPipe[1]);
   }
 
@@ -218,6 +237,11 @@ RunResult runTool(const std::vector<std::string>& args,
   if (outFd >= 0) close(outFd);
   if (errFd >= 0) close(errFd);
   if (!exited) waitpid(child, &status, 0);
+  // The tool is gone; a helper of an emulator's may still hold the pipe.
+  if (writer > 0) {
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+  }
   if (terminalHeld >= 0) close(terminalHeld);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;

@@ -30,8 +30,8 @@ struct RunOptions {
   // Standard input read from this file (relative to directory); empty for
   // /dev/null.
   std::string stdinPath;
-  // Or standard input from a pipe holding this text (at most 64 KiB), when
-  // set; the pipe is closed after it.
+  // Or standard input from a pipe fed this text, of any size, when set; the
+  // pipe is closed after it.
   bool stdinFromPipe = false;
   std::string stdinText;
   StdoutMode stdoutMode = StdoutMode::capture;
@@ -43,6 +43,8 @@ struct RunOptions {
   std::vector<std::string> environment;
   std::size_t closeAfter = 0;
   int timeoutSeconds = 60;
+  // The child's umask, when not negative; else the runner's own.
+  int umask = -1;
   // When the tests run as root, run the tool as the unprivileged user
   // "nobody", so that access rights are checked as for a user.
   bool unprivileged = false;
