@@ -387,5 +387,225 @@ TEST_F(PatchDump, TextsWriteOrAreRefused) {
   }
 }
 
+// --check and -R against a real diff: which lines are expectations, which
+// are writes, and that the size counts. FILE is never changed unless the
+// row says so.
+TEST_F(PatchDump, CheckAndReverse) {
+  std::string oldBytes;
+  for (int i = 0; i < 3; ++i) oldBytes += byteRun('A', 'Z' + 1);
+  std::string newBytes = oldBytes;
+  newBytes[3] = 'a';
+  newBytes[40] = 'b';
+  newBytes += "!!";
+  // NEW and OLD, but changed on the context line between the two changes.
+  std::string third = newBytes, oldThird = oldBytes;
+  third[20] = oldThird[20] = 'z';
+  writeFile(path("old.bin"), oldBytes);
+  writeFile(path("new.bin"), newBytes);
+  RunResult made = diff({"-C1", "old.bin", "new.bin"});
+  ASSERT_EQ(made.exitCode, 1) << made.err;
+  // The rows name lines of the diff by number: line 2 is "-size 78", 3
+  // "+size 80", 4 and 5 the first change, 6 the context line at 0x10.
+  const std::string& eol = lineEnd();
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, end;
+       (end = made.out.find(eol, from)) != std::string::npos;
+       from = end + eol.size())
+    lines.push_back(made.out.substr(from, end - from));
+  ASSERT_GE(lines.size(), 6u) << made.out;
+  EXPECT_EQ(lines[1], "-size 78");
+  EXPECT_EQ(lines[2], "+size 80");
+  EXPECT_EQ(lines[3].substr(0, 12), "-00000000h: ");
+  EXPECT_EQ(lines[4].substr(0, 12), "+00000000h: ");
+  EXPECT_EQ(lines[5].substr(0, 12), " 00000010h: ");
+  writeFile(path("diff.txt"), made.out);
+  // A dump of OLD, eight bytes a line.
+  RunResult dumped = tavlorn({"-nl", "-w8", "-odump.txt", "old.bin"});
+  ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+  std::string twoChanges = oldBytes;
+  twoChanges[10] = '0';
+  twoChanges[30] = '0';
+
+  struct Row {
+    const char* name;
+    std::vector<std::string> flags;
+    std::string file;  // FILE's bytes before
+    std::string dump;  // the dump's name
+    int code;
+    std::string err;
+    std::string after;  // FILE's bytes after: empty for as it was
+  };
+  const Row rows[] = {
+      {"CheckNew", {"--check"}, newBytes, "diff.txt", 0, "", ""},
+      {"CheckOld",
+       {"--check"},
+       oldBytes,
+       "diff.txt",
+       1,
+       "tavlorn-patch: diff.txt:5: f.bin does not hold these bytes yet\n"
+       "tavlorn-patch: diff.txt:3: f.bin does not have this size yet\n",
+       ""},
+      // The bytes of every "+" line, but two bytes too many.
+      {"CheckNewWithTheWrongSize",
+       {"--check"},
+       newBytes + "??",
+       "diff.txt",
+       1,
+       "tavlorn-patch: diff.txt:3: f.bin does not have this size yet\n",
+       ""},
+      {"CheckReversedOld", {"--check", "-R"}, oldBytes, "diff.txt", 0, "", ""},
+      {"CheckReversedNew",
+       {"--check", "-R"},
+       newBytes,
+       "diff.txt",
+       1,
+       "tavlorn-patch: diff.txt:4: f.bin does not hold these bytes yet\n"
+       "tavlorn-patch: diff.txt:2: f.bin does not have this size yet\n",
+       ""},
+      {"ReversedNew", {"-R"}, newBytes, "diff.txt", 0, "", oldBytes},
+      // Context lines are expectations in both directions, never writes.
+      {"ReversedContextDiffers",
+       {"-R"},
+       third,
+       "diff.txt",
+       1,
+       "tavlorn-patch: diff.txt:6: f.bin does not hold the bytes this line "
+       "expects\n",
+       ""},
+      {"ContextDiffers",
+       {},
+       oldThird,
+       "diff.txt",
+       1,
+       "tavlorn-patch: diff.txt:6: f.bin does not hold the bytes this line "
+       "expects\n",
+       ""},
+      // Only the first line that differs is told.
+      {"CheckFirstDifference",
+       {"--check"},
+       twoChanges,
+       "dump.txt",
+       1,
+       "tavlorn-patch: dump.txt:2: f.bin does not hold these bytes yet\n",
+       ""},
+      {"CheckDumpHolds", {"--check"}, oldBytes, "dump.txt", 0, "", ""},
+      // A line past FILE's end does not hold; it is no trouble, as it is
+      // without --check.
+      {"CheckPastTheEnd",
+       {"--check"},
+       oldBytes.substr(0, 20),
+       "dump.txt",
+       1,
+       "tavlorn-patch: dump.txt:3: f.bin does not hold these bytes yet\n"
+       "tavlorn-patch: dump.txt:3: f.bin ends before this line\n",
+       ""},
+      {"CheckPastTheEndGrowing",
+       {"--check", "--grow"},
+       oldBytes.substr(0, 20),
+       "dump.txt",
+       1,
+       "tavlorn-patch: dump.txt:3: f.bin does not hold these bytes yet\n",
+       ""},
+  };
+  for (const Row& r : rows) {
+    writeFile(path("f.bin"), r.file);
+    ageFile("f.bin");
+    std::vector<std::string> args = r.flags;
+    args.push_back("f.bin");
+    args.push_back(r.dump);
+    RunResult result = patch(args);
+    EXPECT_EQ(result.exitCode, r.code) << r.name << ": " << result.err;
+    EXPECT_EQ(result.err, withLineEnds(r.err)) << r.name;
+    EXPECT_EQ(result.out, "") << r.name;
+    if (r.after.empty()) {
+      EXPECT_EQ(readFile(path("f.bin")), r.file) << r.name;
+      EXPECT_EQ(modified("f.bin"), agedTime) << r.name;
+    } else {
+      EXPECT_EQ(readFile(path("f.bin")), r.after) << r.name;
+    }
+  }
+}
+
+// --dry-run says what would be written, and leaves the folder as it was:
+// FILE, and no file of its own, also for a FILE that does not exist yet.
+TEST_F(PatchDump, DryRunReport) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> flags;
+    std::string file;
+    std::string dump;
+    std::string out;
+  };
+  const Row rows[] = {
+      {"TouchingLinesAreOneRange",
+       {},
+       "f.bin",
+       "00000000h: 4A 4B 4C 4D 4E 4F JKLMNO\n"
+       "00000006h: 50 51 52 53 54 55 PQRSTU\n",
+       "write 0x0 to 0xC (12 bytes)\n"
+       "2 lines, 12 bytes into f.bin, 20 bytes long after\n"},
+      {"TouchingLinesOutOfOrder",
+       {},
+       "f.bin",
+       "00000006h: 50 51 52 53 54 55 PQRSTU\n"
+       "00000000h: 4A 4B 4C 4D 4E 4F JKLMNO\n",
+       "write 0x0 to 0xC (12 bytes)\n"
+       "2 lines, 12 bytes into f.bin, 20 bytes long after\n"},
+      {"TouchingLinesAroundAGap",
+       {"--grow"},
+       "f.bin",
+       "000000ABh: 4A 4B JK\n000000ADh: 4C 4D LM\n000000CDh: 4E 4F NO\n",
+       "write 0xAB to 0xAF (4 bytes)\n"
+       "write 0xCD to 0xCF (2 bytes)\n"
+       "3 lines, 6 bytes into f.bin, 207 bytes long after\n"},
+      {"Grown",
+       {"--grow"},
+       "f.bin",
+       "0000001Eh: 4A 4B JK\n",
+       "write 0x1E to 0x20 (2 bytes)\n"
+       "1 lines, 2 bytes into f.bin, 32 bytes long after\n"},
+      {"NewFile",
+       {},
+       "new.bin",
+       "0000001Eh: 4A 4B JK\n",
+       "write 0x1E to 0x20 (2 bytes)\n"
+       "1 lines, 2 bytes into new.bin (a new file), 32 bytes long after\n"},
+      {"NewFileWithASize",
+       {},
+       "new.bin",
+       "+size 100\n0000001Eh: 4A 4B JK\n",
+       "write 0x1E to 0x20 (2 bytes)\n"
+       "1 lines, 2 bytes into new.bin (a new file), 100 bytes long after\n"},
+      {"UpToTheLastOffset",
+       {"--grow"},
+       "f.bin",
+       "FFFFFFFFFFFFFFFDh: 4A 4B JK\n",
+       "write 0xFFFFFFFFFFFFFFFD to 0xFFFFFFFFFFFFFFFF (2 bytes)\n"
+       "1 lines, 2 bytes into f.bin, 18446744073709551615 bytes long after\n"},
+      {"LargestSize",
+       {},
+       "f.bin",
+       "+size 18446744073709551615\n",
+       "0 lines, 0 bytes into f.bin, 18446744073709551615 bytes long after\n"},
+  };
+  for (const Row& r : rows) {
+    writeFile(path("f.bin"), exampleBytes());
+    ageFile("f.bin");
+    writeFile(path("d.txt"), r.dump);
+    std::set<std::string> before = listFolder();
+    std::vector<std::string> args = r.flags;
+    args.insert(args.begin(), "--dry-run");
+    args.push_back(r.file);
+    args.push_back("d.txt");
+    RunResult result = patch(args);
+    EXPECT_EQ(result.exitCode, 0) << r.name << ": " << result.err;
+    EXPECT_EQ(result.err, "") << r.name;
+    EXPECT_EQ(result.out, withLineEnds(r.out)) << r.name;
+    EXPECT_EQ(listFolder(), before) << r.name;
+    EXPECT_EQ(readFile(path("f.bin")), exampleBytes()) << r.name;
+    EXPECT_EQ(modified("f.bin"), agedTime) << r.name;
+  }
+}
+
 }  // namespace
 }  // namespace tavlorn_test
