@@ -179,6 +179,15 @@ TEST_F(PatchDump, TextsWriteOrAreRefused) {
        "",
        "tavlorn-patch: d.txt:6: writes bytes that another line writes too "
        "(so does line 5)\n"},
+      // Two earlier lines meet this one: the first of them is named.
+      {"WrittenTwiceOverTwoLines",
+       {},
+       "# tavlorn-diff a b\n\n00000000h: 4A 4B JK\n00000004h: 4C 4D LM\n"
+       "00000008h: 4E 4F NO\n00000005h: 50 51 52 53 54 PQRST\n",
+       2,
+       "",
+       "tavlorn-patch: d.txt:6: writes bytes that another line writes too "
+       "(so does line 4)\n"},
       {"LineTooLong",
        {},
        "00000000h: 4A J\n00000001h: " + std::string(2000, 'x') +
@@ -195,6 +204,12 @@ TEST_F(PatchDump, TextsWriteOrAreRefused) {
        "tavlorn-patch: d.txt:1:312: more than 100 bytes on a line\n"},
       {"HundredAndOnePairsWithoutCharacters",
        {"--grow"},
+       "00000000h: " + repeat("41 ", 101) + "\n",
+       2,
+       "",
+       "tavlorn-patch: d.txt:1:312: more than 100 bytes on a line\n"},
+      {"HundredAndOnePairsUnderHexOnly",
+       {"--grow", "--hex-only"},
        "00000000h: " + repeat("41 ", 101) + "\n",
        2,
        "",
