@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "dump/decimal.h"
+
 namespace tavlorn {
 
 namespace {
@@ -23,14 +25,8 @@ const option longOptions[] = {
 // A decimal number from `least` to `most`, digits only.
 bool readNumber(const char* text, std::uint64_t least, std::uint64_t most,
                 std::uint64_t& value) {
-  if (!*text) return false;
-  std::uint64_t v = 0;
-  for (const char* p = text; *p; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    v = v * 10 + static_cast<std::uint64_t>(*p - '0');
-    if (v > most) return false;
-  }
-  if (v < least) return false;
+  std::uint64_t v;
+  if (!readDecimal(text, std::strlen(text), most, v) || v < least) return false;
   value = v;
   return true;
 }

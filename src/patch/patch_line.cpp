@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "dump/decimal.h"
+
 namespace tavlorn {
 
 namespace {
@@ -9,20 +11,6 @@ namespace {
 bool isBlankLine(const char* line, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i)
     if (line[i] != ' ' && line[i] != '\t') return false;
-  return true;
-}
-
-// "N" after "-size " or "+size ": decimal digits only, at most 2^64 - 1.
-bool readSize(const char* text, std::size_t length, std::uint64_t& size) {
-  if (length == 0 || length > 20) return false;
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    std::uint64_t digit = static_cast<std::uint64_t>(text[i] - '0');
-    if (value > (~std::uint64_t{0} - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  size = value;
   return true;
 }
 
@@ -46,7 +34,8 @@ PatchLine classifyPatchLine(const char* line, std::size_t length,
       p.role = LineRole::badSize;
       return p;
     }
-    p.role = readSize(line + 6, length - 6, p.size)
+    // "N": decimal digits only, at most 2^64 - 1.
+    p.role = readDecimal(line + 6, length - 6, ~std::uint64_t{0}, p.size)
                  ? (writes ? LineRole::setSize : LineRole::expectSize)
                  : LineRole::badSize;
     p.column = 7;

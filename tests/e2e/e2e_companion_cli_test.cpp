@@ -376,6 +376,18 @@ TEST_F(CompanionCommandLine, DiffArgumentLists) {
        2,
        "",
        diffUsage(context + ": 1844674407370955162")},
+      // One digit past the largest context wraps round to 0 and to 3 when
+      // multiplied out; it must be refused, not read as a small context.
+      {"ContextWrapsToZero",
+       {"-C18446744073709551616", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(context + ": 18446744073709551616")},
+      {"ContextWrapsToThree",
+       {"-C18446744073709551619", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage(context + ": 18446744073709551619")},
       {"ContextLargest",
        {"--context=18446744073709551615", "old.bin", "new.bin"},
        2,
