@@ -1,5 +1,6 @@
 #include "diff/diff_print.h"
 
+#include "dump/diff_prefix.h"
 #include "dump/hex.h"
 #include "dump/settings.h"
 #include "io/channels.h"
@@ -75,8 +76,8 @@ void printDiffLine(const DiffPrinter& printer, char sign, std::uint64_t offset,
   std::size_t pad = 3 * (printer.width - n);
   std::size_t length =
       formatDumpLine(text, printer.layout, offset, fill, bytes, n, pad);
-  bool colored = printer.color && sign != ' ';
-  if (colored) writeText(out, sign == '-' ? red : green);
+  bool colored = printer.color && sign != contextPrefix;
+  if (colored) writeText(out, sign == oldSidePrefix ? red : green);
   writeChar(out, sign);
   if (!colored) {
     writeBytes(out, text, length);

@@ -5,6 +5,7 @@
 #include "diff/diff_print.h"
 #include "diff/diff_program.h"
 #include "diff/diff_scan.h"
+#include "dump/diff_prefix.h"
 #include "dump/settings.h"
 #include "io/channels.h"
 #include "platform/platform.h"
@@ -44,11 +45,11 @@ void printLine(DiffScan& scan, const DiffPrinter& printer, std::uint64_t index,
   std::size_t a = readLineOf(scan, scan.after, index, after);
   std::uint64_t offset = index * scan.width;
   if (!changed) {
-    printDiffLine(printer, ' ', offset, before, b, after, a);
+    printDiffLine(printer, contextPrefix, offset, before, b, after, a);
     return;
   }
-  if (b > 0) printDiffLine(printer, '-', offset, before, b, after, a);
-  if (a > 0) printDiffLine(printer, '+', offset, after, a, before, b);
+  if (b > 0) printDiffLine(printer, oldSidePrefix, offset, before, b, after, a);
+  if (a > 0) printDiffLine(printer, newSidePrefix, offset, after, a, before, b);
 }
 
 // Context lines from `from` up to but not including `to`.
@@ -117,8 +118,8 @@ DiffExit runDiff(const DiffOptions& options) {
   startDiffPrinter(printer, options.width, larger, wantColor(options.color));
   printHeader(options.oldPath, options.newPath);
   if (scan.before.size != scan.after.size) {
-    printSizeLine('-', scan.before.size);
-    printSizeLine('+', scan.after.size);
+    printSizeLine(oldSidePrefix, scan.before.size);
+    printSizeLine(newSidePrefix, scan.after.size);
   }
   printChanges(scan, printer, first, options.context);
   if (scan.failed) {

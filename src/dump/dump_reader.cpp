@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "dump/diff_prefix.h"
+
 namespace tavlorn {
 
 namespace {
@@ -19,8 +21,6 @@ bool fill(DumpReader& reader) {
   reader.end = static_cast<std::size_t>(got);
   return true;
 }
-
-bool isPrefix(char c) { return c == '-' || c == '+' || c == ' '; }
 
 // Copies n bytes of the line, or notes that they do not fit.
 void keep(DumpReader& reader, const unsigned char* bytes, std::size_t n) {
@@ -63,7 +63,7 @@ bool nextDumpLine(DumpReader& reader) {
       if (c == '0') {
         zeroKept = true;
         reader.foldedAt = reader.length;
-      } else if (!(reader.length == 0 && isPrefix(c))) {
+      } else if (!(reader.length == 0 && isDiffPrefix(c))) {
         leading = false;
       }
       if (c != '\n' && (leading || c == '0')) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dump/decimal.h"
+#include "dump/diff_prefix.h"
 
 namespace tavlorn {
 
@@ -21,16 +22,16 @@ PatchLine classifyPatchLine(const char* line, std::size_t length,
   PatchLine p;
   if (isBlankLine(line, length) || line[0] == '#') return p;
   char sign = line[0];
-  if (sign != '-' && sign != '+' && sign != ' ') {
+  if (!isDiffPrefix(sign)) {
     p.role = LineRole::write;
     p.text = line;
     p.length = length;
     p.column = 1;
     return p;
   }
-  bool writes = (sign == '+') != reverse && sign != ' ';
+  bool writes = (sign == newSidePrefix) != reverse && sign != contextPrefix;
   if (length >= 6 && std::memcmp(line + 1, "size ", 5) == 0) {
-    if (sign == ' ') {
+    if (sign == contextPrefix) {
       p.role = LineRole::badSize;
       return p;
     }
