@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "io/number_text.h"
+
 namespace tavlorn {
 
 namespace {
@@ -80,13 +82,8 @@ void writeText(Channel& channel, const char* text) {
 void writeChar(Channel& channel, char c) { writeBytes(channel, &c, 1); }
 
 void writeDecimal(Channel& channel, std::uint64_t value) {
-  char digits[20];
-  std::size_t start = sizeof digits;
-  do {
-    digits[--start] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  writeBytes(channel, digits + start, sizeof digits - start);
+  char text[numberTextSize];
+  writeText(channel, numberText(text, value, false));
 }
 
 void flushChannel(Channel& channel) {

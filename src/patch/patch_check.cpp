@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dump/settings.h"
+#include "io/number_text.h"
 
 namespace tavlorn {
 
@@ -62,7 +63,7 @@ void checkWrite(PatchCheck& check, const LineBytes& b, std::uint64_t n) {
     return;
   }
   if (b.count > 0 && !claim(check, b.offset, end, n)) {
-    char other[24];
+    char other[numberTextSize];
     numberText(other, earlierWriter(check.lines, n, b.offset, end), false);
     std::string detail = std::string("(so does line ") + other + ")";
     reportTrouble(check, n, 0, "writes bytes that another line writes too",
@@ -112,7 +113,7 @@ void reportInvalid(PatchCheck& check, const PatchLine& line, const LineBytes& b,
     reportTrouble(check, n, b.column, lineProblemText(b.problem));
     return;
   }
-  char number[24];
+  char number[numberTextSize];
   numberText(number, settledBy, false);
   std::string detail = std::string("(line ") + number +
                        (reading.hexOnly ? " has none)" : " has one)");

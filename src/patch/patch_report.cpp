@@ -3,6 +3,7 @@
 #include <string>
 
 #include "io/channels.h"
+#include "io/number_text.h"
 #include "patch/patch_program.h"
 
 namespace tavlorn {
@@ -50,7 +51,7 @@ void reportFile(PatchReport& report, const char* name, const char* text) {
 
 void reportWriteFailure(PatchReport& report, const char* file,
                         std::uint64_t reached, std::uint64_t lines) {
-  char at[24], count[24];
+  char at[numberTextSize], count[numberTextSize];
   numberText(at, reached, true);
   numberText(count, lines, false);
   std::string text = std::string("writing failed at offset ") + at + " after " +
@@ -72,7 +73,7 @@ void finishReport(const PatchReport& report) {
 }
 
 void listRange(std::uint64_t start, std::uint64_t end) {
-  char a[24], b[24], n[24];
+  char a[numberTextSize], b[numberTextSize], n[numberTextSize];
   writeText(out, "write ");
   writeText(out, numberText(a, start, true));
   writeText(out, " to ");
@@ -84,7 +85,7 @@ void listRange(std::uint64_t start, std::uint64_t end) {
 
 void listSummary(std::uint64_t lines, std::uint64_t bytes, const char* file,
                  bool exists, std::uint64_t sizeAfter) {
-  char n[24], b[24], size[24];
+  char n[numberTextSize], b[numberTextSize], size[numberTextSize];
   writeText(out, numberText(n, lines, false));
   writeText(out, " lines, ");
   writeText(out, numberText(b, bytes, false));
@@ -95,24 +96,6 @@ void listSummary(std::uint64_t lines, std::uint64_t bytes, const char* file,
   writeText(out, numberText(size, sizeAfter, false));
   writeText(out, " bytes long after\n");
   flushChannel(out);
-}
-
-char* numberText(char* text, std::uint64_t value, bool hex) {
-  char digits[24];
-  std::size_t n = 0;
-  unsigned base = hex ? 16 : 10;
-  do {
-    digits[n++] = "0123456789ABCDEF"[value % base];
-    value /= base;
-  } while (value != 0);
-  char* p = text;
-  if (hex) {
-    *p++ = '0';
-    *p++ = 'x';
-  }
-  while (n > 0) *p++ = digits[--n];
-  *p = '\0';
-  return text;
 }
 
 }  // namespace tavlorn

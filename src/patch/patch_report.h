@@ -47,8 +47,4 @@ void listRange(std::uint64_t start, std::uint64_t end);
 void listSummary(std::uint64_t lines, std::uint64_t bytes, const char* file,
                  bool exists, std::uint64_t sizeAfter);
 
-// Writes an unsigned number into text as decimal or, with hex, as 0x and
-// upper-case digits; returns text.
-char* numberText(char* text, std::uint64_t value, bool hex);
-
 }  // namespace tavlorn
