@@ -8,6 +8,7 @@
 
 #include "e2e/fixtures.h"
 #include "support/run_tool.h"
+#include "version.h"
 
 namespace tavlorn_test {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // The program's texts and the cases, laid out as they read.
 // clang-format off
 const std::string banner =
-    "Tavlorn Version 1.0.1\n"
+    TAVLORN_PRODUCT_NAME " Version " TAVLORN_VERSION_TEXT "\n"
     "Copyright (c) 2026 The Tavlorn developers. MIT License.\n"
     "\n";
 
@@ -43,21 +44,18 @@ std::string helpText(char p) {
 }
 
 const std::string versionText =
-    "Version: 1.0.1 " + platformWord() + " Build (Feb 13 2003)\n"
+    "Version: " TAVLORN_VERSION_TEXT " " + platformWord() + " Build (Feb 13 2003)\n"
     "\n"
     "Tavlorn Website\n"
     " https://tavlorn.example.org/         \n"
     "Tavlorn Documentation\n"
-    " https://tavlorn.example.org/docs/1.0.1/"
+    " https://tavlorn.example.org/docs/" TAVLORN_VERSION_TEXT "/"
     "                                           \n"
     "Email Contact\n"
     " tavlorn@example.org\n"
     "\n";
 
-const std::string exampleDump =
-    "00000000h: 44 61 74 61 20 62 6C 6B 09 6C 69 6E 65 0D 0A 00 "
-    "Data blk.line...\n"
-    "00000010h: 45 4E 44 21                                     END!\n";
+const std::string exampleDump = exampleBytesDump();
 
 struct FileCheck {
   std::string name;

@@ -8,6 +8,7 @@
 #include "e2e/fixtures.h"
 #include "support/run_tool.h"
 #include "support/temp_files.h"
+#include "version.h"
 
 namespace tavlorn_test {
 namespace {
@@ -53,9 +54,9 @@ const char diffHelp[] =
 // The version comes from the build, so that a new release needs no edit
 // here.
 const std::string patchVersion =
-    std::string("tavlorn-patch (Tavlorn) ") + TAVLORN_VERSION + "\n";
+    "tavlorn-patch (" TAVLORN_PRODUCT_NAME ") " TAVLORN_VERSION_TEXT "\n";
 const std::string diffVersion =
-    std::string("tavlorn-diff (Tavlorn) ") + TAVLORN_VERSION + "\n";
+    "tavlorn-diff (" TAVLORN_PRODUCT_NAME ") " TAVLORN_VERSION_TEXT "\n";
 
 std::string patchUsage(const std::string& problem) {
   return "tavlorn-patch: " + problem +

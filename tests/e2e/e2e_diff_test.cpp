@@ -13,6 +13,7 @@
 #include "e2e/fixtures.h"
 #include "support/run_tool.h"
 #include "support/temp_files.h"
+#include "version.h"
 
 namespace tavlorn_test {
 namespace {
@@ -116,7 +117,8 @@ TEST_F(Diff, Trouble) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.substr(0, 23), "Usage: tavlorn-diff [OP");
   RunResult version = diff({"--version"});
-  EXPECT_EQ(version.out, withLineEnds("tavlorn-diff (Tavlorn) 1.0.1\n"));
+  EXPECT_EQ(version.out, withLineEnds("tavlorn-diff (" TAVLORN_PRODUCT_NAME
+                                      ") " TAVLORN_VERSION_TEXT "\n"));
 }
 
 // The guarantee over a table of pairs: edits, growth, shrinking, empty

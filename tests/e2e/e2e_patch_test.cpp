@@ -15,6 +15,7 @@
 #include "e2e/fixtures.h"
 #include "support/run_tool.h"
 #include "support/temp_files.h"
+#include "version.h"
 
 namespace tavlorn_test {
 namespace {
@@ -152,7 +153,7 @@ TEST_F(Patch, RefusalsLeaveTheFileUntouched) {
        "tavlorn-patch: d.txt:2:1: not a dump line\n"},
       {"Banner",
        {},
-       "Tavlorn Version 1.0.1\n" + line0,
+       TAVLORN_PRODUCT_NAME " Version " TAVLORN_VERSION_TEXT "\n" + line0,
        2,
        "tavlorn-patch: d.txt:1:1: the start-up banner (dump with -nl)\n"},
       {"NotHex",

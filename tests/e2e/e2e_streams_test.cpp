@@ -15,10 +15,7 @@ namespace {
 
 using Streams = FolderTest;
 
-const std::string exampleDump =
-    "00000000h: 44 61 74 61 20 62 6C 6B 09 6C 69 6E 65 0D 0A 00 "
-    "Data blk.line...\n"
-    "00000010h: 45 4E 44 21                                     END!\n";
+const std::string exampleDump = exampleBytesDump();
 
 // With standard error closed, no file the run opens may take its number: a
 // message or the banner would land in the output file.

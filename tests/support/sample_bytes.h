@@ -9,6 +9,10 @@ namespace tavlorn_test {
 // "END!". Its default dump is one full line and a final partial line of 4.
 std::string exampleBytes();
 
+// The dump of exampleBytes with the default options and without the
+// banner, with "\n" line ends.
+std::string exampleBytesDump();
+
 // The byte values in order, from `from` up to but not including `to`.
 std::string byteRun(int from, int to);
 
