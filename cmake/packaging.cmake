@@ -3,6 +3,8 @@
 #   Linux:   cpack        makes tavlorn_VERSION_ARCH.deb and tavlorn-VERSION-Linux.tar.gz
 #   Windows: cpack        makes tavlorn-VERSION-win64.zip
 #
+# Each archive unpacks into one folder of its own name.
+#
 # The packages are reproducible: their time stamps come from SOURCE_DATE_EPOCH,
 # which is taken from the last commit when it is not set.
 
@@ -44,9 +46,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "hexadecimal dump of a byte range of a file")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-# The files stand at the top of the archives: bin/, share/ (or, on Windows,
-# tavlorn.exe and its documents), with no folder around them.
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+# A release archive unpacks into one folder named after it,
+# tavlorn-VERSION-Linux/ or tavlorn-VERSION-win64/, holding bin/ and share/
+# (on Windows the programs and their documents); see cpack_options.cmake.in.
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

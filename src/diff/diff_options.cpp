@@ -31,12 +31,6 @@ bool readNumber(const char* text, std::uint64_t least, std::uint64_t most,
   return true;
 }
 
-DiffCommandLine refused(DiffCommandLine line, const char* problem,
-                        const char* argument) {
-  line.word = usageError(problem, argument);
-  return line;
-}
-
 }  // namespace
 
 DiffCommandLine readDiffCommandLine(int argc, char* const* argv) {

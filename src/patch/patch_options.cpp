@@ -29,12 +29,6 @@ const option longOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-PatchCommandLine refused(PatchCommandLine line, const char* problem,
-                         const char* argument) {
-  line.word = usageError(problem, argument);
-  return line;
-}
-
 }  // namespace
 
 PatchCommandLine readPatchCommandLine(int argc, char* const* argv) {

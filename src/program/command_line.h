@@ -21,4 +21,13 @@ inline CommandWord usageError(const char* problem, const char* argument) {
   return word;
 }
 
+// A companion's command line (any struct with a CommandWord `word`) as it
+// was read so far, turned into a usage error.
+template <typename CommandLine>
+CommandLine refused(CommandLine line, const char* problem,
+                    const char* argument) {
+  line.word = usageError(problem, argument);
+  return line;
+}
+
 }  // namespace tavlorn

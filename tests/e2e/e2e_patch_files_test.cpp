@@ -99,15 +99,6 @@ std::string patterned(std::size_t size) {
 
 class PatchFileTest : public FolderTest {
  protected:
-  // Dumps `input` with tavlorn's options into `dump`.
-  void dumpWith(std::vector<std::string> args, const std::string& input,
-                const std::string& dump) {
-    args.insert(args.begin(), {"-nl", "-o" + dump});
-    args.push_back(input);
-    RunResult result = tavlorn(args);
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-  }
-
   // A fresh empty folder `name` in the test's folder.
   void freshFolder(const std::string& name) {
     removeTree(path(name));

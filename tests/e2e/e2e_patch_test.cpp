@@ -20,17 +20,7 @@
 namespace tavlorn_test {
 namespace {
 
-class Patch : public FolderTest {
- protected:
-  // Dumps `input` with tavlorn's options into `dump`.
-  void dumpWith(std::vector<std::string> args, const std::string& input,
-                const std::string& dump) {
-    args.insert(args.begin(), {"-nl", "-o" + dump});
-    args.push_back(input);
-    RunResult result = tavlorn(args);
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-  }
-};
+using Patch = FolderTest;
 
 std::string sampleBytes() {
   std::string bytes = byteRun(0, 256);

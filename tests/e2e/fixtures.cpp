@@ -58,6 +58,15 @@ RunResult FolderTest::diff(const std::vector<std::string>& args) const {
   return runTool(args, options);
 }
 
+void FolderTest::dumpWith(std::vector<std::string> args,
+                          const std::string& input,
+                          const std::string& dump) const {
+  args.insert(args.begin(), {"-nl", "-o" + dump});
+  args.push_back(input);
+  RunResult result = tavlorn(args);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+}
+
 void FolderTest::ageFile(const std::string& name) const {
   timespec times[2] = {{agedTime, 0}, {agedTime, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path(name).c_str(), times, 0), 0) << name;

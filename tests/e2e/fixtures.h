@@ -42,6 +42,11 @@ class FolderTest : public ::testing::Test {
   RunResult patch(const std::vector<std::string>& args) const;
   RunResult diff(const std::vector<std::string>& args) const;
 
+  // Dumps `input` with tavlorn -nl and the options `args` into the file
+  // `dump`; fails the test when tavlorn does.
+  void dumpWith(std::vector<std::string> args, const std::string& input,
+                const std::string& dump) const;
+
   // Sets a file's modification time to a fixed day in the past
   // (agedTime), so that a write to it shows.
   static constexpr long agedTime = 1000000000;

@@ -112,19 +112,34 @@ double now() {
 
 }  // namespace
 
+namespace {
+
+// The program `name` as the environment names it: its own variable, else
+// the folder of all three (NAME.exe there when it exists, for a Windows
+// build), else the one built beside the tests.
+std::string programPath(const char* variable, const char* name,
+                        const char* built) {
+  if (const char* path = std::getenv(variable)) return path;
+  const char* dir = std::getenv("TAVLORN_TOOL_DIR");
+  if (!dir || !*dir) return built;
+  std::string path = std::string(dir) + "/" + name;
+  return access((path + ".exe").c_str(), F_OK) == 0 ? path + ".exe" : path;
+}
+
+}  // namespace
+
 std::string toolPath() {
-  if (const char* path = std::getenv("TAVLORN_TOOL")) return path;
-  return TAVLORN_TOOL_PATH;
+  return programPath("TAVLORN_TOOL", "tavlorn", TAVLORN_TOOL_PATH);
 }
 
 std::string patchToolPath() {
-  if (const char* path = std::getenv("TAVLORN_PATCH_TOOL")) return path;
-  return TAVLORN_PATCH_TOOL_PATH;
+  return programPath("TAVLORN_PATCH_TOOL", "tavlorn-patch",
+                     TAVLORN_PATCH_TOOL_PATH);
 }
 
 std::string diffToolPath() {
-  if (const char* path = std::getenv("TAVLORN_DIFF_TOOL")) return path;
-  return TAVLORN_DIFF_TOOL_PATH;
+  return programPath("TAVLORN_DIFF_TOOL", "tavlorn-diff",
+                     TAVLORN_DIFF_TOOL_PATH);
 }
 
 const std::string& lineEnd() {

@@ -57,12 +57,14 @@ struct RunResult {
   bool timedOut = false;
 };
 
-// The binary under test and how to start it; TAVLORN_TOOL and
-// TAVLORN_LAUNCHER in the environment override the built-in path (the
-// launcher runs a foreign binary, e.g. under an emulator).
+// The binary under test and how to start it. TAVLORN_TOOL_DIR in the
+// environment names the folder of all three programs (NAME or NAME.exe),
+// TAVLORN_TOOL overrides the path of one, and TAVLORN_LAUNCHER runs them
+// (a foreign binary, e.g. under an emulator); by default, the programs of
+// this build.
 std::string toolPath();
 
-// tavlorn-patch and tavlorn-diff beside it; TAVLORN_PATCH_TOOL and
+// tavlorn-patch and tavlorn-diff, found the same way; TAVLORN_PATCH_TOOL and
 // TAVLORN_DIFF_TOOL override.
 std::string patchToolPath();
 std::string diffToolPath();
