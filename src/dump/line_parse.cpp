@@ -122,23 +122,32 @@ bool shows(unsigned char byte, char shown, LineReading& r) {
   return r.replacement == shown;
 }
 
-// Tries the reading with n bytes and the character column after them; on a
-// mismatch, `failedAt` is the index in the column of the first character that
-// does not show its byte.
-bool tryWithText(const Rest& rest, std::size_t n, bool checkText,
-                 const char* known, const ParsedLine& line, LineReading& r,
-                 std::size_t& failedAt) {
-  std::size_t from = 3 * n;
-  const char* t = from <= rest.length ? rest.text + from : rest.text;
-  std::size_t length = from <= rest.length ? rest.length - from : 0;
-  bool endsBlank = length > 0 && t[length - 1] == ' ';
+// The character column that would follow n bytes, and whether it fits them.
+struct ColumnFit {
+  bool shape = false;  // its length fits n bytes (some alignment)
+  bool shows = false;  // and it shows them (at some alignment)
+  LineReading reading;
+  // Seen at the largest alignment, for the message when nothing fits.
+  std::size_t from = 0;     // index in rest of the column with no alignment
+  std::size_t length = 0;   // characters from there to the end
+  std::size_t aligned = 0;  // alignment blanks of the largest alignment
+};
+
+// Tries n bytes and the character column after them at each alignment. A
+// column shorter than n is one an editor took trailing blanks from, so it
+// never fits a line that still ends with a blank.
+ColumnFit fitColumn(const Rest& rest, std::size_t n, const char* known,
+                    const ParsedLine& line) {
+  ColumnFit fit;
+  fit.from = 3 * n < rest.length ? 3 * n : rest.length;
+  fit.length = rest.length - fit.from;
+  const char* t = rest.text + fit.from;
+  bool endsBlank = rest.length > 0 && rest.text[rest.length - 1] == ' ';
   std::size_t blanks = 0;
-  while (blanks < length && t[blanks] == ' ') ++blanks;
-  failedAt = length;
+  while (blanks < fit.length && t[blanks] == ' ') ++blanks;
+  fit.aligned = blanks - blanks % 3;
   for (std::size_t p = 0; p <= blanks; p += 3) {
-    std::size_t shown = length - p;
-    // Fewer characters than bytes: the rest were blanks an editor took,
-    // which leaves the line without a trailing blank.
+    std::size_t shown = fit.length - p;
     if (shown > n || (shown < n && endsBlank)) continue;
     LineReading attempt;
     if (known) {
@@ -146,66 +155,33 @@ bool tryWithText(const Rest& rest, std::size_t n, bool checkText,
       attempt.replacement = *known;
     }
     std::size_t i = 0;
-    for (; checkText && i < n; ++i) {
-      char c = i < shown ? t[p + i] : ' ';
-      if (!shows(line.bytes[i], c, attempt)) break;
+    while (i < n && shows(line.bytes[i], i < shown ? t[p + i] : ' ', attempt))
+      ++i;
+    if (!fit.shape) {
+      fit.shape = true;
+      fit.reading = attempt;
     }
-    if (i == n || !checkText) {
-      r = attempt;
-      r.hasReplacement = checkText && attempt.hasReplacement;
-      return true;
+    if (i == n) {
+      fit.shows = true;
+      fit.reading = attempt;
+      return fit;
     }
-    if (p + i < failedAt || failedAt == length) failedAt = p + i;
   }
-  return false;
+  return fit;
 }
 
-void readWithText(const Rest& rest, bool checkText, const char* known,
-                  ParsedLine& line) {
-  LineReading& r = line.withText;
-  std::size_t most = line.pairs < maxLineWidth ? line.pairs : maxLineWidth;
-  // Below the last pair, the column starts with a pair's digit, so no
-  // alignment comes first and the column holds the rest of the line: n bytes
-  // need at least a quarter of it.
-  std::size_t least = (rest.length + 3) / 4;
-  bool any = false;
-  for (std::size_t n = most + 1; n-- > 0;) {
-    if (n < most && n < least) break;
-    LineReading attempt;
-    std::size_t failedAt;
-    if (!tryWithText(rest, n, checkText, known, line, attempt, failedAt))
-      continue;
-    if (any) {
-      // Two character columns fit the line: never guess which.
-      if (checkText) {
-        r = LineReading();
-        r.problem = LineProblem::ambiguous;
-        r.column = rest.start + 1;
-        return;
-      }
-      break;
-    }
-    any = true;
-    r = attempt;
-    r.valid = true;
-    r.count = n;
-    if (!checkText) break;
-  }
-  if (any) return;
-  // No reading fits: say why, as seen from the widest one.
-  std::size_t n = most;
-  std::size_t from = 3 * n < rest.length ? 3 * n : rest.length;
-  r.column = rest.start + from + 1;
+// Why no character column fits the widest reading, n bytes, told from its
+// largest alignment.
+void explainNoFit(const Rest& rest, const ColumnFit& fit, std::size_t n,
+                  const char* known, const ParsedLine& line, LineReading& r) {
+  r.column = rest.start + fit.from + 1;
   if (line.pairs > maxLineWidth) {
     r.problem = LineProblem::tooManyBytes;
     return;
   }
-  std::size_t length = rest.length - from;
-  std::size_t blanks = 0;
-  while (blanks < length && rest.text[from + blanks] == ' ') ++blanks;
-  std::size_t p = blanks - blanks % 3;
-  std::size_t shown = length - p;
-  if (length == 1 && hexDigitValue(rest.text[from]) >= 0) {
+  std::size_t shown = fit.length - fit.aligned;
+  std::size_t at = fit.from + fit.aligned;  // the column's first character
+  if (fit.length == 1 && hexDigitValue(rest.text[fit.from]) >= 0) {
     // Half a pair at the end of the line.
     r.problem = LineProblem::cutShort;
     return;
@@ -213,8 +189,8 @@ void readWithText(const Rest& rest, bool checkText, const char* known,
   if (shown > n) {
     // More than one character per byte: something that should have been a
     // pair is not one.
-    r.problem = problemAt(rest, from + p);
-    r.column = rest.start + from + p + 1;
+    r.problem = problemAt(rest, at);
+    r.column = rest.start + at + 1;
     return;
   }
   LineReading check;
@@ -229,16 +205,65 @@ void readWithText(const Rest& rest, bool checkText, const char* known,
       r.column = rest.start + rest.length + 1;
       return;
     }
-    char c = rest.text[from + p + i];
-    if (!shows(line.bytes[i], c, check)) {
+    if (!shows(line.bytes[i], rest.text[at + i], check)) {
       bool control = line.bytes[i] < 0x20;
       r.problem = control && known ? LineProblem::replacementDiffers
                                    : LineProblem::textMismatch;
-      r.column = rest.start + from + p + i + 1;
+      r.column = rest.start + at + i + 1;
       return;
     }
   }
   r.problem = LineProblem::badAlignment;
+}
+
+// Reads the line with its character column. The column settles how many of
+// the pairs are bytes: a column that starts like pairs ("41 ") could be read
+// as more of them. Where two counts fit the line's shape, the one whose
+// column shows its bytes is the reading, also when the characters are not
+// checked (an edited line whose column still shows the old bytes cannot
+// tell, and is ambiguous); two that both show their bytes are ambiguous.
+void readWithText(const Rest& rest, bool checkText, const char* known,
+                  ParsedLine& line) {
+  LineReading& r = line.withText;
+  std::size_t most = line.pairs < maxLineWidth ? line.pairs : maxLineWidth;
+  // Below the last pair, the column starts with a pair's digit, so no
+  // alignment comes first and the column holds the rest of the line: n bytes
+  // need at least a quarter of it.
+  std::size_t least = (rest.length + 3) / 4;
+  std::size_t shapes = 0, showing = 0;
+  std::size_t shapeCount = 0, showCount = 0;
+  LineReading shapeReading, showReading;
+  ColumnFit widest;
+  for (std::size_t n = most + 1; n-- > 0;) {
+    if (n < most && n < least) break;
+    ColumnFit fit = fitColumn(rest, n, known, line);
+    if (n == most) widest = fit;
+    if (fit.shape && shapes++ == 0) {
+      shapeCount = n;
+      shapeReading = fit.reading;
+    }
+    if (fit.shows && showing++ == 0) {
+      showCount = n;
+      showReading = fit.reading;
+    }
+  }
+  bool ambiguous = checkText ? showing > 1 : shapes > 1 && showing != 1;
+  if (ambiguous) {
+    // Two character columns fit the line: never guess which.
+    r = LineReading();
+    r.problem = LineProblem::ambiguous;
+    r.column = rest.start + 1;
+    return;
+  }
+  if (checkText ? showing == 1 : shapes > 0) {
+    bool byText = checkText || shapes > 1;
+    r = byText ? showReading : shapeReading;
+    r.valid = true;
+    r.count = byText ? showCount : shapeCount;
+    r.hasReplacement = checkText && r.hasReplacement;
+    return;
+  }
+  explainNoFit(rest, widest, most, known, line, r);
 }
 
 }  // namespace

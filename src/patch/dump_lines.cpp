@@ -26,12 +26,16 @@ void settleReading(DumpLines& lines) {
     }
     if (line.diffForm) continue;
     std::uint64_t n = reader.number;
+    // A line whose character column reads two ways settles nothing: its
+    // hex-only reading is one of the two.
+    bool textTwoWays = text.problem == LineProblem::ambiguous;
     if (text.valid && !hex.valid && !r.withTextLine) r.withTextLine = n;
-    if (hex.valid && !text.valid && !r.hexOnlyLine) r.hexOnlyLine = n;
+    if (hex.valid && !text.valid && !textTwoWays && !r.hexOnlyLine)
+      r.hexOnlyLine = n;
     // Both readings take their bytes from the front of the same pairs, so
     // they differ exactly when their counts do.
-    if (hex.valid && text.valid && hex.count != text.count && !ambiguousLine)
-      ambiguousLine = n;
+    bool twoWays = text.valid ? hex.count != text.count : textTwoWays;
+    if (hex.valid && twoWays && !ambiguousLine) ambiguousLine = n;
   }
   if (forced) {
     r.hexOnly = options.columns == DumpColumns::hexOnly;

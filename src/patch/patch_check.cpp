@@ -109,7 +109,9 @@ void reportInvalid(PatchCheck& check, const PatchLine& line, const LineBytes& b,
       !line.diffForm && (reading.hexOnly ? p.withText.valid : p.hexOnly.valid);
   std::uint64_t settledBy =
       reading.hexOnly ? reading.hexOnlyLine : reading.withTextLine;
-  if (!other || !settledBy) {
+  // A character column that reads two ways is a problem of its own, even
+  // where the line would read without one.
+  if (!other || !settledBy || b.problem == LineProblem::ambiguous) {
     reportTrouble(check, n, b.column, lineProblemText(b.problem));
     return;
   }

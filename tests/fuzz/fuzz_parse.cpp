@@ -67,6 +67,14 @@ void roundTrip(const std::uint8_t* data, std::size_t size) {
     check(r.valid);
     check(line.offset == offset);
     check(r.count == n && std::memcmp(line.bytes, bytes, n) == 0);
+    // Without the check of the characters, the column still never counts
+    // as pairs: the line reads as its own bytes, or not at all.
+    ParsedLine unchecked;
+    parseDumpLine(text, length, false, known, unchecked);
+    const LineReading& u =
+        s.noCharData ? unchecked.hexOnly : unchecked.withText;
+    check(!u.valid ||
+          (u.count == n && std::memcmp(unchecked.bytes, bytes, n) == 0));
   }
 }
 

@@ -199,5 +199,49 @@ TEST(ParseDumpLine, AlignmentComesInThrees) {
   EXPECT_EQ(hex.hexOnly.problem, LineProblem::badAlignment);
 }
 
+// A character column that starts like pairs ("41 ", "Da", "12 apples") is
+// never read as more bytes, with or without the check of the characters:
+// the line gives its own bytes, or is ambiguous when nothing can tell.
+TEST(ParseDumpLine, HexLookingColumnsNeverCountAsPairs) {
+  struct Case {
+    const char* text;
+    bool checkText;
+    const char* bytes;  // null: ambiguous
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"00000000h: 34 31 20 41 ",      true,  "41 "},
+      {"00000000h: 34 31 20 41 ",      false, "41 "},
+      {"00000000h: 34 31 20 41",       true,  "41 "},  // blank taken
+      {"00000000h: 34 31 20 41",       false, "41 "},
+      {"00000000h: 44 61 Da",          true,  "Da"},
+      {"00000000h: 44 61 Da",          false, "Da"},
+      {"00000000h: 31 32 20 61 70 70 6C 65 73 12 apples", false, "12 apples"},
+      {"00000000h: 31 32 20 61 70 70 6C 65 73 12 apples", true,  "12 apples"},
+      // The pairs edited, the column left as it was: nothing tells whether
+      // "Da" is a pair, so the line is refused rather than guessed.
+      {"00000000h: 45 61 Da",          false, nullptr},
+      // Two readings that both show their bytes.
+      {"00000000h: 01 01 11",          true,  nullptr},
+      {"00000000h: 01 01 11",          false, nullptr},
+      // Characters that are no pairs leave one reading, checked or not.
+      {"00000000h: 45 61 xy",          false, "Ea"},
+      {"00000000h: 41 42 43 ABC",      false, "ABC"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    ParsedLine line = parse(c.text, c.checkText);
+    const LineReading& r = line.withText;
+    if (!c.bytes) {
+      EXPECT_FALSE(r.valid) << c.text << " " << c.checkText;
+      EXPECT_EQ(r.problem, LineProblem::ambiguous) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(r.valid) << c.text << " " << c.checkText << ": "
+                         << lineProblemText(r.problem);
+    EXPECT_EQ(bytesOf(line, r), c.bytes) << c.text << " " << c.checkText;
+  }
+}
+
 }  // namespace
 }  // namespace tavlorn
