@@ -10,15 +10,21 @@ namespace {
 
 bool fill(DumpReader& reader) {
   if (reader.atEnd) return false;
-  long got =
-      platform::readSome(reader.handle, reader.buffer, sizeof reader.buffer);
-  if (got <= 0) {
-    reader.atEnd = true;
-    reader.failed = got < 0;
-    return false;
+  std::size_t n = 0;
+  while (n < sizeof reader.buffer) {
+    long got = platform::readSome(reader.handle, reader.buffer + n,
+                                  sizeof reader.buffer - n);
+    if (got <= 0) {
+      reader.atEnd = true;
+      reader.failed = got < 0;
+      break;
+    }
+    n += static_cast<std::size_t>(got);
   }
+  if (n == 0 || reader.failed) return false;
+  if (reader.watch) reader.watch(reader.watchContext, reader.buffer, n);
   reader.start = 0;
-  reader.end = static_cast<std::size_t>(got);
+  reader.end = n;
   return true;
 }
 

@@ -15,9 +15,20 @@ namespace tavlorn {
 // digits, "h: ", 100 pairs, their alignment and 100 characters fit well.
 constexpr std::size_t maxDumpLine = 1024;
 
+// Shown each block of the dump as it is read, before any line is taken from
+// it; a caller can keep the blocks' hashes or compare them with earlier ones.
+using BlockWatch = void (*)(void* context, const unsigned char* block,
+                            std::size_t n);
+
+// The dump is read in blocks of this size, each full but the last, so that
+// every reading of the same dump sees the same blocks.
+constexpr std::size_t dumpBlockSize = 64 * 1024;
+
 struct DumpReader {
   platform::Handle handle = platform::noHandle;
-  unsigned char buffer[64 * 1024];
+  BlockWatch watch = nullptr;  // kept by startDumpReader
+  void* watchContext = nullptr;
+  unsigned char buffer[dumpBlockSize];
   std::size_t start = 0, end = 0;
   bool atEnd = false;
   bool failed = false;  // a read failed: the dump is not whole

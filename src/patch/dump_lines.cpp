@@ -49,6 +49,19 @@ void settleReading(DumpLines& lines) {
   }
 }
 
+bool dumpUnchanged(DumpLines& lines) {
+  DumpReader& reader = lines.source.reader;
+  DumpCheck check;
+  check.hashes = &lines.hashes;
+  reader.watch = compareBlock;
+  reader.watchContext = &check;
+  bool rewound = rewindDumpSource(lines.source);
+  while (rewound && !check.changed && nextDumpLine(reader)) {
+  }
+  reader.watch = nullptr;
+  return rewound && !reader.failed && sameDump(check);
+}
+
 PatchLine classifyCurrent(const DumpLines& lines, const DumpReader& reader) {
   return classifyPatchLine(reader.line, reader.length, lines.options->reverse);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "dump/line_parse.h"
+#include "patch/dump_hashes.h"
 #include "patch/dump_source.h"
 #include "patch/patch_line.h"
 #include "patch/patch_options.h"
@@ -43,6 +44,10 @@ struct DumpLines {
   DumpSource source;
   DumpReading reading;
   ParsedLine parsed;  // the last line read, both ways
+  // The blocks as the check pass read them, and whether a look back at
+  // earlier lines found them changed.
+  DumpHashes hashes;
+  bool changed = false;
 };
 
 // Pass 1: reads the dump from its start and settles lines.reading.
@@ -58,25 +63,37 @@ LineBytes readLineBytes(DumpLines& lines, const DumpReader& reader,
 
 // Reads the dump again from its start and calls visit(bytes, line number)
 // for each writing line with bytes, before line `before` (0: to the end),
-// until visit returns false. The pass under way goes on where it was.
+// until visit returns false. The pass under way goes on where it was. The
+// blocks are compared with the checked ones: a line of a changed block is
+// not visited, and lines.changed is set.
 template <typename Visit>
 void visitWrites(DumpLines& lines, std::uint64_t before, Visit visit) {
   DumpReader& again = lines.source.again;
   platform::Handle handle = lines.source.handle;
+  DumpCheck check;
+  check.hashes = &lines.hashes;
+  again.watch = compareBlock;
+  again.watchContext = &check;
   startDumpReader(again, handle);
   std::int64_t resume =
       platform::seekFile(handle, 0, platform::SeekFrom::current);
   platform::seekFile(handle, 0, platform::SeekFrom::begin);
   ParsedLine saved = lines.parsed;
   while (nextDumpLine(again) && (before == 0 || again.number < before)) {
+    if (check.changed) break;
     PatchLine line = classifyCurrent(lines, again);
     if (line.role != LineRole::write || again.tooLong) continue;
     LineBytes b = readLineBytes(lines, again, line);
     bool wraps = b.offset + b.count < b.offset;  // refused when checked
     if (b.valid && b.count && !wraps && !visit(b, again.number)) break;
   }
+  if (check.changed) lines.changed = true;
   lines.parsed = saved;
   platform::seekFile(handle, resume, platform::SeekFrom::begin);
 }
+
+// Reads the whole dump again and compares its blocks with the checked ones;
+// false when it changed. The pass reader is left at the dump's end.
+bool dumpUnchanged(DumpLines& lines);
 
 }  // namespace tavlorn

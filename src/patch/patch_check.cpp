@@ -133,8 +133,15 @@ void reportTrouble(PatchCheck& check, std::uint64_t line, std::size_t column,
   reportLine(check.report, line, column, text, detail);
 }
 
+void reportChangedDump(PatchReport& report, const char* written) {
+  std::string text = std::string("changed while it was being read; ") + written;
+  reportFile(report, report.dumpName, text.c_str());
+}
+
 void checkLines(PatchCheck& check) {
   DumpReader& reader = check.lines.source.reader;
+  reader.watch = recordBlock;
+  reader.watchContext = &check.lines.hashes;
   while (nextDumpLine(reader)) {
     std::uint64_t n = reader.number;
     if (reader.tooLong) {
@@ -168,9 +175,18 @@ void checkLines(PatchCheck& check) {
       reportNotHeld(check, n, "does not hold the bytes this line expects");
     }
   }
+  reader.watch = nullptr;
   if (reader.failed)
     reportFile(check.report, check.report.dumpName,
                "cannot be read to its end");
+  if (check.lines.changed || check.lines.hashes.failed) {
+    if (check.lines.changed)
+      reportChangedDump(check.report, "nothing was written");
+    else
+      reportFile(check.report, check.report.dumpName,
+                 "cannot be checked: no room for a scratch file");
+    check.trouble = true;
+  }
   check.trouble = check.trouble || reader.failed;
 }
 

@@ -18,7 +18,11 @@ namespace tavlorn {
 struct PatchFile {
   const char* name = nullptr;
   bool exists = false;
-  platform::Handle handle = platform::noHandle;  // open for reading
+  // Open for reading, and for writing too when writable: the file that is
+  // checked is the file that is written.
+  platform::Handle handle = platform::noHandle;
+  bool writable = false;
+  platform::FileId id;
   std::uint64_t size = 0;
 };
 
@@ -49,8 +53,13 @@ struct PatchCheck {
 void reportTrouble(PatchCheck& check, std::uint64_t line, std::size_t column,
                    const char* text, const char* detail = nullptr);
 
-// Reads the dump from its start, line by line.
+// Reads the dump from its start, line by line, and keeps the hash of each
+// block read (check.lines.hashes).
 void checkLines(PatchCheck& check);
+
+// "DUMP: changed while it was being read", for a dump whose blocks differ
+// from the checked ones.
+void reportChangedDump(PatchReport& report, const char* written);
 
 // What holds for the whole dump, once every line is read: the sizes and
 // the end of FILE.

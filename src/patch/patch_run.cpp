@@ -30,12 +30,17 @@ void listRanges(DumpLines& lines, const WrittenRanges& ranges) {
   if (any) listRange(start, end);
 }
 
-// FILE as it is now; false, with the message, when it cannot be patched.
+// FILE as it is now, open to write when anything is to be written;
+// false, with the message, when it cannot be patched.
 bool openPatchFile(PatchFile& file, const PatchOptions& options,
                    PatchReport& report) {
   file.name = options.file;
-  file.exists = platform::openForReading(options.file, &file.handle) &&
-                platform::sizeOf(file.handle, &file.size);
+  bool writes = !options.check && !options.dryRun;
+  file.writable = writes && platform::openForUpdate(options.file, &file.handle);
+  file.exists =
+      (file.writable || platform::openForReading(options.file, &file.handle)) &&
+      platform::sizeOf(file.handle, &file.size) &&
+      platform::identityOf(file.handle, &file.id);
   if (!file.exists && platform::pathExists(options.file)) {
     reportFile(report, options.file, "is not a file that can be read");
     return false;
@@ -68,6 +73,13 @@ PatchExit runPatch(const PatchOptions& options) {
   }
   PatchFile file;
   if (!openPatchFile(file, options, report)) return PatchExit::trouble;
+  platform::FileId dumpId;
+  if (file.exists && platform::identityOf(lines.source.handle, &dumpId) &&
+      dumpId == file.id) {
+    // Writing the file would change the very dump being written from.
+    reportFile(report, options.dump, "is the file to be patched itself");
+    return PatchExit::trouble;
+  }
 
   // Pass 1.
   if (!rewindDumpSource(lines.source)) return PatchExit::trouble;
@@ -109,8 +121,7 @@ PatchExit runPatch(const PatchOptions& options) {
 
   // Pass 3.
   bool ok = building ? finishStage(stage, block, size, options.file, report)
-                     : rewindDumpSource(lines.source) &&
-                           applyToExisting(file, lines, block, size, report);
+                     : applyToExisting(file, lines, block, size, report);
   finishReport(report);
   return ok ? PatchExit::done : PatchExit::trouble;
 }

@@ -4,10 +4,21 @@ namespace tavlorn {
 
 namespace {
 
+// Pass 3 proper: the writing lines of the dump, each block of it compared
+// with the checked one before a line is taken from it.
 bool writeLines(DumpLines& lines, WriteBlock& block, const char* file,
                 PatchReport& report) {
   DumpReader& reader = lines.source.reader;
+  DumpCheck check;
+  check.hashes = &lines.hashes;
+  reader.watch = compareBlock;
+  reader.watchContext = &check;
+  bool same = true;
   while (nextDumpLine(reader)) {
+    if (check.changed) {
+      same = false;
+      break;
+    }
     PatchLine line = classifyCurrent(lines, reader);
     if (line.role != LineRole::write) continue;
     LineBytes b = readLineBytes(lines, reader, line);
@@ -15,6 +26,15 @@ bool writeLines(DumpLines& lines, WriteBlock& block, const char* file,
       reportWriteFailure(report, file, block.reached, block.linesWritten);
       return false;
     }
+  }
+  reader.watch = nullptr;
+  if (!same || reader.failed || !sameDump(check)) {
+    // Checked just before, so only a change in the last moment: the lines
+    // before it are written.
+    flushBlock(block);
+    reportChangedDump(report, "writing stopped");
+    reportWriteFailure(report, file, block.start, block.linesWritten);
+    return false;
   }
   if (!flushBlock(block)) {
     reportWriteFailure(report, file, block.reached, block.linesWritten);
@@ -64,9 +84,21 @@ bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
     ok = false;
   }
   ok = platform::closeFile(stage.handle) && ok;
-  if (ok && !platform::renameFile(stage.name.c_str(), file)) {
-    reportFile(report, file, "cannot be created");
-    ok = false;
+  if (ok) {
+    // A FILE that appeared while this one was built is not replaced.
+    switch (platform::renameNoReplace(stage.name.c_str(), file)) {
+      case platform::RenameResult::done:
+        break;
+      case platform::RenameResult::targetExists:
+        reportFile(report, file,
+                   "appeared while it was being built; left as it is");
+        ok = false;
+        break;
+      case platform::RenameResult::failed:
+        reportFile(report, file, "cannot be created");
+        ok = false;
+        break;
+    }
   }
   if (!ok) platform::removeFile(stage.name.c_str());
   stage.handle = platform::noHandle;
@@ -75,13 +107,27 @@ bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
 
 bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
                      std::uint64_t size, PatchReport& report) {
-  platform::closeFile(file.handle);
-  file.handle = platform::noHandle;
-  platform::Handle target;
-  if (!platform::openForUpdate(file.name, &target)) {
+  if (!file.writable) {
     reportFile(report, file.name, "cannot be opened to write");
     return false;
   }
+  // The file checked is the one written; its name must still lead to it.
+  platform::FileId named;
+  if (!platform::identityOfPath(file.name, &named) || !(named == file.id)) {
+    reportFile(report, file.name,
+               "was replaced while it was being checked; nothing was written");
+    return false;
+  }
+  if (!dumpUnchanged(lines)) {
+    reportChangedDump(report, "nothing was written");
+    return false;
+  }
+  if (!rewindDumpSource(lines.source)) {
+    reportFile(report, report.dumpName, "cannot be read again");
+    return false;
+  }
+  platform::Handle target = file.handle;
+  file.handle = platform::noHandle;
   bool ok = size == file.size || platform::resizeFile(target, size);
   if (!ok) reportWriteFailure(report, file.name, size, 0);
   startBlocks(block, target);

@@ -95,8 +95,30 @@ bool resizeFile(Handle handle, std::uint64_t size);
 // Hands the file's data to the disk before returning.
 bool flushToDisk(Handle handle);
 
-// Renames a file over another of the same folder, replacing it.
-bool renameFile(const char* from, const char* to);
+// What stays the same for every name and handle of one file (device and
+// inode, or volume and file index): two handles with the same identity are
+// the same file.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+};
+inline bool operator==(const FileId& a, const FileId& b) {
+  return a.device == b.device && a.index == b.index;
+}
+
+// The identity of an open file, or of what a path names (through links).
+bool identityOf(Handle handle, FileId* id);
+bool identityOfPath(const char* path, FileId* id);
+
+enum class RenameResult {
+  done,
+  targetExists,  // something has the new name: nothing was renamed
+  failed,
+};
+
+// Gives a file a new name in the same folder, as one step, only when the
+// new name is free: never replaces what has it.
+RenameResult renameNoReplace(const char* from, const char* to);
 
 // Opens a scratch file for reading and writing that nobody else sees and
 // that goes away when it is closed or the process ends.

@@ -170,8 +170,35 @@ bool resizeFile(Handle handle, std::uint64_t size) {
 
 bool flushToDisk(Handle handle) { return fsync(static_cast<int>(handle)) == 0; }
 
-bool renameFile(const char* from, const char* to) {
-  return std::rename(from, to) == 0;
+bool identityOf(Handle handle, FileId* id) {
+  struct stat info;
+  if (fstat(static_cast<int>(handle), &info) != 0) return false;
+  id->device = static_cast<std::uint64_t>(info.st_dev);
+  id->index = static_cast<std::uint64_t>(info.st_ino);
+  return true;
+}
+
+bool identityOfPath(const char* path, FileId* id) {
+  struct stat info;
+  if (stat(path, &info) != 0) return false;
+  id->device = static_cast<std::uint64_t>(info.st_dev);
+  id->index = static_cast<std::uint64_t>(info.st_ino);
+  return true;
+}
+
+RenameResult renameNoReplace(const char* from, const char* to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    return RenameResult::done;
+  if (errno == EEXIST) return RenameResult::targetExists;
+  // File systems without the flag: the link below does the same.
+  if (errno != EINVAL && errno != ENOSYS) return RenameResult::failed;
+#endif
+  // A hard link fails when the new name is taken; the old one then goes.
+  if (link(from, to) != 0)
+    return errno == EEXIST ? RenameResult::targetExists : RenameResult::failed;
+  unlink(from);
+  return RenameResult::done;
 }
 
 bool removeFile(const char* path) { return unlink(path) == 0; }

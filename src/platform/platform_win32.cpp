@@ -198,8 +198,40 @@ bool resizeFile(Handle handle, std::uint64_t size) {
 
 bool flushToDisk(Handle handle) { return FlushFileBuffers(toWin(handle)); }
 
-bool renameFile(const char* from, const char* to) {
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING);
+namespace {
+
+void toFileId(const BY_HANDLE_FILE_INFORMATION& info, FileId* id) {
+  id->device = info.dwVolumeSerialNumber;
+  id->index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+              info.nFileIndexLow;
+}
+
+}  // namespace
+
+bool identityOf(Handle handle, FileId* id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(toWin(handle), &info)) return false;
+  toFileId(info, id);
+  return true;
+}
+
+bool identityOfPath(const char* path, FileId* id) {
+  HANDLE file = CreateFileA(
+      path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool known = identityOf(fromWin(file), id);
+  CloseHandle(file);
+  return known;
+}
+
+RenameResult renameNoReplace(const char* from, const char* to) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing name is never replaced.
+  if (MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH)) return RenameResult::done;
+  DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS
+             ? RenameResult::targetExists
+             : RenameResult::failed;
 }
 
 bool removeFile(const char* path) { return DeleteFileA(path); }

@@ -3,6 +3,7 @@
 // swapped under the run, and the other ways a patch could write what it did
 // not check.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -139,6 +140,95 @@ TEST_F(PatchHostile, LinesThatReadTwoWaysAreRefused) {
     }
     removeTree(path("new.bin"));
   }
+}
+
+// DUMP naming FILE itself, also through a link, is refused: writing FILE
+// would change the dump being written from.
+TEST_F(PatchHostile, DumpThatIsTheFileItself) {
+  dumpWith({}, "ex.bin", "s.txt");
+  const std::string dump = readFile(path("s.txt"));
+  std::vector<std::vector<std::string>> runs = {{"s.txt", "s.txt"}};
+  if (!underLauncher()) {
+    ASSERT_EQ(symlink("s.txt", path("l.txt").c_str()), 0);
+    runs.push_back({"l.txt", "s.txt"});
+  }
+  for (const std::vector<std::string>& run : runs) {
+    RunResult r = patch(run);
+    EXPECT_EQ(r.exitCode, 2) << run[0];
+    EXPECT_EQ(r.err, withLineEnds("tavlorn-patch: s.txt: is the file to be "
+                                  "patched itself\n"))
+        << run[0];
+    EXPECT_EQ(readFile(path("s.txt")), dump) << run[0];
+  }
+}
+
+// Races made on purpose at a chosen moment: a command runs at the Nth
+// rewind of a file, as another process could run it then. The rewinds of
+// the dump: 1 before the first pass, 2 before the check, 3 before the dump
+// is compared with the checked one, 4 before the lines are written.
+TEST_F(PatchHostile, ChangesBetweenThePasses) {
+#ifdef TAVLORN_FAILS_SHIM
+  if (underLauncher()) GTEST_SKIP() << "the shim works on Linux programs only";
+  struct Row {
+    const char* name;
+    const char* file;
+    std::string dump;
+    const char* at;
+    const char* run;
+    int code;
+    std::string err;
+    std::string fileAfter;  // empty: FILE must not exist
+  };
+  const std::string ex = exampleBytes();
+  const std::string edit = "00000000h: 58 X\n";
+  const std::string diff = "-00000000h: 44 61 Da\n+00000000h: 58 59 XY\n";
+  const Row rows[] = {
+      // The dump grows a line past FILE's end after it was checked.
+      {"DumpChangedAfterTheCheck", "f.bin", edit, "3",
+       "printf '00FFFFF0h: 5A Z\\n' >> d.txt", 2,
+       "tavlorn-patch: d.txt: changed while it was being read; nothing was "
+       "written\n",
+       ex},
+      {"DumpChangedBeforeTheWrites", "f.bin", edit, "4",
+       "printf '00000001h: 59 Y\\n' > d.txt", 2,
+       "tavlorn-patch: d.txt: changed while it was being read; writing "
+       "stopped\n"
+       "tavlorn-patch: f.bin: writing failed at offset 0x0 after 0 lines\n",
+       ex},
+      // Another file renamed over FILE after FILE was checked: the file
+      // that was checked is not the one the name leads to any more.
+      {"FileReplaced", "f.bin", diff, "2", "mv other.bin f.bin", 2,
+       "tavlorn-patch: f.bin: was replaced while it was being checked; "
+       "nothing was written\n",
+       "other bytes"},
+      // A FILE that appears while a new one is built is left alone.
+      {"FileAppeared", "new.bin", edit, "2", "printf keep > new.bin", 2,
+       "tavlorn-patch: new.bin: appeared while it was being built; left as it "
+       "is\n",
+       "keep"},
+  };
+  for (const Row& r : rows) {
+    writeFile(path("f.bin"), ex);
+    writeFile(path("other.bin"), "other bytes");
+    removeTree(path("new.bin"));
+    writeFile(path("d.txt"), r.dump);
+    options_.environment = {std::string("LD_PRELOAD=") + TAVLORN_FAILS_SHIM,
+                            "TAVLORN_RACE_NAME=d.txt",
+                            std::string("TAVLORN_RACE_AT=") + r.at,
+                            std::string("TAVLORN_RACE_RUN=") + r.run};
+    RunResult result = patch({r.file, "d.txt"});
+    EXPECT_EQ(result.exitCode, r.code) << r.name;
+    EXPECT_EQ(result.err, r.err) << r.name;
+    EXPECT_EQ(readFile(path(r.file)), r.fileAfter) << r.name;
+    for (int i = 0; i < 3; ++i) {
+      std::string staged =
+          std::string(r.file) + ".tavlorn-patch-" + std::to_string(i);
+      EXPECT_FALSE(fileExists(path(staged))) << r.name << " " << staged;
+    }
+  }
+#else
+  GTEST_SKIP() << "no preloaded shim on this platform";
+#endif
 }
 
 }  // namespace
