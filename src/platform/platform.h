@@ -133,6 +133,15 @@ bool isTerminal(Handle handle);
 // Makes a terminal show colour escape sequences; false where it cannot.
 bool enableColor(Handle handle);
 
+// The system's code for why the last call of this interface failed, taken
+// right after the failure, and its own text for it ("No space left on
+// device"), for messages.
+int lastError();
+const char* errorText(int error);
+
+// The folder where createScratch makes its files.
+const char* scratchFolder();
+
 // Ends the process with the exit code. Does not return.
 [[noreturn]] void exitProcess(int code);
 

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -203,9 +204,17 @@ RenameResult renameNoReplace(const char* from, const char* to) {
 
 bool removeFile(const char* path) { return unlink(path) == 0; }
 
-bool createScratch(Handle* handle) {
+const char* scratchFolder() {
   const char* folder = std::getenv("TMPDIR");
-  if (!folder || !*folder) folder = "/tmp";
+  return folder && *folder ? folder : "/tmp";
+}
+
+int lastError() { return errno; }
+
+const char* errorText(int error) { return std::strerror(error); }
+
+bool createScratch(Handle* handle) {
+  const char* folder = scratchFolder();
   char path[4096];
   int n = std::snprintf(path, sizeof path, "%s/tavlorn-XXXXXX", folder);
   if (n <= 0 || static_cast<std::size_t>(n) >= sizeof path) return false;

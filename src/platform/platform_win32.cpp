@@ -236,12 +236,34 @@ RenameResult renameNoReplace(const char* from, const char* to) {
 
 bool removeFile(const char* path) { return DeleteFileA(path); }
 
-bool createScratch(Handle* handle) {
-  char folder[MAX_PATH + 1];
-  char path[MAX_PATH + 1];
+const char* scratchFolder() {
+  // The system's answer does not change during a run.
+  static char folder[MAX_PATH + 1];
   DWORD n = GetTempPathA(sizeof folder, folder);
-  if (n == 0 || n > MAX_PATH || !GetTempFileNameA(folder, "tav", 0, path))
-    return false;
+  if (n == 0 || n > MAX_PATH) folder[0] = '\0';
+  return folder;
+}
+
+int lastError() { return static_cast<int>(GetLastError()); }
+
+const char* errorText(int error) {
+  // One text at a time is all a message needs.
+  static char text[256];
+  DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
+      static_cast<DWORD>(error), 0, text, sizeof text, NULL);
+  // Without the line end and the full stop Windows ends its texts with.
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' ||
+                   text[n - 1] == '.' || text[n - 1] == ' '))
+    --n;
+  text[n] = '\0';
+  return n ? text : "unknown error";
+}
+
+bool createScratch(Handle* handle) {
+  const char* folder = scratchFolder();
+  char path[MAX_PATH + 1];
+  if (!*folder || !GetTempFileNameA(folder, "tav", 0, path)) return false;
   HANDLE file =
       CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, NULL);
