@@ -39,6 +39,22 @@ void keep(DumpReader& reader, const unsigned char* bytes, std::size_t n) {
   reader.length += n;
 }
 
+// Before the first line: a byte-order mark of UTF-8 is skipped; one of
+// UTF-16, or a first character followed by a zero byte, tells UTF-16.
+void readStart(DumpReader& reader) {
+  if (reader.start == reader.end && !fill(reader)) return;
+  const unsigned char* b = reader.buffer + reader.start;
+  std::size_t n = reader.end - reader.start;
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    reader.start += 3;
+    reader.skipped = 3;
+  }
+  reader.utf16 =
+      n >= 2 &&
+      ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF) ||
+       (b[0] != 0 && b[1] == 0) || (b[0] == 0 && b[1] != 0));
+}
+
 }  // namespace
 
 void startDumpReader(DumpReader& reader, platform::Handle handle) {
@@ -46,12 +62,15 @@ void startDumpReader(DumpReader& reader, platform::Handle handle) {
   reader.start = reader.end = 0;
   reader.atEnd = reader.failed = false;
   reader.number = 0;
+  reader.utf16 = false;
 }
 
 bool nextDumpLine(DumpReader& reader) {
   reader.length = 0;
   reader.tooLong = false;
   reader.folded = reader.foldedAt = 0;
+  reader.skipped = 0;
+  if (reader.number == 0) readStart(reader);
   bool any = false;
   // The head of the line, a byte at a time: an optional diff prefix, then
   // the offset's leading zeros, of which one is kept.
@@ -101,7 +120,9 @@ bool nextDumpLine(DumpReader& reader) {
 }
 
 std::size_t writtenColumn(const DumpReader& reader, std::size_t column) {
-  return column > reader.foldedAt + 1 ? column + reader.folded : column;
+  std::size_t written =
+      column > reader.foldedAt + 1 ? column + reader.folded : column;
+  return written + reader.skipped;
 }
 
 }  // namespace tavlorn

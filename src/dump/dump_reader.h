@@ -1,7 +1,9 @@
 // Reads a dump's lines from a file or a stream in bounded memory, however
 // long a line is: the run of zeros that fills a line's offset is kept as one
 // zero, since it tells nothing the parser needs, and a line longer than any
-// dump line otherwise is only reported.
+// dump line otherwise is only reported. A UTF-8 byte-order mark before the
+// first line (editors on Windows write one) is left out; a dump in UTF-16 is
+// told as such.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +42,8 @@ struct DumpReader {
   // Zeros of the offset left out after index `foldedAt` of the line.
   std::size_t folded = 0;
   std::size_t foldedAt = 0;
+  std::size_t skipped = 0;  // bytes of a byte-order mark before the line
+  bool utf16 = false;       // the dump starts as UTF-16 text does
 };
 
 // The column in the line as it was written of column `column` (from 1) of

@@ -292,6 +292,17 @@ void parseDumpLine(const char* text, std::size_t length, bool checkText,
   std::size_t afterPairs = readPairs(rest, line);
   readHexOnly(rest, afterPairs, line);
   readWithText(rest, checkText, replacement, line);
+  // A line that reads neither way because of a carriage return of its own
+  // (a line end written as CR CR LF) is told so, where the CR stands.
+  if (!line.hexOnly.valid && !line.withText.valid) {
+    const void* cr = std::memchr(text, '\r', length);
+    if (cr) {
+      std::size_t column =
+          static_cast<std::size_t>(static_cast<const char*>(cr) - text) + 1;
+      line.hexOnly.problem = line.withText.problem = LineProblem::strayReturn;
+      line.hexOnly.column = line.withText.column = column;
+    }
+  }
 }
 
 const char* lineProblemText(LineProblem problem) {
@@ -320,6 +331,8 @@ const char* lineProblemText(LineProblem problem) {
       return "control bytes shown by another character than before";
     case LineProblem::ambiguous:
       return "the character column can be read two ways";
+    case LineProblem::strayReturn:
+      return "a carriage return (CR) inside the line";
   }
   return "unknown problem";
 }

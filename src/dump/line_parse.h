@@ -30,6 +30,7 @@ enum class LineProblem {
   textMismatch,        // the character column does not show the pairs
   replacementDiffers,  // control bytes shown by another character than before
   ambiguous,           // two readings with the character column disagree
+  strayReturn,         // a carriage return inside the line
 };
 
 // One way of reading a line.

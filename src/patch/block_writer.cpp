@@ -6,6 +6,7 @@ namespace tavlorn {
 
 void startBlocks(WriteBlock& block, platform::Handle target) {
   block.target = target;
+  block.error = 0;
   block.used = block.lines = 0;
   block.linesWritten = 0;
 }
@@ -17,6 +18,7 @@ bool flushBlock(WriteBlock& block) {
   bool ok = done == block.used;
   std::size_t whole = block.lines;
   if (!ok) {
+    block.error = platform::lastError();
     // The last line ends at block.used, past done: the scan stops in time.
     whole = 0;
     while (block.lineEnds[whole] <= done) ++whole;

@@ -26,6 +26,7 @@ struct WriteBlock {
   std::uint64_t start = 0;
   std::uint64_t linesWritten = 0;  // whole lines written by earlier blocks
   std::uint64_t reached = 0;       // where a failed write stopped
+  int error = 0;                   // and the system's reason
 };
 
 // Starts writing into target, with no line written yet.
@@ -37,8 +38,8 @@ bool addToBlock(WriteBlock& block, std::uint64_t offset,
                 const unsigned char* bytes, std::size_t count);
 
 // Writes out what the block holds. On failure, block.reached is the offset
-// where the file's new bytes stop and block.linesWritten the lines it holds
-// whole.
+// where the file's new bytes stop, block.linesWritten the lines it holds
+// whole and block.error the system's reason.
 bool flushBlock(WriteBlock& block);
 
 }  // namespace tavlorn

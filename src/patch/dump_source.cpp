@@ -6,35 +6,52 @@ namespace tavlorn {
 
 namespace {
 
-// Copies standard input to a scratch file, through the look-back reader's
+DumpOpened failure(DumpOpen status) {
+  DumpOpened opened;
+  opened.status = status;
+  opened.error = platform::lastError();
+  return opened;
+}
+
+// Copies what `in` holds to a scratch file, through the look-back reader's
 // buffer, which is not in use yet.
-bool spool(platform::Handle in, DumpSource& source) {
-  if (!platform::createScratch(&source.handle)) return false;
+DumpOpened spool(platform::Handle in, DumpSource& source) {
+  if (!platform::createScratch(&source.handle))
+    return failure(DumpOpen::cannotSpool);
   unsigned char* block = source.again.buffer;
   std::uint64_t at = 0;
   for (;;) {
     long got = platform::readSome(in, block, sizeof source.again.buffer);
-    if (got < 0) return false;
-    if (got == 0) return true;
+    if (got < 0) return failure(DumpOpen::cannotRead);
+    if (got == 0) return DumpOpened();
     std::size_t n = static_cast<std::size_t>(got);
-    if (platform::writeAt(source.handle, block, n, at) != n) return false;
+    if (platform::writeAt(source.handle, block, n, at) != n)
+      return failure(DumpOpen::cannotSpool);
     at += n;
   }
 }
 
+// A file can be read again from where it starts.
+bool readsTwice(platform::Handle handle) {
+  std::uint64_t size;
+  return platform::sizeOf(handle, &size) &&
+         platform::seekFile(handle, 0, platform::SeekFrom::current) == 0;
+}
+
 }  // namespace
 
-bool openDumpSource(DumpSource& source, const char* name) {
-  if (std::strcmp(name, "-") != 0)
-    return platform::openForReading(name, &source.handle);
-  platform::Handle in = platform::standardInput();
-  if (in == platform::noHandle) return false;
-  // A file on standard input can be read again from where it starts.
-  std::uint64_t size;
-  if (platform::sizeOf(in, &size) &&
-      platform::seekFile(in, 0, platform::SeekFrom::current) == 0) {
+DumpOpened openDumpSource(DumpSource& source, const char* name) {
+  platform::Handle in = platform::noHandle;
+  if (std::strcmp(name, "-") != 0) {
+    if (!platform::openForReading(name, &in))
+      return failure(DumpOpen::cannotOpen);
+  } else {
+    in = platform::standardInput();
+    if (in == platform::noHandle) return failure(DumpOpen::cannotOpen);
+  }
+  if (readsTwice(in)) {
     source.handle = in;
-    return true;
+    return DumpOpened();
   }
   return spool(in, source);
 }

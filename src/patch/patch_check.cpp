@@ -73,9 +73,9 @@ void checkWrite(PatchCheck& check, const LineBytes& b, std::uint64_t n) {
   tally.writeBytes += b.count;
   if (check.stage && !check.trouble && !check.notHeld &&
       !addToBlock(*check.stage, b.offset, b.bytes, b.count)) {
+    // The staged file goes: say why FILE is not there, not how far it got.
     check.trouble = true;
-    reportWriteFailure(check.report, check.file.name, check.stage->reached,
-                       check.stage->linesWritten);
+    reportCreateFailure(check.report, check.file.name, check.stage->error);
   }
   if (end > tally.writeEnd) tally.writeEnd = end;
   if (check.file.exists && end > check.file.size && !tally.firstPastEnd)
@@ -171,7 +171,10 @@ void checkLines(PatchCheck& check) {
     }
     if (line.role == LineRole::write) {
       checkWrite(check, b, n);
-    } else if (!check.lines.options->check && !fileHolds(check.file, b)) {
+      continue;
+    }
+    ++check.tally.expectLines;
+    if (!check.lines.options->check && !fileHolds(check.file, b)) {
       reportNotHeld(check, n, "does not hold the bytes this line expects");
     }
   }
@@ -215,6 +218,11 @@ void checkSizes(PatchCheck& check) {
       reportTrouble(check, tally.firstPastEnd, 0, text.c_str());
     }
   }
+}
+
+bool asksNothing(const PatchTally& tally) {
+  return tally.writeLines == 0 && tally.expectLines == 0 && !tally.setsSize &&
+         !tally.expectsSize;
 }
 
 std::uint64_t finalSize(const PatchTally& tally, const PatchFile& file) {

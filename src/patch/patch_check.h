@@ -30,6 +30,7 @@ struct PatchFile {
 struct PatchTally {
   std::uint64_t writeEnd = 0;  // the end of the furthest writing line
   std::uint64_t writeLines = 0, writeBytes = 0;
+  std::uint64_t expectLines = 0;
   bool setsSize = false, expectsSize = false;
   std::uint64_t newSize = 0, oldSize = 0;
   std::uint64_t setSizeLine = 0, expectSizeLine = 0;
@@ -64,6 +65,9 @@ void reportChangedDump(PatchReport& report, const char* written);
 // What holds for the whole dump, once every line is read: the sizes and
 // the end of FILE.
 void checkSizes(PatchCheck& check);
+
+// True when the dump asks for nothing: no line writes or expects anything.
+bool asksNothing(const PatchTally& tally);
 
 // FILE's size once the dump is written.
 std::uint64_t finalSize(const PatchTally& tally, const PatchFile& file);

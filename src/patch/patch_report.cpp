@@ -5,6 +5,7 @@
 #include "io/channels.h"
 #include "io/number_text.h"
 #include "patch/patch_program.h"
+#include "platform/platform.h"
 
 namespace tavlorn {
 
@@ -49,14 +50,38 @@ void reportFile(PatchReport& report, const char* name, const char* text) {
   writeChar(err, '\n');
 }
 
+namespace {
+
+void reportWithCause(PatchReport& report, const char* file, std::string text,
+                     int error) {
+  if (error) text += std::string(": ") + platform::errorText(error);
+  reportFile(report, file, text.c_str());
+}
+
+}  // namespace
+
 void reportWriteFailure(PatchReport& report, const char* file,
-                        std::uint64_t reached, std::uint64_t lines) {
+                        std::uint64_t reached, std::uint64_t lines, int error) {
   char at[numberTextSize], count[numberTextSize];
   numberText(at, reached, true);
   numberText(count, lines, false);
-  std::string text = std::string("writing failed at offset ") + at + " after " +
-                     count + " lines";
-  reportFile(report, file, text.c_str());
+  reportWithCause(report, file,
+                  std::string("writing failed at offset ") + at + " after " +
+                      count + " lines",
+                  error);
+}
+
+void reportResizeFailure(PatchReport& report, const char* file,
+                         std::uint64_t size, int error) {
+  char bytes[numberTextSize];
+  numberText(bytes, size, false);
+  reportWithCause(report, file,
+                  std::string("cannot be resized to ") + bytes + " bytes",
+                  error);
+}
+
+void reportCreateFailure(PatchReport& report, const char* file, int error) {
+  reportWithCause(report, file, "cannot be created", error);
 }
 
 void reportFlushFailure(PatchReport& report, const char* file) {

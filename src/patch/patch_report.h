@@ -28,10 +28,18 @@ void reportLine(PatchReport& report, std::uint64_t line, std::size_t column,
 // A problem that belongs to no line.
 void reportFile(PatchReport& report, const char* name, const char* text);
 
-// "writing failed at offset X after N lines": the file's new bytes stop at
-// `reached`, and it holds `lines` of the dump's lines whole.
+// "writing failed at offset X after N lines: CAUSE": the file's new bytes
+// stop at `reached`, and it holds `lines` of the dump's lines whole; `error`
+// is the system's reason (0 for none known).
 void reportWriteFailure(PatchReport& report, const char* file,
-                        std::uint64_t reached, std::uint64_t lines);
+                        std::uint64_t reached, std::uint64_t lines, int error);
+
+// "cannot be resized to N bytes: CAUSE".
+void reportResizeFailure(PatchReport& report, const char* file,
+                         std::uint64_t size, int error);
+
+// "cannot be created: CAUSE", for a new FILE that is not there after all.
+void reportCreateFailure(PatchReport& report, const char* file, int error);
 
 // The bytes went out but may not have reached the disk.
 void reportFlushFailure(PatchReport& report, const char* file);

@@ -1,5 +1,7 @@
 #include "patch/patch_run.h"
 
+#include <string>
+
 #include "patch/block_writer.h"
 #include "patch/dump_lines.h"
 #include "patch/patch_check.h"
@@ -37,12 +39,15 @@ bool openPatchFile(PatchFile& file, const PatchOptions& options,
   file.name = options.file;
   bool writes = !options.check && !options.dryRun;
   file.writable = writes && platform::openForUpdate(options.file, &file.handle);
-  file.exists =
-      (file.writable || platform::openForReading(options.file, &file.handle)) &&
-      platform::sizeOf(file.handle, &file.size) &&
-      platform::identityOf(file.handle, &file.id);
+  bool opened =
+      file.writable || platform::openForReading(options.file, &file.handle);
+  int error = opened ? 0 : platform::lastError();
+  file.exists = opened && platform::sizeOf(file.handle, &file.size) &&
+                platform::identityOf(file.handle, &file.id);
   if (!file.exists && platform::pathExists(options.file)) {
-    reportFile(report, options.file, "is not a file that can be read");
+    std::string text = "is not a file that can be read";
+    if (error) text += std::string(": ") + platform::errorText(error);
+    reportFile(report, options.file, text.c_str());
     return false;
   }
   if (!file.exists && options.check) {
@@ -50,6 +55,29 @@ bool openPatchFile(PatchFile& file, const PatchOptions& options,
     return false;
   }
   return true;
+}
+
+// The message for a dump that cannot be read; false then.
+bool reportDumpOpen(const DumpOpened& opened, PatchReport& report) {
+  std::string text;
+  switch (opened.status) {
+    case DumpOpen::done:
+      return true;
+    case DumpOpen::cannotOpen:
+      text = "cannot be read";
+      break;
+    case DumpOpen::cannotRead:
+      text = "cannot be read to its end";
+      break;
+    case DumpOpen::cannotSpool:
+      text = std::string("cannot be copied to a scratch file in ") +
+             platform::scratchFolder();
+      break;
+  }
+  if (opened.error)
+    text += std::string(": ") + platform::errorText(opened.error);
+  reportFile(report, report.dumpName, text.c_str());
+  return false;
 }
 
 // The large parts of a run, kept out of the stack.
@@ -67,10 +95,8 @@ PatchExit runPatch(const PatchOptions& options) {
   lines.options = &options;
   PatchReport report;
   report.dumpName = options.dump;
-  if (!openDumpSource(lines.source, options.dump)) {
-    reportFile(report, options.dump, "cannot be read");
+  if (!reportDumpOpen(openDumpSource(lines.source, options.dump), report))
     return PatchExit::trouble;
-  }
   PatchFile file;
   if (!openPatchFile(file, options, report)) return PatchExit::trouble;
   platform::FileId dumpId;
@@ -84,6 +110,11 @@ PatchExit runPatch(const PatchOptions& options) {
   // Pass 1.
   if (!rewindDumpSource(lines.source)) return PatchExit::trouble;
   settleReading(lines);
+  if (lines.source.reader.utf16) {
+    reportFile(report, report.dumpName,
+               "is UTF-16 text; save it as UTF-8 or ASCII");
+    return PatchExit::trouble;
+  }
   if (lines.reading.ambiguousLine) {
     reportLine(report, lines.reading.ambiguousLine, 0,
                "reads with and without the character column, as other bytes:",
@@ -109,6 +140,12 @@ PatchExit runPatch(const PatchOptions& options) {
   if (check.trouble || check.notHeld) {
     dropStage(stage);
     return check.trouble ? PatchExit::trouble : PatchExit::notHeld;
+  }
+  if (asksNothing(check.tally)) {
+    // Nothing to write or to hold: FILE stays as it is, or is not made.
+    dropStage(stage);
+    reportFile(report, report.dumpName, "no dump lines; nothing to do");
+    return PatchExit::done;
   }
   if (options.check) return PatchExit::done;
   std::uint64_t size = finalSize(check.tally, file);

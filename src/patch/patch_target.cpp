@@ -1,5 +1,7 @@
 #include "patch/patch_target.h"
 
+#include "patch/staged_name.h"
+
 namespace tavlorn {
 
 namespace {
@@ -23,7 +25,8 @@ bool writeLines(DumpLines& lines, WriteBlock& block, const char* file,
     if (line.role != LineRole::write) continue;
     LineBytes b = readLineBytes(lines, reader, line);
     if (!addToBlock(block, b.offset, b.bytes, b.count)) {
-      reportWriteFailure(report, file, block.reached, block.linesWritten);
+      reportWriteFailure(report, file, block.reached, block.linesWritten,
+                         block.error);
       return false;
     }
   }
@@ -33,11 +36,12 @@ bool writeLines(DumpLines& lines, WriteBlock& block, const char* file,
     // before it are written.
     flushBlock(block);
     reportChangedDump(report, "writing stopped");
-    reportWriteFailure(report, file, block.start, block.linesWritten);
+    reportWriteFailure(report, file, block.start, block.linesWritten, 0);
     return false;
   }
   if (!flushBlock(block)) {
-    reportWriteFailure(report, file, block.reached, block.linesWritten);
+    reportWriteFailure(report, file, block.reached, block.linesWritten,
+                       block.error);
     return false;
   }
   if (!platform::flushToDisk(block.target)) {
@@ -51,16 +55,19 @@ bool writeLines(DumpLines& lines, WriteBlock& block, const char* file,
 
 bool openStage(Stage& stage, WriteBlock& block, const char* file,
                PatchReport& report) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    stage.name =
-        std::string(file) + ".tavlorn-patch-" + std::to_string(attempt);
+  int error = 0;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    stage.name = stagedName(file, attempt);
     if (platform::createNew(stage.name.c_str(), &stage.handle)) {
       startBlocks(block, stage.handle);
       return true;
     }
+    // Only a name in use is worth another try.
+    error = platform::lastError();
+    if (!platform::pathExists(stage.name.c_str())) break;
   }
   stage.handle = platform::noHandle;
-  reportFile(report, file, "cannot be created");
+  reportCreateFailure(report, file, error);
   return false;
 }
 
@@ -74,9 +81,9 @@ void dropStage(Stage& stage) {
 bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
                  const char* file, PatchReport& report) {
   bool ok = flushBlock(block);
-  if (!ok) reportWriteFailure(report, file, block.reached, block.linesWritten);
+  if (!ok) reportCreateFailure(report, file, block.error);
   if (ok && !platform::resizeFile(stage.handle, size)) {
-    reportWriteFailure(report, file, size, block.linesWritten);
+    reportCreateFailure(report, file, platform::lastError());
     ok = false;
   }
   if (ok && !platform::flushToDisk(stage.handle)) {
@@ -95,7 +102,7 @@ bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
         ok = false;
         break;
       case platform::RenameResult::failed:
-        reportFile(report, file, "cannot be created");
+        reportCreateFailure(report, file, platform::lastError());
         ok = false;
         break;
     }
@@ -129,7 +136,7 @@ bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
   platform::Handle target = file.handle;
   file.handle = platform::noHandle;
   bool ok = size == file.size || platform::resizeFile(target, size);
-  if (!ok) reportWriteFailure(report, file.name, size, 0);
+  if (!ok) reportResizeFailure(report, file.name, size, platform::lastError());
   startBlocks(block, target);
   ok = ok && writeLines(lines, block, file.name, report);
   return platform::closeFile(target) && ok;

@@ -34,7 +34,8 @@ Handle standardError();
 
 // Opens an existing file for reading only, untranslated, sharing it with other
 // readers and writers. Fails for anything that is not readable as a file
-// (missing, a directory, no permission).
+// (missing, a directory, no permission); lastError() then tells the system's
+// reason, or is 0 for something that is not a file (a folder).
 bool openForReading(const char* path, Handle* handle);
 
 // Creates or truncates a file for writing only, as a text destination, sharing

@@ -38,6 +38,8 @@ bool openExisting(const char* path, int access, bool regularOnly,
                  (regularOnly ? !S_ISREG(info.st_mode) : S_ISDIR(info.st_mode));
   if (refused) {
     close(fd);
+    // No system error: the path names something that is not a file.
+    errno = 0;
     return false;
   }
   int flags = fcntl(fd, F_GETFL);
@@ -166,6 +168,11 @@ std::size_t writeAt(Handle handle, const void* data, std::size_t n,
 }
 
 bool resizeFile(Handle handle, std::uint64_t size) {
+  // Past the largest offset the system can name, no file can be that long.
+  if (size > static_cast<std::uint64_t>(INT64_MAX)) {
+    errno = EFBIG;
+    return false;
+  }
   return ftruncate(static_cast<int>(handle), static_cast<off_t>(size)) == 0;
 }
 

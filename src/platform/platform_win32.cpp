@@ -58,7 +58,13 @@ Handle standardError() { return standardHandle(STD_ERROR_HANDLE); }
 
 bool openForReading(const char* path, Handle* handle) {
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
-  return openShared(path, GENERIC_READ, OPEN_EXISTING, handle);
+  if (openShared(path, GENERIC_READ, OPEN_EXISTING, handle)) return true;
+  DWORD attributes = GetFileAttributesA(path);
+  // No system error: the path names something that is not a file.
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    SetLastError(0);
+  return false;
 }
 
 bool createForWriting(const char* path, Handle* handle) {

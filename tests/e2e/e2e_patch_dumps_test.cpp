@@ -260,14 +260,29 @@ TEST_F(PatchDump, TextsWriteOrAreRefused) {
        "",
        "tavlorn-patch: d.txt:1: reaches past the end of f.bin (--grow lets "
        "it grow)\n"},
-      // A size no file can take: the offset in the message is upper case.
-      {"HexInMessageIsUpperCase",
+      // Sizes no file can take: said as such, with the system's reason.
+      {"SizeLargerThanAnyFile",
+       {},
+       "+size 9223372036854775807\n",
+       2,
+       "",
+       "tavlorn-patch: f.bin: cannot be resized to 9223372036854775807 "
+       "bytes: " +
+           std::string(platformWord() == "Win32"
+                           ? "There is not enough space on the disk"
+                           : "File too large") +
+           "\n"},
+      {"SizeNoFileCanTake",
        {},
        "+size 12379813738877118345\n",
        2,
        "",
-       "tavlorn-patch: f.bin: writing failed at offset 0xABCDEF0123456789 "
-       "after 0 lines\n"},
+       "tavlorn-patch: f.bin: cannot be resized to 12379813738877118345 "
+       "bytes: " +
+           std::string(platformWord() == "Win32"
+                           ? "There is not enough space on the disk"
+                           : "File too large") +
+           "\n"},
 
       // One replacement character per dump.
       {"TwoReplacementCharacters",

@@ -194,12 +194,14 @@ TEST_F(PatchFileFolder, NewFileAndItsStagedFile) {
        "tavlorn-patch: d.txt:1: w/f.bin does not hold the bytes this line "
        "expects\n",
        {}},
+      // The link leads nowhere; the message says so in the system's words.
       {"DanglingLink",
        Before::danglingLink,
        line,
        022,
        2,
-       unreadable,
+       "tavlorn-patch: w/f.bin: is not a file that can be read: No such file "
+       "or directory\n",
        {"f.bin -> nowhere.bin"}},
       {"Fifo", Before::fifo, line, 022, 2, unreadable, {"f.bin fifo"}},
       {"Folder", Before::folder, line, 022, 2, unreadable, {"f.bin/"}},
@@ -302,11 +304,18 @@ TEST_F(PatchFileFailure, FullDiskCountsTheWholeLines) {
       std::vector<std::string> names = listing(disk, false);
       umount2(disk.c_str(), MNT_DETACH);
 
+      // A new file is not there after all: no offset to tell.
       char said[160];
-      std::snprintf(said, sizeof said,
-                    "tavlorn-patch: disk/%s: writing failed at offset 0x%zX "
-                    "after %s lines\n",
-                    inPlace ? "f.bin" : "n.bin", diskBytes, c.lines);
+      if (inPlace) {
+        std::snprintf(said, sizeof said,
+                      "tavlorn-patch: disk/f.bin: writing failed at offset "
+                      "0x%zX after %s lines: No space left on device\n",
+                      diskBytes, c.lines);
+      } else {
+        std::snprintf(said, sizeof said,
+                      "tavlorn-patch: disk/n.bin: cannot be created: No space "
+                      "left on device\n");
+      }
       EXPECT_EQ(result.exitCode, 2) << label;
       EXPECT_EQ(result.err, said) << label;
       EXPECT_EQ(result.out, "") << label;

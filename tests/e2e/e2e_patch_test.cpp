@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -396,9 +397,14 @@ TEST_F(Patch, FullDiskTellsHowFarTheWriteGot) {
   char said[128];
   std::snprintf(said, sizeof said,
                 "tavlorn-patch: disk/f.bin: writing failed at offset 0x%lX "
-                "after %lu lines\n",
+                "after %lu lines: ",
                 reached, lines);
-  EXPECT_EQ(result.err, withLineEnds(said));
+  // The cause in the system's words; Windows has its own.
+  if (platformWord() == "Win32") {
+    EXPECT_EQ(result.err.substr(0, std::strlen(said)), said);
+  } else {
+    EXPECT_EQ(result.err, std::string(said) + "No space left on device\n");
+  }
   // 65,536 bytes fit (under an emulator, what its own files leave); the lines
   // end at 0xA + 16k, so those ending by the offset reached are whole.
   if (!underLauncher()) {
