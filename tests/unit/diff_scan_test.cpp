@@ -169,6 +169,20 @@ TEST(DiffScan, ChangedLinesAtTheBlockEdges) {
         ++found.back().second;
       else
         found.push_back({line, line + 1});
+      // The stretch read last is whole lines, as many as fit in a block
+      // unless the shared part ends first, so that a line is served from it
+      // whenever it lies in it.
+      if (scan.cacheEnd > scan.cacheStart) {
+        std::uint64_t common =
+            c.beforeSize < c.afterSize ? c.beforeSize : c.afterSize;
+        std::uint64_t n = scan.cacheEnd - scan.cacheStart;
+        EXPECT_EQ(scan.cacheStart % c.width, 0u) << c.name;
+        EXPECT_LE(n, diffBlockBytes) << c.name;
+        if (scan.cacheEnd < common) {
+          EXPECT_EQ(n % c.width, 0u) << c.name;
+          EXPECT_GT(n + c.width, diffBlockBytes) << c.name;
+        }
+      }
       // The lines around the first few found, from both files.
       if (checked++ < 8) {
         for (std::uint64_t index = line ? line - 1 : 0; index <= line + 1;
