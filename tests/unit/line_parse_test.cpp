@@ -7,6 +7,7 @@
 
 #include "dump/line_format.h"
 #include "support/sample_bytes.h"
+#include "version.h"
 
 namespace tavlorn {
 namespace {
@@ -161,8 +162,10 @@ TEST(ParseDumpLine, Problems) {
       {"hello", LineProblem::notADumpLine, 1},
       {"00000000 41 A", LineProblem::noSeparator, 9},
       {"00000000h:41", LineProblem::noSeparator, 9},
-      {"Tavlorn Version 1.0.1", LineProblem::banner, 1},
-      {"Copyright (c) 2026 The Tavlorn developers. MIT License.",
+      {TAVLORN_PRODUCT_NAME " Version " TAVLORN_VERSION_TEXT,
+       LineProblem::banner, 1},
+      {"Copyright (c) 2026 The " TAVLORN_PRODUCT_NAME
+       " developers. MIT License.",
        LineProblem::banner, 1},
       {"00000000h: 44 6G 61 74 Data", LineProblem::notAHexPair, 15},
       {"00000000h: 44 61 74 6", LineProblem::cutShort, 21},

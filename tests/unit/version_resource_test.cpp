@@ -43,7 +43,7 @@ TEST(VersionResource, NamesTheProductAndItsVersion) {
     ASSERT_GT(size, 0u) << program.path;
     std::vector<char> info(size);
     ASSERT_TRUE(GetFileVersionInfoA(program.path, 0, size, info.data()));
-    EXPECT_EQ(versionString(info, "ProductName"), "Tavlorn");
+    EXPECT_EQ(versionString(info, "ProductName"), TAVLORN_PRODUCT_NAME);
     EXPECT_EQ(versionString(info, "ProductVersion"), TAVLORN_VERSION_TEXT);
     EXPECT_EQ(versionString(info, "FileVersion"), TAVLORN_VERSION_TEXT);
     EXPECT_EQ(versionString(info, "FileDescription"), program.description);
@@ -51,7 +51,8 @@ TEST(VersionResource, NamesTheProductAndItsVersion) {
     EXPECT_EQ(versionString(info, "OriginalFilename"),
               std::string(program.name) + ".exe");
     EXPECT_EQ(versionString(info, "LegalCopyright"),
-              "Copyright (c) 2026 The Tavlorn developers. MIT License.");
+              "Copyright (c) 2026 The " TAVLORN_PRODUCT_NAME
+              " developers. MIT License.");
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
