@@ -115,6 +115,10 @@ bool nextDumpLine(DumpReader& reader) {
   if (reader.length > 0 && reader.line[reader.length - 1] == '\r' &&
       !reader.tooLong)
     --reader.length;
+  if (reader.length > maxDumpLine) {
+    reader.tooLong = true;
+    reader.length = maxDumpLine;
+  }
   ++reader.number;
   return true;
 }

@@ -35,7 +35,8 @@ struct DumpReader {
   bool atEnd = false;
   bool failed = false;  // a read failed: the dump is not whole
   // The current line, without its line end; CR LF counts as a line end.
-  char line[maxDumpLine];
+  // One more byte than a kept line, for the CR of a line of the longest.
+  char line[maxDumpLine + 1];
   std::size_t length = 0;
   std::uint64_t number = 0;  // from 1
   bool tooLong = false;      // the line did not fit: its text is cut

@@ -137,6 +137,8 @@ TEST(DumpReader, LineTooLong) {
   const Case cases[] = {
     {"longest, LF",          most,                 "\n",   false},
     {"one less, CR LF",      most.substr(1),       "\r\n", false},
+    {"longest, CR LF",       most,                 "\r\n", false},
+    {"one more, CR LF",      most + "B",           "\r\n", true},
     {"one more, LF",         most + "B",           "\n",   true},
     {"far more, CR LF",      most + most + most,   "\r\n", true},
     {"folded zeros fit",     zeros + most.substr(1), "\n", false},
