@@ -43,7 +43,7 @@ bool readsTwice(platform::Handle handle) {
 DumpOpened openDumpSource(DumpSource& source, const char* name) {
   platform::Handle in = platform::noHandle;
   if (std::strcmp(name, "-") != 0) {
-    if (!platform::openForReading(name, &in))
+    if (!platform::openForStreaming(name, &in))
       return failure(DumpOpen::cannotOpen);
   } else {
     in = platform::standardInput();

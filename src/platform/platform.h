@@ -38,6 +38,11 @@ Handle standardError();
 // reason, or is 0 for something that is not a file (a folder).
 bool openForReading(const char* path, Handle* handle);
 
+// Opens an existing file or stream for reading to its end, untranslated:
+// anything but a folder. Unlike openForReading, a FIFO is opened as a reader
+// of a pipe is, waiting for its writer.
+bool openForStreaming(const char* path, Handle* handle);
+
 // Creates or truncates a file for writing only, as a text destination, sharing
 // it with other readers and writers; a new file is readable and writable by
 // its owner.

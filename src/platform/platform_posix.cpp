@@ -68,6 +68,19 @@ bool openForReading(const char* path, Handle* handle) {
   return openExisting(path, O_RDONLY, false, handle);
 }
 
+bool openForStreaming(const char* path, Handle* handle) {
+  int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    errno = 0;
+    return false;
+  }
+  *handle = fd;
+  return true;
+}
+
 bool createForWriting(const char* path, Handle* handle) {
   int fd =
       open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);

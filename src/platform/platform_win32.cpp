@@ -67,6 +67,10 @@ bool openForReading(const char* path, Handle* handle) {
   return false;
 }
 
+bool openForStreaming(const char* path, Handle* handle) {
+  return openForReading(path, handle);
+}
+
 bool createForWriting(const char* path, Handle* handle) {
   return openShared(path, GENERIC_WRITE, CREATE_ALWAYS, handle);
 }

@@ -2,11 +2,14 @@
 // column looks like pairs, dumps that change between the passes, files
 // swapped under the run, and the other ways a patch could write what it did
 // not check.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/fixtures.h"
@@ -229,6 +232,148 @@ TEST_F(PatchHostile, ChangesBetweenThePasses) {
 #else
   GTEST_SKIP() << "no preloaded shim on this platform";
 #endif
+}
+
+// Dumps that say what is wrong with them as a whole, or that ask nothing.
+TEST_F(PatchHostile, DumpsAsAWhole) {
+  struct Row {
+    const char* name;
+    std::string dump;
+    int code;
+    std::string err;
+    std::string after;  // f.bin's bytes after
+  };
+  const std::string ex = exampleBytes();
+  const Row rows[] = {
+      // Editors on Windows put a byte-order mark first; columns still count
+      // it, as it stands in the file.
+      {"ByteOrderMark",
+       "\xEF\xBB\xBF"
+       "00000000h: 58 X\n",
+       0, "", "X" + ex.substr(1)},
+      {"ByteOrderMarkAndABadPair",
+       "\xEF\xBB\xBF"
+       "00000000h: 5G X\n",
+       2, "tavlorn-patch: d.txt:1:15: not a hex pair\n", ex},
+      {"Utf16",
+       std::string("\xFF\xFE"
+                   "0\0"
+                   "0\0",
+                   6),
+       2, "tavlorn-patch: d.txt: is UTF-16 text; save it as UTF-8 or ASCII\n",
+       ex},
+      {"Utf16WithoutMark",
+       std::string("0\0"
+                   "0\0"
+                   "h\0",
+                   6),
+       2, "tavlorn-patch: d.txt: is UTF-16 text; save it as UTF-8 or ASCII\n",
+       ex},
+      {"StrayCarriageReturn", "00000000h: 58 X\r\r\n", 2,
+       "tavlorn-patch: d.txt:1:16: a carriage return (CR) inside the line\n",
+       ex},
+      {"OnlyComments", "# tavlorn-diff a b\n\n   \n", 0,
+       "tavlorn-patch: d.txt: no dump lines; nothing to do\n", ex},
+      {"Empty", "", 0, "tavlorn-patch: d.txt: no dump lines; nothing to do\n",
+       ex},
+  };
+  for (const Row& r : rows) {
+    writeFile(path("f.bin"), ex);
+    ageFile("f.bin");
+    writeFile(path("d.txt"), r.dump);
+    RunResult result = patch({"f.bin", "d.txt"});
+    EXPECT_EQ(result.exitCode, r.code) << r.name;
+    EXPECT_EQ(result.err, withLineEnds(r.err)) << r.name;
+    EXPECT_EQ(readFile(path("f.bin")), r.after) << r.name;
+    if (r.after == ex) {
+      EXPECT_EQ(modified("f.bin"), agedTime) << r.name;
+    }
+    // A new FILE is not made from a dump that asks nothing.
+    if (r.code == 0 && r.after == ex) {
+      RunResult none = patch({"new.bin", "d.txt"});
+      EXPECT_EQ(none.exitCode, 0) << r.name;
+      EXPECT_FALSE(fileExists(path("new.bin"))) << r.name;
+      EXPECT_TRUE(fileExists(path("d.txt"))) << r.name;
+    }
+  }
+}
+
+// A dump that cannot be read, or not copied where it must be, names itself
+// and the cause; one that cannot be read twice by name is copied first.
+TEST_F(PatchHostile, DumpsThatMustBeCopiedOrCannotBeRead) {
+  const std::string dump = "00000000h: 58 59 XY\n";
+  writeFile(path("f.bin"), "ABCD");
+  RunResult missing = patch({"f.bin", "none.txt"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_EQ(missing.err,
+            withLineEnds("tavlorn-patch: none.txt: cannot be read: " +
+                         std::string(platformWord() == "Win32"
+                                         ? "The system cannot find the file "
+                                           "specified"
+                                         : "No such file or directory") +
+                         "\n"));
+  if (underLauncher()) return;  // the rest needs this platform's own streams
+
+  // Standard input from a pipe, named as /dev/stdin.
+  options_.stdinFromPipe = true;
+  options_.stdinText = dump;
+  RunResult named = patch({"f.bin", "/dev/stdin"});
+  EXPECT_EQ(named.exitCode, 0) << named.err;
+  EXPECT_EQ(readFile(path("f.bin")), "XYCD");
+
+  // A scratch folder that does not exist.
+  writeFile(path("f.bin"), "ABCD");
+  options_.environment = {"TMPDIR=" + path("gone")};
+  RunResult noFolder = patch({"f.bin"});
+  EXPECT_EQ(noFolder.exitCode, 2);
+  EXPECT_EQ(noFolder.err,
+            "tavlorn-patch: -: cannot be copied to a scratch "
+            "file in " +
+                path("gone") + ": No such file or directory\n");
+  EXPECT_EQ(readFile(path("f.bin")), "ABCD");
+  options_.environment.clear();
+  options_.stdinFromPipe = false;
+
+  // A FIFO, read as its writer writes it.
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  std::thread writer([&] {
+    int fd = open(path("fifo").c_str(), O_WRONLY);
+    if (fd < 0) return;
+    ssize_t done = write(fd, dump.data(), dump.size());
+    (void)done;
+    close(fd);
+  });
+  RunResult fifo = patch({"f.bin", "fifo"});
+  writer.join();
+  EXPECT_EQ(fifo.exitCode, 0) << fifo.err;
+  EXPECT_EQ(readFile(path("f.bin")), "XYCD");
+
+  // Denied and missing read differently.
+  writeFile(path("denied.txt"), dump);
+  ASSERT_EQ(chmod(path("denied.txt").c_str(), 0), 0);
+  options_.unprivileged = true;
+  RunResult denied = patch({path("f.bin"), path("denied.txt")});
+  EXPECT_EQ(denied.exitCode, 2);
+  EXPECT_EQ(denied.err, "tavlorn-patch: " + path("denied.txt") +
+                            ": cannot be read: Permission denied\n");
+}
+
+// A FILE whose name is near the name limit: the staged name is cut to fit,
+// and the FILE is made.
+TEST_F(PatchHostile, LongFileNames) {
+  writeFile(path("d.txt"), "00000000h: 58 X\n");
+  for (std::size_t length : {200u, 240u, 255u}) {
+    std::string name(length, 'n');
+    // A name of characters of two bytes each, cut at a character boundary.
+    std::string wide;
+    while (wide.size() + 2 <= length) wide += "\xC3\xA9";
+    for (const std::string& file : {name, wide}) {
+      RunResult r = patch({file, "d.txt"});
+      EXPECT_EQ(r.exitCode, 0) << length << r.err;
+      EXPECT_EQ(readFile(path(file)), "X") << length;
+      removeTree(path(file));
+    }
+  }
 }
 
 }  // namespace
