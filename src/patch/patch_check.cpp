@@ -27,21 +27,18 @@ bool fileHolds(const PatchFile& file, const LineBytes& b) {
          std::memcmp(held, b.bytes, b.count) == 0;
 }
 
-// Claims the range line n writes; false when bytes of it are written
-// already. Lines out of order are checked against the lines before them,
-// read again.
-bool claim(PatchCheck& check, std::uint64_t start, std::uint64_t end,
+// Claims the range line n writes. At the first line out of order the lines
+// before it are read again to be kept too; bytes written twice are found
+// once every line is read (reportOverlaps).
+void claim(PatchCheck& check, std::uint64_t start, std::uint64_t end,
            std::uint64_t n) {
-  RangeAdd added = addRange(check.ranges, start, end);
-  if (added == RangeAdd::outOfOrder) {
-    WrittenRanges& ranges = check.ranges;
-    visitWrites(check.lines, n, [&ranges](const LineBytes& b, std::uint64_t) {
-      replayRange(ranges, b.offset, b.offset + b.count);
-      return true;
-    });
-    added = addRange(check.ranges, start, end);
-  }
-  return added == RangeAdd::added;
+  if (addRange(check.ranges, start, end, n) == RangeAdd::added) return;
+  WrittenRanges& ranges = check.ranges;
+  visitWrites(check.lines, n, [&ranges](const LineBytes& b, std::uint64_t m) {
+    replayRange(ranges, b.offset, b.offset + b.count, m);
+    return true;
+  });
+  addRange(check.ranges, start, end, n);
 }
 
 // The first writing line before `before` whose bytes meet [start, end).
@@ -62,13 +59,7 @@ void checkWrite(PatchCheck& check, const LineBytes& b, std::uint64_t n) {
     reportTrouble(check, n, 0, "the line reaches past offset 2^64 - 1");
     return;
   }
-  if (b.count > 0 && !claim(check, b.offset, end, n)) {
-    char other[numberTextSize];
-    numberText(other, earlierWriter(check.lines, n, b.offset, end), false);
-    std::string detail = std::string("(so does line ") + other + ")";
-    reportTrouble(check, n, 0, "writes bytes that another line writes too",
-                  detail.c_str());
-  }
+  if (b.count > 0) claim(check, b.offset, end, n);
   ++tally.writeLines;
   tally.writeBytes += b.count;
   if (check.stage && !check.trouble && !check.notHeld &&
@@ -125,6 +116,31 @@ void reportInvalid(PatchCheck& check, const PatchLine& line, const LineBytes& b,
                 detail.c_str());
 }
 
+// The lines that write bytes an earlier line writes too, the first of them
+// with the earlier line, read again.
+void reportOverlaps(PatchCheck& check) {
+  Overlaps overlaps;
+  if (!findOverlaps(check.ranges, overlaps)) {
+    std::string text = "cannot be checked: no room for a scratch file";
+    if (check.ranges.error)
+      text += std::string(": ") + platform::errorText(check.ranges.error);
+    reportFile(check.report, check.report.dumpName, text.c_str());
+    check.trouble = true;
+    return;
+  }
+  for (std::size_t i = 0; i < overlaps.kept; ++i) {
+    const RangeRecord& r = overlaps.first[i];
+    char other[numberTextSize];
+    numberText(other, earlierWriter(check.lines, r.line, r.start, r.end),
+               false);
+    std::string detail = std::string("(so does line ") + other + ")";
+    reportTrouble(check, r.line, 0, "writes bytes that another line writes too",
+                  detail.c_str());
+  }
+  countHidden(check.report, overlaps.count - overlaps.kept);
+  if (overlaps.count > 0) check.trouble = true;
+}
+
 }  // namespace
 
 void reportTrouble(PatchCheck& check, std::uint64_t line, std::size_t column,
@@ -179,6 +195,7 @@ void checkLines(PatchCheck& check) {
     }
   }
   reader.watch = nullptr;
+  reportOverlaps(check);
   if (reader.failed)
     reportFile(check.report, check.report.dumpName,
                "cannot be read to its end");

@@ -89,6 +89,8 @@ void reportFlushFailure(PatchReport& report, const char* file) {
              "flushing to the disk failed; the data may not be all there");
 }
 
+void countHidden(PatchReport& report, std::uint64_t n) { report.hidden += n; }
+
 void finishReport(const PatchReport& report) {
   if (report.hidden == 0) return;
   writeMessageStart(patchProgram);

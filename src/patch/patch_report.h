@@ -15,7 +15,7 @@ namespace tavlorn {
 struct PatchReport {
   const char* dumpName = "-";
   unsigned shown = 0;
-  unsigned hidden = 0;
+  std::uint64_t hidden = 0;
 };
 
 constexpr unsigned maxShownProblems = 20;
@@ -43,6 +43,9 @@ void reportCreateFailure(PatchReport& report, const char* file, int error);
 
 // The bytes went out but may not have reached the disk.
 void reportFlushFailure(PatchReport& report, const char* file);
+
+// Counts n problems as found but not shown.
+void countHidden(PatchReport& report, std::uint64_t n);
 
 // Writes the count of problems not shown, if any.
 void finishReport(const PatchReport& report);

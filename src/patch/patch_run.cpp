@@ -14,10 +14,14 @@ namespace tavlorn {
 
 namespace {
 
+void listOne(void*, std::uint64_t start, std::uint64_t end) {
+  listRange(start, end);
+}
+
 // The ranges the lines write, merged where they meet, in order of offset.
-void listRanges(DumpLines& lines, const WrittenRanges& ranges) {
+void listRanges(DumpLines& lines, WrittenRanges& ranges) {
   if (!ranges.inOrder) {
-    for (const auto& range : ranges.map) listRange(range.first, range.second);
+    visitMerged(ranges, listOne, nullptr);
     return;
   }
   std::uint64_t start = 0, end = 0;
