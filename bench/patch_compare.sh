@@ -99,4 +99,50 @@ open('new16.bin', 'wb').write(b)"
   echo "Peak memory (KiB): tavlorn-patch applying a diff of 524,288 separate lines" \
        "$(/usr/bin/time -f %M "$patcher" old16.bin d16.txt 2>&1 | tail -1)"
   cmp old16.bin new16.bin
+
+  # Lines out of order: the check of bytes written twice keeps sorted runs
+  # in a scratch file. A dump with every line twice (refused, each doubled
+  # line reported or counted), 2 M separate lines in reverse, the reversed
+  # diff, and the 16 MiB dump shuffled.
+  head -c $((1 << 20)) in64.bin > in1.bin
+  head -c $((1 << 19)) in64.bin > half.bin
+  "$tool" -nl in1.bin > d1.txt
+  "$tool" -nl half.bin > dh.txt
+  cat dh.txt dh.txt > twice32k.txt
+  cat d1.txt d1.txt > twice64k.txt
+  head -c $((64 << 20)) /dev/zero > zero64.bin
+  python3 - <<'PY'
+import random
+with open("d16.txt", encoding="latin-1", newline="") as f:
+    lines = f.readlines()
+head, body = lines[:3], lines[3:]
+pairs = [body[i:i + 2] for i in range(0, len(body), 2)]
+with open("d16rev.txt", "w", encoding="latin-1", newline="") as f:
+    f.writelines(head)
+    for p in reversed(pairs):
+        f.writelines(p)
+with open("t64.txt", encoding="latin-1", newline="") as f:
+    full = f.readlines()
+# Every other line of the 64 MiB dump, 2 M lines apart, in reverse.
+with open("rev2m.txt", "w", encoding="latin-1", newline="") as f:
+    f.writelines(reversed(full[::2]))
+sixteen = full[: len(full) // 4]
+random.Random(3).shuffle(sixteen)
+with open("shuffled16.txt", "w", encoding="latin-1", newline="") as f:
+    f.writelines(sixteen)
+PY
+  echo
+  echo "| out of order | seconds | peak KiB | exit |"
+  echo "|---|---|---|---|"
+  run() {
+    local label=$1; shift
+    /usr/bin/time -f "%e %M" -o tm.txt "$@" >/dev/null 2>&1 && code=0 || code=$?
+    read -r secs kib < <(tail -1 tm.txt)
+    echo "| $label | $secs | $kib | $code |"
+  }
+  run "every line twice, 32,768 lines" "$patcher" in1.bin twice32k.txt
+  run "every line twice, 65,536 lines" "$patcher" in1.bin twice64k.txt
+  run "2,097,152 separate lines in reverse" "$patcher" zero64.bin rev2m.txt
+  run "the 524,288-line diff in reverse, undone" "$patcher" -R new16.bin d16rev.txt
+  run "a 16 MiB dump shuffled" "$patcher" --grow zero64.bin shuffled16.txt
 fi

@@ -136,9 +136,9 @@ struct ColumnFit {
 // Tries n bytes and the character column after them at each alignment. A
 // column shorter than n is one an editor took trailing blanks from, so it
 // never fits a line that still ends with a blank.
-ColumnFit fitColumn(const Rest& rest, std::size_t n, const char* known,
-                    const ParsedLine& line) {
-  ColumnFit fit;
+void fitColumn(const Rest& rest, std::size_t n, const char* known,
+               const ParsedLine& line, ColumnFit& fit) {
+  fit.shape = fit.shows = false;
   fit.from = 3 * n < rest.length ? 3 * n : rest.length;
   fit.length = rest.length - fit.from;
   const char* t = rest.text + fit.from;
@@ -157,17 +157,16 @@ ColumnFit fitColumn(const Rest& rest, std::size_t n, const char* known,
     std::size_t i = 0;
     while (i < n && shows(line.bytes[i], i < shown ? t[p + i] : ' ', attempt))
       ++i;
+    if (i == n) {
+      fit.shape = fit.shows = true;
+      fit.reading = attempt;
+      return;
+    }
     if (!fit.shape) {
       fit.shape = true;
       fit.reading = attempt;
     }
-    if (i == n) {
-      fit.shows = true;
-      fit.reading = attempt;
-      return fit;
-    }
   }
-  return fit;
 }
 
 // Why no character column fits the widest reading, n bytes, told from its
@@ -233,11 +232,10 @@ void readWithText(const Rest& rest, bool checkText, const char* known,
   std::size_t shapes = 0, showing = 0;
   std::size_t shapeCount = 0, showCount = 0;
   LineReading shapeReading, showReading;
-  ColumnFit widest;
+  ColumnFit fit;
   for (std::size_t n = most + 1; n-- > 0;) {
     if (n < most && n < least) break;
-    ColumnFit fit = fitColumn(rest, n, known, line);
-    if (n == most) widest = fit;
+    fitColumn(rest, n, known, line, fit);
     if (fit.shape && shapes++ == 0) {
       shapeCount = n;
       shapeReading = fit.reading;
@@ -263,7 +261,9 @@ void readWithText(const Rest& rest, bool checkText, const char* known,
     r.hasReplacement = checkText && r.hasReplacement;
     return;
   }
-  explainNoFit(rest, widest, most, known, line, r);
+  // Nothing fits: told from the widest reading, fitted again.
+  fitColumn(rest, most, known, line, fit);
+  explainNoFit(rest, fit, most, known, line, r);
 }
 
 }  // namespace

@@ -62,10 +62,6 @@ bool dumpUnchanged(DumpLines& lines) {
   return rewound && !reader.failed && sameDump(check);
 }
 
-PatchLine classifyCurrent(const DumpLines& lines, const DumpReader& reader) {
-  return classifyPatchLine(reader.line, reader.length, lines.options->reverse);
-}
-
 LineBytes readLineBytes(DumpLines& lines, const DumpReader& reader,
                         const PatchLine& line) {
   const DumpReading& settled = lines.reading;

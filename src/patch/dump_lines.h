@@ -54,7 +54,10 @@ struct DumpLines {
 void settleReading(DumpLines& lines);
 
 // The pass reader's current line, by its prefix.
-PatchLine classifyCurrent(const DumpLines& lines, const DumpReader& reader);
+inline PatchLine classifyCurrent(const DumpLines& lines,
+                                 const DumpReader& reader) {
+  return classifyPatchLine(reader.line, reader.length, lines.options->reverse);
+}
 
 // Reads `line`, the current line of `reader`, as the settled reading takes
 // it; the bytes stay in lines.parsed until the next read.

@@ -172,18 +172,9 @@ bool forEachRecord(WrittenRanges& ranges, Take take) {
 
 }  // namespace
 
-RangeAdd addRange(WrittenRanges& ranges, std::uint64_t start, std::uint64_t end,
-                  std::uint64_t line) {
-  if (ranges.inOrder) {
-    if (start >= ranges.inOrderEnd) {
-      ranges.inOrderEnd = end;
-      return RangeAdd::added;
-    }
-    ranges.inOrder = false;
-    return RangeAdd::outOfOrder;
-  }
+void keepRange(WrittenRanges& ranges, std::uint64_t start, std::uint64_t end,
+               std::uint64_t line) {
   keep(ranges, start, end, line);
-  return RangeAdd::added;
 }
 
 void replayRange(WrittenRanges& ranges, std::uint64_t start, std::uint64_t end,

@@ -56,9 +56,25 @@ enum class RangeAdd {
                // this one again
 };
 
-// Claims [start, end) for line `line`; end > start.
-RangeAdd addRange(WrittenRanges& ranges, std::uint64_t start, std::uint64_t end,
-                  std::uint64_t line);
+// Keeps a range as a record, once the in-order path has ended.
+void keepRange(WrittenRanges& ranges, std::uint64_t start, std::uint64_t end,
+               std::uint64_t line);
+
+// Claims [start, end) for line `line`; end > start. Inline: it runs once a
+// line, and in order it is two comparisons.
+inline RangeAdd addRange(WrittenRanges& ranges, std::uint64_t start,
+                         std::uint64_t end, std::uint64_t line) {
+  if (ranges.inOrder) {
+    if (start >= ranges.inOrderEnd) {
+      ranges.inOrderEnd = end;
+      return RangeAdd::added;
+    }
+    ranges.inOrder = false;
+    return RangeAdd::outOfOrder;
+  }
+  keepRange(ranges, start, end, line);
+  return RangeAdd::added;
+}
 
 // Claims an earlier line's range after addRange said outOfOrder.
 void replayRange(WrittenRanges& ranges, std::uint64_t start, std::uint64_t end,
