@@ -7,6 +7,7 @@ namespace tavlorn {
 void startBlocks(WriteBlock& block, platform::Handle target) {
   block.target = target;
   block.error = 0;
+  block.wrote = false;
   block.used = block.lines = 0;
   block.linesWritten = 0;
 }
@@ -16,6 +17,7 @@ bool flushBlock(WriteBlock& block) {
                                                 block.used, block.start)
                                 : 0;
   bool ok = done == block.used;
+  if (block.used) block.wrote = true;
   std::size_t whole = block.lines;
   if (!ok) {
     block.error = platform::lastError();

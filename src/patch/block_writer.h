@@ -27,6 +27,7 @@ struct WriteBlock {
   std::uint64_t linesWritten = 0;  // whole lines written by earlier blocks
   std::uint64_t reached = 0;       // where a failed write stopped
   int error = 0;                   // and the system's reason
+  bool wrote = false;              // a write was tried since the start
 };
 
 // Starts writing into target, with no line written yet.

@@ -158,7 +158,7 @@ void checkLines(PatchCheck& check) {
   DumpReader& reader = check.lines.source.reader;
   reader.watch = recordBlock;
   reader.watchContext = &check.lines.hashes;
-  while (nextDumpLine(reader)) {
+  while (!platform::interruption() && nextDumpLine(reader)) {
     std::uint64_t n = reader.number;
     if (reader.tooLong) {
       reportTrouble(check, n, 0, "line too long for a dump line");

@@ -80,6 +80,11 @@ void reportResizeFailure(PatchReport& report, const char* file,
                   error);
 }
 
+void reportWithError(PatchReport& report, const char* name, const char* text,
+                     int error) {
+  reportWithCause(report, name, text, error);
+}
+
 void reportCreateFailure(PatchReport& report, const char* file, int error) {
   reportWithCause(report, file, "cannot be created", error);
 }

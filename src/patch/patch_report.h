@@ -38,6 +38,10 @@ void reportWriteFailure(PatchReport& report, const char* file,
 void reportResizeFailure(PatchReport& report, const char* file,
                          std::uint64_t size, int error);
 
+// "TEXT: CAUSE" about a file, or TEXT alone for error 0.
+void reportWithError(PatchReport& report, const char* name, const char* text,
+                     int error);
+
 // "cannot be created: CAUSE", for a new FILE that is not there after all.
 void reportCreateFailure(PatchReport& report, const char* file, int error);
 

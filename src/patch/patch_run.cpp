@@ -4,6 +4,7 @@
 
 #include "patch/block_writer.h"
 #include "patch/dump_lines.h"
+#include "patch/journal.h"
 #include "patch/patch_check.h"
 #include "patch/patch_report.h"
 #include "patch/patch_target.h"
@@ -84,13 +85,82 @@ bool reportDumpOpen(const DumpOpened& opened, PatchReport& report) {
   return false;
 }
 
+// Plays back a journal that an interrupted patch of FILE left; false, with
+// the message, when FILE cannot be brought back.
+bool recoverFirst(const char* file, PatchReport& report) {
+  RecoveryResult r = recoverFile(file, platform::noHandle);
+  std::string journal = journalName(file);
+  switch (r.what) {
+    case Recovery::nothing:
+      return true;
+    case Recovery::restored:
+      reportFile(report, file, "restored from an interrupted patch");
+      return true;
+    case Recovery::cutShort:
+      reportFile(report, file,
+                 "removed the journal of a patch that was stopped before it "
+                 "wrote anything");
+      return true;
+    case Recovery::otherFile:
+      reportFile(report, file,
+                 ("its journal " + journal +
+                  " is of another file, or of one that is gone; left as it is")
+                     .c_str());
+      return false;
+    case Recovery::busy:
+      reportFile(report, file, "is being patched by another run");
+      return false;
+    case Recovery::failed:
+      reportWithError(report, file,
+                      "cannot be restored from its journal of an interrupted "
+                      "patch",
+                      r.error);
+      return false;
+  }
+  return false;
+}
+
+// For a run that writes nothing: a journal left by an interrupted patch
+// means FILE may hold part of it.
+bool noJournal(const char* file, PatchReport& report) {
+  std::string journal = journalName(file);
+  if (!platform::pathExists(journal.c_str())) return true;
+  reportFile(report, file,
+             "holds part of an interrupted patch; tavlorn-patch --recover "
+             "restores it");
+  return false;
+}
+
+// A run stopped by a signal: FILE is as it was, or a new FILE not made.
+PatchExit interrupted(const PatchFile& file, PatchReport& report) {
+  reportFile(report, file.name,
+             file.exists ? "stopped by a signal; left as it was"
+                         : "stopped by a signal; not made");
+  finishReport(report);
+  return PatchExit::interrupted;
+}
+
 // The large parts of a run, kept out of the stack.
 struct RunStorage {
   DumpLines lines;
   WriteBlock block;
+  JournalWriter journal;
 };
 
 }  // namespace
+
+int exitCodeOf(PatchExit exit) {
+  int code = static_cast<int>(exit);
+  return exit == PatchExit::interrupted ? code + platform::interruption()
+                                        : code;
+}
+
+PatchExit recoverOnly(const PatchOptions& options) {
+  PatchReport report;
+  bool ok = recoverFirst(options.file, report);
+  finishReport(report);
+  return ok ? PatchExit::done : PatchExit::trouble;
+}
 
 PatchExit runPatch(const PatchOptions& options) {
   static RunStorage storage;
@@ -99,6 +169,11 @@ PatchExit runPatch(const PatchOptions& options) {
   lines.options = &options;
   PatchReport report;
   report.dumpName = options.dump;
+  platform::catchInterruptions();
+  bool writes = !options.check && !options.dryRun;
+  if (writes ? !recoverFirst(options.file, report)
+             : !noJournal(options.file, report))
+    return PatchExit::trouble;
   if (!reportDumpOpen(openDumpSource(lines.source, options.dump), report))
     return PatchExit::trouble;
   PatchFile file;
@@ -114,6 +189,7 @@ PatchExit runPatch(const PatchOptions& options) {
   // Pass 1.
   if (!rewindDumpSource(lines.source)) return PatchExit::trouble;
   settleReading(lines);
+  if (platform::interruption()) return interrupted(file, report);
   if (lines.source.reader.utf16) {
     reportFile(report, report.dumpName,
                "is UTF-16 text; save it as UTF-8 or ASCII");
@@ -139,6 +215,10 @@ PatchExit runPatch(const PatchOptions& options) {
     check.stage = &block;
   }
   checkLines(check);
+  if (platform::interruption()) {
+    dropStage(stage);
+    return interrupted(file, report);
+  }
   checkSizes(check);
   finishReport(report);
   if (check.trouble || check.notHeld) {
@@ -162,7 +242,10 @@ PatchExit runPatch(const PatchOptions& options) {
 
   // Pass 3.
   bool ok = building ? finishStage(stage, block, size, options.file, report)
-                     : applyToExisting(file, lines, block, size, report);
+                     : applyToExisting(file, lines, block, storage.journal,
+                                       size, report);
+  if (!ok && platform::interruption()) return interrupted(file, report);
+  if (!ok && platform::interruption()) return interrupted(file, report);
   finishReport(report);
   return ok ? PatchExit::done : PatchExit::trouble;
 }

@@ -21,7 +21,17 @@ enum class PatchExit {
   done = 0,     // written; with --check: FILE holds the dump
   notHeld = 1,  // an expectation, or --check, did not hold
   trouble = 2,  // bad usage, a malformed dump, a file that failed
+  // Stopped by a signal, FILE as it was: 128 + the signal's number, as
+  // shells report it (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).
+  interrupted = 128,
 };
+
+// The exit code as a number: interrupted counts the signal in.
+int exitCodeOf(PatchExit exit);
+
+// Plays back FILE's journal of an interrupted patch, if any, and says what
+// it did; the whole run of --recover.
+PatchExit recoverOnly(const PatchOptions& options);
 
 PatchExit runPatch(const PatchOptions& options);
 

@@ -7,7 +7,8 @@ namespace tavlorn {
 namespace {
 
 // Pass 3 proper: the writing lines of the dump, each block of it compared
-// with the checked one before a line is taken from it.
+// with the checked one before a line is taken from it. Stops at a line
+// boundary when the run is interrupted.
 bool writeLines(DumpLines& lines, WriteBlock& block, const char* file,
                 PatchReport& report) {
   DumpReader& reader = lines.source.reader;
@@ -21,10 +22,15 @@ bool writeLines(DumpLines& lines, WriteBlock& block, const char* file,
       same = false;
       break;
     }
+    if (platform::interruption()) {
+      reader.watch = nullptr;
+      return false;
+    }
     PatchLine line = classifyCurrent(lines, reader);
     if (line.role != LineRole::write) continue;
     LineBytes b = readLineBytes(lines, reader, line);
     if (!addToBlock(block, b.offset, b.bytes, b.count)) {
+      reader.watch = nullptr;
       reportWriteFailure(report, file, block.reached, block.linesWritten,
                          block.error);
       return false;
@@ -32,11 +38,7 @@ bool writeLines(DumpLines& lines, WriteBlock& block, const char* file,
   }
   reader.watch = nullptr;
   if (!same || reader.failed || !sameDump(check)) {
-    // Checked just before, so only a change in the last moment: the lines
-    // before it are written.
-    flushBlock(block);
     reportChangedDump(report, "writing stopped");
-    reportWriteFailure(report, file, block.start, block.linesWritten, 0);
     return false;
   }
   if (!flushBlock(block)) {
@@ -49,6 +51,59 @@ bool writeLines(DumpLines& lines, WriteBlock& block, const char* file,
     return false;
   }
   return true;
+}
+
+// The journal of FILE's old bytes under the writing lines, and under the
+// part a smaller size cuts off; flushed before anything of FILE changes.
+bool writeJournal(PatchFile& file, DumpLines& lines, JournalWriter& journal,
+                  std::uint64_t size, PatchReport& report) {
+  const char* failure = "the journal cannot be written";
+  if (!startJournal(journal, file.name, file.id, file.size, size)) {
+    reportWithError(report, file.name, failure, journal.error);
+    return false;
+  }
+  bool ok = rewindDumpSource(lines.source);
+  DumpReader& reader = lines.source.reader;
+  // The journal holds the old bytes of the checked lines, and of no others.
+  DumpCheck check;
+  check.hashes = &lines.hashes;
+  reader.watch = compareBlock;
+  reader.watchContext = &check;
+  std::uint64_t start = 0, end = 0;
+  bool any = false;
+  // Runs of lines that follow each other make one record.
+  auto keepRun = [&] {
+    std::uint64_t stop = end < file.size ? end : file.size;
+    return !any || start >= stop ||
+           journalRange(journal, file.handle, start, stop - start);
+  };
+  while (ok && nextDumpLine(reader) && !check.changed) {
+    PatchLine line = classifyCurrent(lines, reader);
+    if (line.role != LineRole::write) continue;
+    LineBytes b = readLineBytes(lines, reader, line);
+    if (!b.count) continue;
+    if (any && b.offset == end) {
+      end += b.count;
+      continue;
+    }
+    ok = keepRun();
+    start = b.offset;
+    end = b.offset + b.count;
+    any = true;
+  }
+  reader.watch = nullptr;
+  bool changed = !sameDump(check);
+  if (ok && changed) reportChangedDump(report, "nothing was written");
+  ok = ok && !changed && !reader.failed && keepRun();
+  if (ok && size < file.size)
+    ok = journalRange(journal, file.handle, size, file.size - size);
+  ok = ok && !platform::interruption() && finishJournal(journal, file.name);
+  if (!ok) {
+    if (!platform::interruption() && !changed)
+      reportWithError(report, file.name, failure, journal.error);
+    dropJournal(journal);
+  }
+  return ok;
 }
 
 }  // namespace
@@ -80,6 +135,10 @@ void dropStage(Stage& stage) {
 
 bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
                  const char* file, PatchReport& report) {
+  if (platform::interruption()) {
+    dropStage(stage);
+    return false;
+  }
   bool ok = flushBlock(block);
   if (!ok) reportCreateFailure(report, file, block.error);
   if (ok && !platform::resizeFile(stage.handle, size)) {
@@ -95,6 +154,11 @@ bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
     // A FILE that appeared while this one was built is not replaced.
     switch (platform::renameNoReplace(stage.name.c_str(), file)) {
       case platform::RenameResult::done:
+        // The new name must survive a power cut too.
+        if (!platform::flushFolderOf(file)) {
+          reportFlushFailure(report, file);
+          ok = false;
+        }
         break;
       case platform::RenameResult::targetExists:
         reportFile(report, file,
@@ -113,7 +177,8 @@ bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
 }
 
 bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
-                     std::uint64_t size, PatchReport& report) {
+                     JournalWriter& journal, std::uint64_t size,
+                     PatchReport& report) {
   if (!file.writable) {
     reportFile(report, file.name, "cannot be opened to write");
     return false;
@@ -129,17 +194,46 @@ bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
     reportChangedDump(report, "nothing was written");
     return false;
   }
-  if (!rewindDumpSource(lines.source)) {
-    reportFile(report, report.dumpName, "cannot be read again");
-    return false;
+  if (!writeJournal(file, lines, journal, size, report)) return false;
+  // From here FILE changes; a failure plays the journal back.
+  bool ok = rewindDumpSource(lines.source);
+  if (!ok) reportFile(report, report.dumpName, "cannot be read again");
+  bool resized = false;
+  if (ok && size != file.size) {
+    resized = platform::resizeFile(file.handle, size);
+    if (!resized) {
+      reportResizeFailure(report, file.name, size, platform::lastError());
+      ok = false;
+    }
   }
-  platform::Handle target = file.handle;
-  file.handle = platform::noHandle;
-  bool ok = size == file.size || platform::resizeFile(target, size);
-  if (!ok) reportResizeFailure(report, file.name, size, platform::lastError());
-  startBlocks(block, target);
+  startBlocks(block, file.handle);
   ok = ok && writeLines(lines, block, file.name, report);
-  return platform::closeFile(target) && ok;
+  if (!ok && !resized && !block.wrote) {
+    // Nothing of FILE changed: the journal only goes.
+    dropJournal(journal);
+  } else if (!ok) {
+    RecoveryResult back = recoverFile(file.name, journal.handle);
+    journal.handle = platform::noHandle;
+    if (back.what == Recovery::restored) {
+      // The caller says so for an interruption.
+      if (!platform::interruption())
+        reportFile(report, file.name, "is as it was before the patch");
+    } else {
+      reportWithError(report, file.name,
+                      "could not be put back as it was; run tavlorn-patch "
+                      "--recover on it",
+                      back.error);
+    }
+  } else if (!commitJournal(journal, file.name)) {
+    // FILE is written and flushed; only the journal could not go, and the
+    // next run would play it back.
+    reportWithError(report, file.name,
+                    "is written, but its journal cannot be removed",
+                    journal.error);
+    ok = false;
+  }
+  platform::closeFile(file.handle);
+  file.handle = platform::noHandle;
+  return ok;
 }
-
 }  // namespace tavlorn

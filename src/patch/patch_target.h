@@ -8,6 +8,7 @@
 
 #include "patch/block_writer.h"
 #include "patch/dump_lines.h"
+#include "patch/journal.h"
 #include "patch/patch_check.h"
 #include "patch/patch_report.h"
 #include "platform/platform.h"
@@ -32,9 +33,12 @@ void dropStage(Stage& stage);
 bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
                  const char* file, PatchReport& report);
 
-// Pass 3 for an existing FILE: reopens it to write, sets its size, writes
-// every writing line of the dump from its start and flushes FILE.
+// Pass 3 for an existing FILE, through its journal: the old bytes that will
+// be overwritten go to the journal first; then FILE gets its size and every
+// writing line of the dump, and is flushed; then the journal goes. A
+// failure or an interruption on the way plays the journal back.
 bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
-                     std::uint64_t size, PatchReport& report);
+                     JournalWriter& journal, std::uint64_t size,
+                     PatchReport& report);
 
 }  // namespace tavlorn

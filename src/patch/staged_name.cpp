@@ -17,10 +17,13 @@ bool isSeparator(char c) {
 }  // namespace
 
 std::string stagedName(const char* file, unsigned attempt) {
+  return siblingName(file, ".tavlorn-patch-" + std::to_string(attempt));
+}
+
+std::string siblingName(const char* file, const std::string& suffix) {
   std::size_t length = std::strlen(file);
   std::size_t base = length;
   while (base > 0 && !isSeparator(file[base - 1])) --base;
-  std::string suffix = ".tavlorn-patch-" + std::to_string(attempt);
   std::size_t keep = length - base;
   if (keep + suffix.size() > maxNameBytes) {
     keep = maxNameBytes - suffix.size();

@@ -148,6 +148,22 @@ const char* errorText(int error);
 // The folder where createScratch makes its files.
 const char* scratchFolder();
 
+// Hands to the disk the name entries of the folder that holds `file` (a
+// rename or removal there survives a power cut once this returns).
+bool flushFolderOf(const char* file);
+
+// Takes an exclusive lock on an open file for as long as it stays open;
+// false at once when another process holds one.
+bool lockFile(Handle handle);
+
+// From now on SIGINT, SIGTERM and SIGHUP (Ctrl-C, Ctrl-Break and closing
+// the console on Windows) do not end the process but are noted, for the
+// program to stop at a safe point. interruption() is the number of the
+// signal noted first (2 for Ctrl-C, 15 for Ctrl-Break or a closed console
+// on Windows), 0 while there was none.
+void catchInterruptions();
+int interruption();
+
 // Ends the process with the exit code. Does not return.
 [[noreturn]] void exitProcess(int code);
 

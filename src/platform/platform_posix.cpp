@@ -1,6 +1,7 @@
 // POSIX implementation of the platform interface: plain descriptors, no
 // translation of line ends.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -251,6 +253,45 @@ bool isTerminal(Handle handle) {
 }
 
 bool enableColor(Handle handle) { return isTerminal(handle); }
+
+bool flushFolderOf(const char* file) {
+  const char* slash = std::strrchr(file, '/');
+  std::string folder =
+      slash ? std::string(file, slash == file
+                                    ? 1
+                                    : static_cast<std::size_t>(slash - file))
+            : ".";
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot
+  close(fd);
+  return ok;
+}
+
+bool lockFile(Handle handle) {
+  return flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) == 0;
+}
+
+namespace {
+
+// The signal noted first; written by the handler only.
+volatile std::sig_atomic_t noted = 0;
+
+void note(int signal) {
+  if (noted == 0) noted = signal;
+}
+
+}  // namespace
+
+void catchInterruptions() {
+  struct sigaction action = {};
+  action.sa_handler = note;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(signal, &action, nullptr);
+}
+
+int interruption() { return noted; }
 
 void exitProcess(int code) { std::exit(code); }
 

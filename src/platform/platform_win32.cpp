@@ -26,8 +26,11 @@ Handle standardHandle(DWORD which) {
 // run is opened.
 bool openShared(const char* path, DWORD access, DWORD disposition,
                 Handle* handle) {
-  HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            NULL, disposition, FILE_ATTRIBUTE_NORMAL, NULL);
+  // Shared for deletion too: a journal is removed while it is still open
+  // and locked, and goes when it is closed.
+  HANDLE file = CreateFileA(
+      path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      NULL, disposition, FILE_ATTRIBUTE_NORMAL, NULL);
   if (file == INVALID_HANDLE_VALUE) return false;
   *handle = fromWin(file);
   return true;
@@ -296,6 +299,40 @@ bool enableColor(Handle handle) {
   return SetConsoleMode(toWin(handle),
                         mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
+
+bool flushFolderOf(const char*) {
+  // Renames are written through (MOVEFILE_WRITE_THROUGH); a folder has no
+  // handle to flush here.
+  return true;
+}
+
+bool lockFile(Handle handle) {
+  OVERLAPPED whole = {};
+  return LockFileEx(toWin(handle),
+                    LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                    MAXDWORD, MAXDWORD, &whole) != 0;
+}
+
+namespace {
+
+// The console event noted first, as a signal number; written by the
+// handler's thread only.
+volatile LONG noted = 0;
+
+BOOL WINAPI note(DWORD event) {
+  LONG signal = event == CTRL_C_EVENT ? 2 : 15;
+  InterlockedCompareExchange(&noted, signal, 0);
+  // Closing the console ends the process once this returns: give the run
+  // the moment it needs to stop safely.
+  if (event == CTRL_CLOSE_EVENT) Sleep(5000);
+  return TRUE;
+}
+
+}  // namespace
+
+void catchInterruptions() { SetConsoleCtrlHandler(note, TRUE); }
+
+int interruption() { return static_cast<int>(noted); }
 
 void exitProcess(int code) { std::exit(code); }
 

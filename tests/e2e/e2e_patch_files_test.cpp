@@ -251,11 +251,12 @@ TEST_F(PatchFileFolder, NewFileAndItsStagedFile) {
 using PatchFileFailure = PatchFileTest;
 
 #if defined(__linux__)
-// A disk that fills up: the message says where FILE's bytes stop and how
-// many lines it holds whole, counted over every block written before the
-// failing one, with a line that ends where the disk does counted as whole.
-// The same for a file patched in place and for a new one, which is then not
-// left behind, nor its staged file.
+// A disk that fills up: in place, the message says where the writing stopped
+// and how many lines had gone in whole, counted over every block written
+// before the failing one, with a line that ends where the disk does counted
+// as whole; then FILE is put back from its journal, which takes one page of
+// the disk. A new file is not made, and neither it nor its staged file is
+// left behind.
 TEST_F(PatchFileFailure, FullDiskCountsTheWholeLines) {
   if (underLauncher()) GTEST_SKIP() << "tmpfs mounts are for Linux programs";
   struct Case {
@@ -263,26 +264,26 @@ TEST_F(PatchFileFailure, FullDiskCountsTheWholeLines) {
     std::size_t width, start;
     const char* lines;  // whole when the disk is full
   };
-  // A 64 KiB block holds 4,096 lines of 16 bytes and 2,730 of 24. Lines from
-  // offset 0 of width 16 end with a block where the disk ends; from 16, one
-  // line before a block's end. Width 24 from 0 breaks a line at the disk's
-  // end, from 40 ends one there.
+  // The file gets the disk less the journal's page: 60 KiB or 252 KiB, whole
+  // lines of 16 bytes from 0 or 16, and of 24 from 0; from 40, lines of 24
+  // break at the disk's end.
   // clang-format off
   const Case cases[] = {
-      {"64k",  16, 0,  "4096"},
-      {"64k",  16, 16, "4095"},
-      {"64k",  24, 0,  "2730"},
-      {"64k",  24, 40, "2729"},
-      {"256k", 16, 0,  "16384"},
-      {"256k", 16, 16, "16383"},
-      {"256k", 24, 0,  "10922"},
-      {"256k", 24, 40, "10921"},
+      {"64k",  16, 0,  "3840"},
+      {"64k",  16, 16, "3839"},
+      {"64k",  24, 0,  "2560"},
+      {"64k",  24, 40, "2558"},
+      {"256k", 16, 0,  "16128"},
+      {"256k", 16, 16, "16127"},
+      {"256k", 24, 0,  "10752"},
+      {"256k", 24, 40, "10750"},
   };
   // clang-format on
   const std::string disk = path("disk");
   ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
   for (const Case& c : cases) {
     const std::size_t diskBytes = c.size[0] == '6' ? 0x10000 : 0x40000;
+    const std::size_t filePart = diskBytes - 0x1000;
     const std::string bytes = patterned(diskBytes + diskBytes / 4);
     writeFile(path("src.bin"), bytes);
     char start[16];
@@ -305,12 +306,14 @@ TEST_F(PatchFileFailure, FullDiskCountsTheWholeLines) {
       umount2(disk.c_str(), MNT_DETACH);
 
       // A new file is not there after all: no offset to tell.
-      char said[160];
+      char said[256];
       if (inPlace) {
         std::snprintf(said, sizeof said,
                       "tavlorn-patch: disk/f.bin: writing failed at offset "
-                      "0x%zX after %s lines: No space left on device\n",
-                      diskBytes, c.lines);
+                      "0x%zX after %s lines: No space left on device\n"
+                      "tavlorn-patch: disk/f.bin: is as it was before the "
+                      "patch\n",
+                      filePart, c.lines);
       } else {
         std::snprintf(said, sizeof said,
                       "tavlorn-patch: disk/n.bin: cannot be created: No space "
@@ -320,10 +323,8 @@ TEST_F(PatchFileFailure, FullDiskCountsTheWholeLines) {
       EXPECT_EQ(result.err, said) << label;
       EXPECT_EQ(result.out, "") << label;
       if (inPlace) {
-        ASSERT_GE(held.size(), diskBytes) << label;
-        // Compared as a whole: a mismatch would print 64 KiB.
-        EXPECT_TRUE(held.compare(0, diskBytes, bytes, 0, diskBytes) == 0)
-            << label;
+        EXPECT_EQ(held, bytes.substr(0, c.start)) << label;
+        EXPECT_EQ(names, std::vector<std::string>{"f.bin"}) << label;
       } else {
         EXPECT_EQ(names, std::vector<std::string>{}) << label;
       }
@@ -332,73 +333,108 @@ TEST_F(PatchFileFailure, FullDiskCountsTheWholeLines) {
 }
 #endif
 
-// A flush to the disk that fails after the bytes went out is reported, and
-// the run fails: in place, grown, resized, and for a new FILE, which is then
-// not created. The shim only fails flushes while told to.
+// A flush to the disk that fails is reported, and the run fails. In place,
+// the journal's flush comes first: when it fails, FILE is not touched; when
+// FILE's own fails, FILE is put back from the journal, and when even that
+// cannot be flushed, the journal stays for the next run. A new FILE is then
+// not created. The shim fails the flushes of the files it is told.
 TEST_F(PatchFileFailure, FailedFlushToTheDisk) {
 #ifdef TAVLORN_FAILS_SHIM
   if (underLauncher()) GTEST_SKIP() << "the shim works on Linux programs only";
   const std::string flush =
-      ": flushing to the disk failed; the data may not be all there\n";
+      "tavlorn-patch: w/f.bin: flushing to the disk failed; the data may not "
+      "be all there\n";
+  const std::string journalFails =
+      "tavlorn-patch: w/f.bin: the journal cannot be written: Input/output "
+      "error\n";
+  const std::string notBack =
+      "tavlorn-patch: w/f.bin: could not be put back as it was; run "
+      "tavlorn-patch --recover on it: Input/output error\n";
   struct Case {
     const char* name;
-    bool fails;
+    const char* fails;  // whose flushes fail; "" none, "1" every file's
     std::vector<std::string> flags;
     const char* file;
     std::string dump;
     int code;
+    std::string err;
     std::vector<std::string> after;
   };
   const Case cases[] = {
-      {"InPlace",
-       true,
+      {"JournalInPlace",
+       "f.bin.tavlorn-journal",
        {},
        "f.bin",
        "00000001h: 5A Z\n",
        2,
-       {"f.bin 0644 AZCD"}},
-      {"Grown",
-       true,
-       {"--grow"},
-       "f.bin",
-       "00000005h: 5A Z\n",
-       2,
-       {"f.bin 0644 ABCD\\x00Z"}},
-      {"Resized",
-       true,
-       {},
-       "f.bin",
-       "-size 4\n+size 6\n+00000001h: 5A Z\n",
-       2,
-       {"f.bin 0644 AZCD\\x00\\x00"}},
-      {"CutWithoutWrites",
-       true,
+       journalFails,
+       {"f.bin 0644 ABCD"}},
+      {"JournalResized",
+       "f.bin.tavlorn-journal",
        {},
        "f.bin",
        "-size 4\n+size 2\n",
        2,
-       {"f.bin 0644 AB"}},
-      {"New", true, {}, "n.bin", "00000001h: 5A Z\n", 2, {"f.bin 0644 ABCD"}},
+       journalFails,
+       {"f.bin 0644 ABCD"}},
+      // FILE's flush fails, and so does the flush of FILE put back.
+      {"InPlace",
+       "f.bin",
+       {},
+       "f.bin",
+       "00000001h: 5A Z\n",
+       2,
+       flush + notBack,
+       {"f.bin 0644 ABCD", "f.bin.tavlorn-journal"}},
+      {"Grown",
+       "f.bin",
+       {"--grow"},
+       "f.bin",
+       "00000005h: 5A Z\n",
+       2,
+       flush + notBack,
+       {"f.bin 0644 ABCD", "f.bin.tavlorn-journal"}},
+      {"CutWithoutWrites",
+       "f.bin",
+       {},
+       "f.bin",
+       "-size 4\n+size 2\n",
+       2,
+       flush + notBack,
+       {"f.bin 0644 ABCD", "f.bin.tavlorn-journal"}},
+      {"New",
+       "1",
+       {},
+       "n.bin",
+       "00000001h: 5A Z\n",
+       2,
+       "tavlorn-patch: w/n.bin: flushing to the disk failed; the data may not "
+       "be all there\n",
+       {"f.bin 0644 ABCD"}},
       {"NewWithASize",
-       true,
+       "1",
        {},
        "n.bin",
        "+size 4\n00000001h: 5A Z\n",
        2,
+       "tavlorn-patch: w/n.bin: flushing to the disk failed; the data may not "
+       "be all there\n",
        {"f.bin 0644 ABCD"}},
       {"InPlaceNotTold",
-       false,
+       "",
        {},
        "f.bin",
        "00000001h: 5A Z\n",
        0,
+       "",
        {"f.bin 0644 AZCD"}},
       {"NewNotTold",
-       false,
+       "",
        {},
        "n.bin",
        "00000001h: 5A Z\n",
        0,
+       "",
        {"f.bin 0644 ABCD", "n.bin 0644 \\x00Z"}},
   };
   options_.umask = 022;
@@ -408,17 +444,22 @@ TEST_F(PatchFileFailure, FailedFlushToTheDisk) {
     ASSERT_EQ(chmod(path("w/f.bin").c_str(), 0644), 0);
     writeFile(path("d.txt"), c.dump);
     options_.environment = {std::string("LD_PRELOAD=") + TAVLORN_FAILS_SHIM};
-    if (c.fails) options_.environment.push_back("TAVLORN_FSYNC_FAILS=1");
+    if (*c.fails)
+      options_.environment.push_back(std::string("TAVLORN_FSYNC_FAILS=") +
+                                     c.fails);
     std::vector<std::string> args = c.flags;
     args.push_back(std::string("w/") + c.file);
     args.push_back("d.txt");
     RunResult result = patch(args);
     EXPECT_EQ(result.exitCode, c.code) << c.name;
-    EXPECT_EQ(result.err,
-              c.fails ? "tavlorn-patch: w/" + std::string(c.file) + flush : "")
-        << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
     EXPECT_EQ(result.out, "") << c.name;
-    EXPECT_EQ(listing(path("w")), c.after) << c.name;
+    std::vector<std::string> names = listing(path("w"));
+    // The journal is named only; its bytes are its own business.
+    for (std::string& n : names)
+      if (n.find(".tavlorn-journal") != std::string::npos)
+        n = n.substr(0, n.find(' '));
+    EXPECT_EQ(names, c.after) << c.name;
   }
 #else
   GTEST_SKIP() << "needs the Linux shim";

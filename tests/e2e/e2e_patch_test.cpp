@@ -359,9 +359,10 @@ TEST_F(Patch, GrowAndSizeLines) {
 }
 
 #if defined(__linux__)
-// A disk that fills up partway: the message tells where the file's bytes stop
-// and how many lines it holds whole. The lines start off a page boundary, so
-// the write that fails has written part of its block, and of one line.
+// A disk that fills up partway: the message tells where the writing stopped
+// and how many lines had gone in whole, and the file is put back as it was
+// from its journal. The lines start off a page boundary, so the write that
+// fails has written part of its block, and of one line.
 TEST_F(Patch, FullDiskTellsHowFarTheWriteGot) {
   const std::string disk = path("disk");
   ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
@@ -399,23 +400,25 @@ TEST_F(Patch, FullDiskTellsHowFarTheWriteGot) {
                 "tavlorn-patch: disk/f.bin: writing failed at offset 0x%lX "
                 "after %lu lines: ",
                 reached, lines);
+  const std::string back =
+      "tavlorn-patch: disk/f.bin: is as it was before the "
+      "patch\n";
   // The cause in the system's words; Windows has its own.
   if (platformWord() == "Win32") {
     EXPECT_EQ(result.err.substr(0, std::strlen(said)), said);
   } else {
-    EXPECT_EQ(result.err, std::string(said) + "No space left on device\n");
+    EXPECT_EQ(result.err,
+              std::string(said) + "No space left on device\n" + back);
   }
-  // 65,536 bytes fit (under an emulator, what its own files leave); the lines
-  // end at 0xA + 16k, so those ending by the offset reached are whole.
+  // What fits of 65,536 bytes beside the journal's page (under an emulator,
+  // what its own files leave); the lines end at 0xA + 16k, so those ending
+  // by the offset reached went in whole.
   if (!underLauncher()) {
-    EXPECT_EQ(reached, 0x10000u);
+    EXPECT_EQ(reached, 0x10000u - 0x1000u);
   }
   ASSERT_GT(reached, 0xAu);
   EXPECT_EQ(lines, (reached - 0xA) / 16);
-  std::string expected = "ABCD" + std::string(6, '\0') + bytes.substr(0xA);
-  ASSERT_GE(held.size(), reached);
-  // Compared as a whole: a mismatch would print 64 KiB.
-  EXPECT_TRUE(held.compare(0, reached, expected, 0, reached) == 0);
+  EXPECT_EQ(held, "ABCD");
 }
 #endif
 

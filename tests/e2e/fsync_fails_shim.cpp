@@ -1,21 +1,39 @@
 // Built into the same preloaded library as the close shim: while
 // TAVLORN_FSYNC_FAILS is set in the environment, a flush of a file to the
-// disk flushes it and then reports EIO, as a disk that loses a write does.
+// disk flushes it and then reports EIO, as a disk that loses a write does:
+// every file's when the variable is "1", else only the files of that name.
 // Without the variable the flushes are left alone, so that the close shim
 // can be used on its own.
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
+
+bool chosen(int fd) {
+  const char* which = std::getenv("TAVLORN_FSYNC_FAILS");
+  if (!which) return false;
+  if (std::strcmp(which, "1") == 0) return true;
+  char link[64];
+  char target[PATH_MAX];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, target, sizeof target - 1);
+  if (n <= 0) return false;
+  target[n] = '\0';
+  const char* base = std::strrchr(target, '/');
+  return base && std::strcmp(base + 1, which) == 0;
+}
 
 template <typename Fn>
 int flushThenFail(const char* name, int fd) {
   static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
   int result = real ? real(fd) : 0;
-  if (result == 0 && std::getenv("TAVLORN_FSYNC_FAILS")) {
+  if (result == 0 && chosen(fd)) {
     errno = EIO;
     return -1;
   }
