@@ -52,12 +52,17 @@ void printLine(DiffScan& scan, const DiffPrinter& printer, std::uint64_t index,
   if (a > 0) printDiffLine(printer, newSidePrefix, offset, after, a, before, b);
 }
 
-// Context lines from `from` up to but not including `to`.
-void printContext(DiffScan& scan, const DiffPrinter& printer,
+// Context lines from `from` up to but not including `to`; false once
+// nothing more reaches the reader.
+bool printContext(DiffScan& scan, const DiffPrinter& printer,
                   std::uint64_t from, std::uint64_t to) {
-  for (std::uint64_t i = from; i < to; ++i) printLine(scan, printer, i, false);
+  for (std::uint64_t i = from; i < to && !outputStopped(); ++i)
+    printLine(scan, printer, i, false);
+  return !outputStopped();
 }
 
+// Every changed line from `first` on with its context; stops early when
+// nothing more reaches the reader.
 void printChanges(DiffScan& scan, const DiffPrinter& printer,
                   std::uint64_t first, std::uint64_t context) {
   std::uint64_t next = 0;  // the first line not printed yet
@@ -69,16 +74,17 @@ void printChanges(DiffScan& scan, const DiffPrinter& printer,
       // The previous change's context after it, up to this change.
       std::uint64_t end = previous + 1 + context;
       if (end < previous || end > line) end = line;
-      printContext(scan, printer, next, end);
+      if (!printContext(scan, printer, next, end)) return;
       if (end > next) next = end;
     }
     std::uint64_t start = line > context ? line - context : 0;
-    printContext(scan, printer, start > next ? start : next, line);
+    if (!printContext(scan, printer, start > next ? start : next, line)) return;
     printLine(scan, printer, line, true);
     next = line + 1;
     previous = line;
     any = true;
-    if (!nextChangedLine(scan, line + 1, line)) break;
+    // A full disk or a reader that went away: the rest would be lost.
+    if (outputStopped() || !nextChangedLine(scan, line + 1, line)) break;
   }
   std::uint64_t end = previous + 1 + context;
   std::uint64_t lines = lineCount(scan);

@@ -92,7 +92,11 @@ std::int64_t seekFile(Handle handle, std::int64_t offset, SeekFrom from) {
 }
 
 WriteStatus writeAll(Handle handle, const char* data, std::size_t n) {
-  if (handle < 0) return WriteStatus::failed;
+  if (handle < 0) {
+    // A stream closed at start: the cause a message names.
+    errno = EBADF;
+    return WriteStatus::failed;
+  }
   while (n > 0) {
     ssize_t done = write(static_cast<int>(handle), data, n);
     if (done < 0) {
