@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "diff/diff_input.h"
 #include "diff/diff_print.h"
 #include "diff/diff_program.h"
 #include "diff/diff_scan.h"
@@ -13,17 +14,6 @@
 namespace tavlorn {
 
 namespace {
-
-bool openFile(DiffFile& file, const char* path) {
-  file.path = path;
-  if (platform::openForReading(path, &file.handle) &&
-      platform::sizeOf(file.handle, &file.size))
-    return true;
-  writeMessageStart(diffProgram);
-  writeText(err, path);
-  writeText(err, ": cannot be read as a file\n");
-  return false;
-}
 
 bool wantColor(ColorWhen when) {
   platform::Handle screen = platform::standardOutput();
@@ -97,16 +87,18 @@ void printChanges(DiffScan& scan, const DiffPrinter& printer,
 DiffExit runDiff(const DiffOptions& options) {
   static DiffScan scan;
   DiffPrinter printer;
-  if (!openFile(scan.before, options.oldPath) ||
-      !openFile(scan.after, options.newPath))
+  // The blocks are free until the comparison starts.
+  if (!openDiffInput(scan.before, options.oldPath, scan.beforeBlock,
+                     sizeof scan.beforeBlock) ||
+      !openDiffInput(scan.after, options.newPath, scan.beforeBlock,
+                     sizeof scan.beforeBlock))
     return DiffExit::trouble;
   scan.width = options.width;
 
   std::uint64_t first;
   bool differ = nextChangedLine(scan, 0, first);
   if (scan.failed) {
-    writeMessageStart(diffProgram);
-    writeText(err, "reading the files failed\n");
+    reportReadFailure(scan);
     return DiffExit::trouble;
   }
   if (!differ) return DiffExit::same;
@@ -129,8 +121,7 @@ DiffExit runDiff(const DiffOptions& options) {
   }
   printChanges(scan, printer, first, options.context);
   if (scan.failed) {
-    writeMessageStart(diffProgram);
-    writeText(err, "reading the files failed\n");
+    reportReadFailure(scan);
     return DiffExit::trouble;
   }
   return DiffExit::differ;

@@ -38,6 +38,8 @@ bool openExisting(const char* path, int access, bool regularOnly,
                  (regularOnly ? !S_ISREG(info.st_mode) : S_ISDIR(info.st_mode));
   if (refused) {
     close(fd);
+    // The cause lastError() names: what the open found is no file for it.
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     return false;
   }
   int flags = fcntl(fd, F_GETFL);

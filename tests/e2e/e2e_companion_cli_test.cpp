@@ -87,6 +87,9 @@ struct ArgumentList {
   std::vector<std::string> args;
   int code;
   std::string out, err;
+  // err ends with the system's text for a cause, which Windows words in its
+  // own way: there only the start up to it is compared.
+  bool systemCause = false;
 };
 
 class CompanionCommandLine : public FolderTest {
@@ -104,7 +107,12 @@ class CompanionCommandLine : public FolderTest {
   void expectRow(const ArgumentList& row, const RunResult& result) {
     EXPECT_EQ(result.exitCode, row.code) << row.name << ": " << result.err;
     EXPECT_EQ(result.out, withLineEnds(row.out)) << row.name;
-    EXPECT_EQ(result.err, withLineEnds(row.err)) << row.name;
+    if (row.systemCause && platformWord() == "Win32") {
+      const std::string start = row.err.substr(0, row.err.rfind(": ") + 2);
+      EXPECT_EQ(result.err.substr(0, start.size()), start) << row.name;
+    } else {
+      EXPECT_EQ(result.err, withLineEnds(row.err)) << row.name;
+    }
     EXPECT_EQ(readFile(path("ten.bin")), "0123456789") << row.name;
     EXPECT_EQ(modified("ten.bin"), agedTime) << row.name;
     EXPECT_EQ(readFile(path("old.bin")), "A") << row.name;
@@ -445,7 +453,8 @@ TEST_F(CompanionCommandLine, DiffArgumentLists) {
        {"--color", "never", "new.bin"},
        2,
        "",
-       "tavlorn-diff: never: cannot be read as a file\n"},
+       "tavlorn-diff: never: No such file or directory\n",
+       true},
       {"Brief",
        {"-q", "old.bin", "new.bin"},
        1,
