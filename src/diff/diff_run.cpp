@@ -103,11 +103,7 @@ DiffExit runDiff(const DiffOptions& options) {
   }
   if (!differ) return DiffExit::same;
   if (options.brief) {
-    writeText(out, "Files ");
-    writeText(out, options.oldPath);
-    writeText(out, " and ");
-    writeText(out, options.newPath);
-    writeText(out, " differ\n");
+    printBrief(options.oldPath, options.newPath);
     return DiffExit::differ;
   }
 

@@ -426,6 +426,74 @@ TEST_F(DiffInputs, ScratchFailureSaysWhy) {
                             path("none") + ": No such file or directory\n");
 }
 
+// A name is shown so that its line stays one line: as it is when nothing
+// in it needs quoting, else in double quotes with C escapes.
+class DiffNames : public Diff {};
+
+TEST_F(DiffNames, HeaderAndBriefLineQuoteNames) {
+  struct Row {
+    const char* name;
+    std::string file, shown;
+    bool posixOnly;  // a name Windows does not allow
+  };
+  const Row rows[] = {
+      {"Plain", "plain.bin", "plain.bin", false},
+      {"Utf8", "\xC3\xA9t\xC3\xA9.bin", "\xC3\xA9t\xC3\xA9.bin", false},
+      {"Blank", "a b.bin", "\"a b.bin\"", false},
+      {"Utf8AndBlank", "\xC3\xA9 b", "\"\xC3\xA9 b\"", false},
+      {"LineFeed", "a\nb", "\"a\\nb\"", true},
+      {"CarriageReturn", "a\rb", "\"a\\rb\"", true},
+      {"Tab", "a\tb", "\"a\\tb\"", true},
+      {"Backslash", "a\\b", "\"a\\\\b\"", true},
+      {"DoubleQuote", "a\"b", "\"a\\\"b\"", true},
+      {"ControlByte",
+       "a\x01"
+       "b",
+       "\"a\\x01b\"", true},
+      {"Escape", "a\x1b[31m", "\"a\\x1B[31m\"", true},
+      {"Delete", "a\x7f", "\"a\\x7F\"", true},
+  };
+  writeFile(path("new.bin"), "B");
+  for (const Row& row : rows) {
+    if (row.posixOnly && platformWord() == "Win32") continue;
+    writeFile(path(row.file), "A");
+    RunResult d = diff({row.file, "new.bin"});
+    EXPECT_EQ(d.exitCode, 1) << row.name << ": " << d.err;
+    EXPECT_EQ(d.out, withLineEnds("# tavlorn-diff " + row.shown +
+                                  " new.bin\n"
+                                  "-00000000h: 41" +
+                                  std::string(46, ' ') +
+                                  "A\n"
+                                  "+00000000h: 42" +
+                                  std::string(46, ' ') + "B\n"))
+        << row.name;
+    RunResult brief = diff({"-q", "new.bin", row.file});
+    EXPECT_EQ(brief.out,
+              withLineEnds("Files new.bin and " + row.shown + " differ\n"))
+        << row.name;
+    RunResult applied = patch({row.file}, d.out);
+    EXPECT_EQ(applied.exitCode, 0) << row.name << ": " << applied.err;
+    EXPECT_EQ(readFile(path(row.file)), "B") << row.name;
+  }
+}
+
+// A name made to look like a dump line stays in the comment of the header:
+// the diff does to OLD exactly what NEW holds, nothing more.
+TEST_F(DiffNames, NameCannotSmuggleADumpLine) {
+  if (platformWord() == "Win32")
+    GTEST_SKIP() << "Windows names hold no line feed";
+  const std::string crafted = "x\n+00000010h: 5A Z";
+  writeFile(path("old.bin"), std::string(32, 'a'));
+  writeFile(path(crafted), "b" + std::string(31, 'a'));
+  RunResult d = diff({"old.bin", crafted});
+  EXPECT_EQ(d.exitCode, 1) << d.err;
+  EXPECT_EQ(d.out.substr(0, d.out.find('\n') + 1),
+            "# tavlorn-diff old.bin \"x\\n+00000010h: 5A Z\"\n");
+  RunResult applied = patch({"old.bin"}, d.out);
+  EXPECT_EQ(applied.exitCode, 0) << applied.err;
+  EXPECT_EQ(readFile(path("old.bin")), "b" + std::string(31, 'a'));
+}
+
 // The exact output of tavlorn-diff over a table of small pairs: where the
 // context lines fall, and which bytes colour marks.
 class DiffOutput : public FolderTest {};
