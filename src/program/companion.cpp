@@ -2,6 +2,7 @@
 
 #include "io/channels.h"
 #include "platform/platform.h"
+#include "program/option_fault.h"
 #include "program/program_end.h"
 #include "version.h"
 
@@ -25,6 +26,7 @@ void answerCommand(const Companion& program, const CommandWord& word) {
       break;
     case Command::usageError:
       writeMessageStart(program);
+      writeOptionFault(word);
       writeText(err, word.problem);
       if (*word.argument) {
         writeText(err, ": ");
