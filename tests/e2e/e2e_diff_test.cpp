@@ -402,7 +402,8 @@ TEST_F(DiffInputs, PipeIsReadWhole) {
   options_.stdinText = bytes;
   RunResult same = diff({"/dev/stdin", "same.bin"});
   EXPECT_EQ(same.exitCode, 0) << same.err;
-  EXPECT_EQ(same.out, "");
+  // Not compared as text: a failure would print megabytes.
+  EXPECT_TRUE(same.out.empty()) << same.out.size() << " bytes";
   RunResult differ = diff({"/dev/stdin", "new.bin"});
   options_.stdinFromPipe = false;
   EXPECT_EQ(differ.exitCode, 1) << differ.err;
