@@ -416,8 +416,9 @@ TEST_F(DiffInputs, PipeIsReadWhole) {
 
 // A copy that cannot be made says where it was to go and why.
 TEST_F(DiffInputs, ScratchFailureSaysWhy) {
-  if (platformWord() == "Win32")
-    GTEST_SKIP() << "Windows takes its temporary folder from elsewhere";
+  // Windows takes its temporary folder from elsewhere, and valgrind needs
+  // TMPDIR for itself.
+  if (underLauncher()) GTEST_SKIP() << "TMPDIR is the launcher's too";
   writeFile(path("a.bin"), "A");
   options_.environment = {"TMPDIR=" + path("none")};
   RunResult result = diff({"a.bin", "/dev/null"});
