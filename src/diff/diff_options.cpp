@@ -5,19 +5,31 @@
 #include <cstring>
 
 #include "dump/decimal.h"
+#include "program/option_fault.h"
 
 namespace tavlorn {
 
 namespace {
 
-enum LongOnly { colorOption = 256, versionOption };
+// Each long option has a value of its own, none a letter (see
+// option_fault.h).
+enum LongValue {
+  widthOption = longOptionBase + 'w',
+  contextOption = longOptionBase + 'C',
+  briefOption = longOptionBase + 'q',
+  helpOption = longOptionBase + 'h',
+  colorOption = longOptionBase + 1,
+  versionOption,
+};
+
+const char shortOptions[] = ":w:C:qh";
 
 const option longOptions[] = {
-    {"width", required_argument, nullptr, 'w'},
-    {"context", required_argument, nullptr, 'C'},
-    {"brief", no_argument, nullptr, 'q'},
+    {"width", required_argument, nullptr, widthOption},
+    {"context", required_argument, nullptr, contextOption},
+    {"brief", no_argument, nullptr, briefOption},
     {"color", optional_argument, nullptr, colorOption},
-    {"help", no_argument, nullptr, 'h'},
+    {"help", no_argument, nullptr, helpOption},
     {"version", no_argument, nullptr, versionOption},
     {nullptr, 0, nullptr, 0},
 };
@@ -39,21 +51,24 @@ DiffCommandLine readDiffCommandLine(int argc, char* const* argv) {
   optind = 1;
   opterr = 0;
   for (;;) {
-    int c = getopt_long(argc, argv, "w:C:qh", longOptions, nullptr);
+    int c = getopt_long(argc, argv, shortOptions, longOptions, nullptr);
     if (c == -1) break;
     std::uint64_t value = 0;
     switch (c) {
       case 'w':
+      case widthOption:
         if (!readNumber(optarg, 1, 100, value))
           return refused(line, "the width is a number from 1 to 100", optarg);
         o.width = static_cast<std::uint32_t>(value);
         break;
       case 'C':
+      case contextOption:
         if (!readNumber(optarg, 0, ~std::uint64_t{0} / 10, value))
           return refused(line, "the context is a number of lines", optarg);
         o.context = value;
         break;
       case 'q':
+      case briefOption:
         o.brief = true;
         break;
       case colorOption:
@@ -68,15 +83,15 @@ DiffCommandLine readDiffCommandLine(int argc, char* const* argv) {
         }
         break;
       case 'h':
+      case helpOption:
         line.word.command = Command::help;
         return line;
       case versionOption:
         line.word.command = Command::version;
         return line;
-      case ':':
-        return refused(line, "the option needs a value", argv[optind - 1]);
       default:
-        return refused(line, "unknown option", argv[optind - 1]);
+        line.word = optionFault(argv, shortOptions, longOptions);
+        return line;
     }
   }
   if (argc - optind < 2) return refused(line, "OLD and NEW are needed", "");

@@ -40,6 +40,16 @@ void writeMarked(const char* text, std::size_t length, std::size_t pairsAt,
   writeBytes(out, text + at, length - at);
 }
 
+// Nothing in it to quote.
+bool plainName(const char* name) {
+  if (!*name) return false;
+  for (const char* p = name; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c <= ' ' || c == 0x7F || c == '\\' || c == '"') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void startDiffPrinter(DiffPrinter& printer, std::uint32_t width,
@@ -52,12 +62,47 @@ void startDiffPrinter(DiffPrinter& printer, std::uint32_t width,
   printer.color = color;
 }
 
+void printName(const char* name) {
+  if (plainName(name)) {
+    writeText(out, name);
+    return;
+  }
+  writeChar(out, '"');
+  for (const char* p = name; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    const char* escape = c == '\n'   ? "\\n"
+                         : c == '\r' ? "\\r"
+                         : c == '\t' ? "\\t"
+                         : c == '\\' ? "\\\\"
+                         : c == '"'  ? "\\\""
+                                     : nullptr;
+    if (escape) {
+      writeText(out, escape);
+    } else if (c < ' ' || c == 0x7F) {
+      const char code[] = {'\\', 'x', hexDigitChars[c >> 4],
+                           hexDigitChars[c & 15], '\0'};
+      writeText(out, code);
+    } else {
+      writeChar(out, static_cast<char>(c));
+    }
+  }
+  writeChar(out, '"');
+}
+
 void printHeader(const char* oldPath, const char* newPath) {
   writeText(out, "# tavlorn-diff ");
-  writeText(out, oldPath);
+  printName(oldPath);
   writeChar(out, ' ');
-  writeText(out, newPath);
+  printName(newPath);
   writeChar(out, '\n');
+}
+
+void printBrief(const char* oldPath, const char* newPath) {
+  writeText(out, "Files ");
+  printName(oldPath);
+  writeText(out, " and ");
+  printName(newPath);
+  writeText(out, " differ\n");
 }
 
 void printSizeLine(char sign, std::uint64_t size) {

@@ -21,7 +21,17 @@ struct DiffPrinter {
 void startDiffPrinter(DiffPrinter& printer, std::uint32_t width,
                       std::uint64_t largerSize, bool color);
 
+// A file's name, so that a line that shows it stays one line: as it is when
+// every byte is printable and none is a blank, a backslash or a double
+// quote (bytes from 0x80 on, as UTF-8 names have them, are printable here);
+// else in double quotes, with \n, \r, \t, \\ and \" for those bytes and
+// \xHH, two hexadecimal digits, for the other control bytes.
+void printName(const char* name);
+
+// "# tavlorn-diff OLD NEW", the names as printName writes them.
 void printHeader(const char* oldPath, const char* newPath);
+// "Files OLD and NEW differ", the same way.
+void printBrief(const char* oldPath, const char* newPath);
 void printSizeLine(char sign, std::uint64_t size);
 
 // A line of n bytes at offset behind `sign`. With colour, the bytes that

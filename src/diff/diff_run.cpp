@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "diff/diff_input.h"
 #include "diff/diff_print.h"
 #include "diff/diff_program.h"
 #include "diff/diff_scan.h"
@@ -13,17 +14,6 @@
 namespace tavlorn {
 
 namespace {
-
-bool openFile(DiffFile& file, const char* path) {
-  file.path = path;
-  if (platform::openForReading(path, &file.handle) &&
-      platform::sizeOf(file.handle, &file.size))
-    return true;
-  writeMessageStart(diffProgram);
-  writeText(err, path);
-  writeText(err, ": cannot be read as a file\n");
-  return false;
-}
 
 bool wantColor(ColorWhen when) {
   platform::Handle screen = platform::standardOutput();
@@ -52,12 +42,17 @@ void printLine(DiffScan& scan, const DiffPrinter& printer, std::uint64_t index,
   if (a > 0) printDiffLine(printer, newSidePrefix, offset, after, a, before, b);
 }
 
-// Context lines from `from` up to but not including `to`.
-void printContext(DiffScan& scan, const DiffPrinter& printer,
+// Context lines from `from` up to but not including `to`; false once
+// nothing more reaches the reader.
+bool printContext(DiffScan& scan, const DiffPrinter& printer,
                   std::uint64_t from, std::uint64_t to) {
-  for (std::uint64_t i = from; i < to; ++i) printLine(scan, printer, i, false);
+  for (std::uint64_t i = from; i < to && !outputStopped(); ++i)
+    printLine(scan, printer, i, false);
+  return !outputStopped();
 }
 
+// Every changed line from `first` on with its context; stops early when
+// nothing more reaches the reader.
 void printChanges(DiffScan& scan, const DiffPrinter& printer,
                   std::uint64_t first, std::uint64_t context) {
   std::uint64_t next = 0;  // the first line not printed yet
@@ -69,16 +64,17 @@ void printChanges(DiffScan& scan, const DiffPrinter& printer,
       // The previous change's context after it, up to this change.
       std::uint64_t end = previous + 1 + context;
       if (end < previous || end > line) end = line;
-      printContext(scan, printer, next, end);
+      if (!printContext(scan, printer, next, end)) return;
       if (end > next) next = end;
     }
     std::uint64_t start = line > context ? line - context : 0;
-    printContext(scan, printer, start > next ? start : next, line);
+    if (!printContext(scan, printer, start > next ? start : next, line)) return;
     printLine(scan, printer, line, true);
     next = line + 1;
     previous = line;
     any = true;
-    if (!nextChangedLine(scan, line + 1, line)) break;
+    // A full disk or a reader that went away: the rest would be lost.
+    if (outputStopped() || !nextChangedLine(scan, line + 1, line)) break;
   }
   std::uint64_t end = previous + 1 + context;
   std::uint64_t lines = lineCount(scan);
@@ -91,25 +87,23 @@ void printChanges(DiffScan& scan, const DiffPrinter& printer,
 DiffExit runDiff(const DiffOptions& options) {
   static DiffScan scan;
   DiffPrinter printer;
-  if (!openFile(scan.before, options.oldPath) ||
-      !openFile(scan.after, options.newPath))
+  // The blocks are free until the comparison starts.
+  if (!openDiffInput(scan.before, options.oldPath, scan.beforeBlock,
+                     sizeof scan.beforeBlock) ||
+      !openDiffInput(scan.after, options.newPath, scan.beforeBlock,
+                     sizeof scan.beforeBlock))
     return DiffExit::trouble;
   scan.width = options.width;
 
   std::uint64_t first;
   bool differ = nextChangedLine(scan, 0, first);
   if (scan.failed) {
-    writeMessageStart(diffProgram);
-    writeText(err, "reading the files failed\n");
+    reportReadFailure(scan);
     return DiffExit::trouble;
   }
   if (!differ) return DiffExit::same;
   if (options.brief) {
-    writeText(out, "Files ");
-    writeText(out, options.oldPath);
-    writeText(out, " and ");
-    writeText(out, options.newPath);
-    writeText(out, " differ\n");
+    printBrief(options.oldPath, options.newPath);
     return DiffExit::differ;
   }
 
@@ -123,8 +117,7 @@ DiffExit runDiff(const DiffOptions& options) {
   }
   printChanges(scan, printer, first, options.context);
   if (scan.failed) {
-    writeMessageStart(diffProgram);
-    writeText(err, "reading the files failed\n");
+    reportReadFailure(scan);
     return DiffExit::trouble;
   }
   return DiffExit::differ;

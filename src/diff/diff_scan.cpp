@@ -6,12 +6,19 @@ namespace tavlorn {
 
 namespace {
 
-bool readWhole(const DiffFile& file, unsigned char* into, std::size_t n,
-               std::uint64_t at) {
+// Reads n bytes of file at `at`; false, with the file and the cause kept in
+// scan, when they are not all there.
+bool readWhole(DiffScan& scan, const DiffFile& file, unsigned char* into,
+               std::size_t n, std::uint64_t at) {
   std::size_t got = 0;
   while (got < n) {
     long step = platform::readAt(file.handle, into + got, n - got, at + got);
-    if (step <= 0) return false;
+    if (step <= 0) {
+      scan.failed = true;
+      scan.failedFile = &file;
+      scan.error = step < 0 ? platform::lastError() : 0;
+      return false;
+    }
     got += static_cast<std::size_t>(step);
   }
   return true;
@@ -25,11 +32,9 @@ bool fillCache(DiffScan& scan, std::uint64_t at, std::uint64_t common) {
   std::size_t n =
       common - at < block ? static_cast<std::size_t>(common - at) : block;
   scan.cacheStart = scan.cacheEnd = 0;
-  if (!readWhole(scan.before, scan.beforeBlock, n, at) ||
-      !readWhole(scan.after, scan.afterBlock, n, at)) {
-    scan.failed = true;
+  if (!readWhole(scan, scan.before, scan.beforeBlock, n, at) ||
+      !readWhole(scan, scan.after, scan.afterBlock, n, at))
     return false;
-  }
   scan.cacheStart = at;
   scan.cacheEnd = at + n;
   return true;
@@ -82,11 +87,7 @@ std::size_t readLineOf(DiffScan& scan, const DiffFile& file,
     std::memcpy(bytes, from + (at - scan.cacheStart), n);
     return n;
   }
-  if (!readWhole(file, bytes, n, at)) {
-    scan.failed = true;
-    return 0;
-  }
-  return n;
+  return readWhole(scan, file, bytes, n, at) ? n : 0;
 }
 
 }  // namespace tavlorn

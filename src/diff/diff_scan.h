@@ -26,6 +26,10 @@ struct DiffScan {
   DiffFile before, after;
   std::uint32_t width = 16;
   bool failed = false;  // a read failed: the answer is not to be trusted
+  // Then which file, and the system's code for why; 0 when the file held
+  // fewer bytes than its size.
+  const DiffFile* failedFile = nullptr;
+  int error = 0;
   // The stretch of both files read last: [cacheStart, cacheEnd).
   std::uint64_t cacheStart = 0, cacheEnd = 0;
   unsigned char beforeBlock[diffBlockBytes];
@@ -40,7 +44,8 @@ std::uint64_t lineCount(const DiffScan& scan);
 bool nextChangedLine(DiffScan& scan, std::uint64_t from, std::uint64_t& line);
 
 // Reads line `index` of a file into bytes (width bytes of room); returns how
-// many it has there, 0 past its end. Sets scan.failed on a read error.
+// many it has there, 0 past its end. Sets scan.failed (and what failed) on
+// a read error.
 std::size_t readLineOf(DiffScan& scan, const DiffFile& file,
                        std::uint64_t index, unsigned char* bytes);
 

@@ -5,7 +5,7 @@
 #include "diff/diff_run.h"
 #include "io/channels.h"
 #include "platform/platform.h"
-#include "program/program_end.h"
+#include "program/companion.h"
 
 int main(int argc, char** argv) {
   using namespace tavlorn;
@@ -13,6 +13,5 @@ int main(int argc, char** argv) {
   initChannels();
   DiffCommandLine line = readDiffCommandLine(argc, argv);
   answerCommand(diffProgram, line.word);
-  endProgramChecked(static_cast<int>(runDiff(line.options)),
-                    diffProgram.troubleCode);
+  endCompanion(diffProgram, static_cast<int>(runDiff(line.options)));
 }

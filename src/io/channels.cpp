@@ -20,6 +20,8 @@ bool failed(const Channel& channel) {
 void deliver(Channel& channel, const char* data, std::size_t n) {
   if (failed(channel) || n == 0) return;
   channel.status = channel.sink(channel.handle, data, n);
+  if (channel.status == platform::WriteStatus::failed)
+    channel.error = platform::lastError();
 }
 
 Channel makeChannel(platform::Handle handle, char* buffer, std::size_t capacity,
@@ -31,6 +33,7 @@ Channel makeChannel(platform::Handle handle, char* buffer, std::size_t capacity,
   channel.capacity = capacity;
   channel.flushFirst = flushFirst;
   channel.status = platform::WriteStatus::ok;
+  channel.error = 0;
   return channel;
 }
 
@@ -102,6 +105,7 @@ bool redirectOut(const char* path) {
   out.handle = handle;
   // The new destination starts fresh, whatever became of standard output.
   out.status = platform::WriteStatus::ok;
+  out.error = 0;
   return true;
 }
 

@@ -33,6 +33,10 @@ struct Channel {
   // drops everything from then on; what that means for the run is for the
   // caller to decide, so the channel never ends the process itself.
   platform::WriteStatus status;
+  // The system's code for the failed write, taken where it failed (a later
+  // call would overwrite it), for a message that names the cause; 0 while
+  // the channel is ok.
+  int error;
 };
 
 extern Channel out;

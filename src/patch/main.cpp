@@ -5,7 +5,7 @@
 #include "patch/patch_program.h"
 #include "patch/patch_run.h"
 #include "platform/platform.h"
-#include "program/program_end.h"
+#include "program/companion.h"
 
 int main(int argc, char** argv) {
   using namespace tavlorn;
@@ -13,6 +13,5 @@ int main(int argc, char** argv) {
   initChannels();
   PatchCommandLine line = readPatchCommandLine(argc, argv);
   answerCommand(patchProgram, line.word);
-  endProgramChecked(static_cast<int>(runPatch(line.options)),
-                    patchProgram.troubleCode);
+  endCompanion(patchProgram, static_cast<int>(runPatch(line.options)));
 }

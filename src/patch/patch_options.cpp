@@ -2,12 +2,18 @@
 
 #include <getopt.h>
 
+#include "program/option_fault.h"
+
 namespace tavlorn {
 
 namespace {
 
-enum LongOnly {
-  checkOption = 256,
+// Each long option has a value of its own, none a letter (see
+// option_fault.h).
+enum LongValue {
+  reverseOption = longOptionBase + 'R',
+  helpOption = longOptionBase + 'h',
+  checkOption = longOptionBase + 1,
   dryRunOption,
   noTextCheckOption,
   hexOnlyOption,
@@ -16,15 +22,17 @@ enum LongOnly {
   versionOption,
 };
 
+const char shortOptions[] = ":Rh";
+
 const option longOptions[] = {
-    {"reverse", no_argument, nullptr, 'R'},
+    {"reverse", no_argument, nullptr, reverseOption},
     {"check", no_argument, nullptr, checkOption},
     {"dry-run", no_argument, nullptr, dryRunOption},
     {"no-text-check", no_argument, nullptr, noTextCheckOption},
     {"hex-only", no_argument, nullptr, hexOnlyOption},
     {"with-text", no_argument, nullptr, withTextOption},
     {"grow", no_argument, nullptr, growOption},
-    {"help", no_argument, nullptr, 'h'},
+    {"help", no_argument, nullptr, helpOption},
     {"version", no_argument, nullptr, versionOption},
     {nullptr, 0, nullptr, 0},
 };
@@ -38,11 +46,13 @@ PatchCommandLine readPatchCommandLine(int argc, char* const* argv) {
   // itself, so that the program's own message is the only one.
   optind = 1;
   opterr = 0;
+  bool hexOnly = false, withText = false;
   for (;;) {
-    int c = getopt_long(argc, argv, "Rh", longOptions, nullptr);
+    int c = getopt_long(argc, argv, shortOptions, longOptions, nullptr);
     if (c == -1) break;
     switch (c) {
       case 'R':
+      case reverseOption:
         o.reverse = true;
         break;
       case checkOption:
@@ -56,21 +66,25 @@ PatchCommandLine readPatchCommandLine(int argc, char* const* argv) {
         break;
       case hexOnlyOption:
         o.columns = DumpColumns::hexOnly;
+        hexOnly = true;
         break;
       case withTextOption:
         o.columns = DumpColumns::withText;
+        withText = true;
         break;
       case growOption:
         o.grow = true;
         break;
       case 'h':
+      case helpOption:
         line.word.command = Command::help;
         return line;
       case versionOption:
         line.word.command = Command::version;
         return line;
       default:
-        return refused(line, "unknown option", argv[optind - 1]);
+        line.word = optionFault(argv, shortOptions, longOptions);
+        return line;
     }
   }
   int left = argc - optind;
@@ -80,6 +94,8 @@ PatchCommandLine readPatchCommandLine(int argc, char* const* argv) {
   if (left == 2) o.dump = argv[optind + 1];
   if (o.check && o.dryRun)
     return refused(line, "--check and --dry-run do not go together", "");
+  if (hexOnly && withText)
+    return refused(line, "--hex-only and --with-text do not go together", "");
   return line;
 }
 

@@ -35,7 +35,7 @@ Handle standardError();
 // Opens an existing file for reading only, untranslated, sharing it with other
 // readers and writers. Fails for anything that is not readable as a file
 // (missing, a directory, no permission); lastError() then tells the system's
-// reason, or is 0 for something that is not a file (a folder).
+// reason (on Windows 0 for a folder).
 bool openForReading(const char* path, Handle* handle);
 
 // Opens an existing file or stream for reading to its end, untranslated:

@@ -40,8 +40,8 @@ bool openExisting(const char* path, int access, bool regularOnly,
                  (regularOnly ? !S_ISREG(info.st_mode) : S_ISDIR(info.st_mode));
   if (refused) {
     close(fd);
-    // No system error: the path names something that is not a file.
-    errno = 0;
+    // The cause lastError() names: what the open found is no file for it.
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     return false;
   }
   int flags = fcntl(fd, F_GETFL);
@@ -76,7 +76,7 @@ bool openForStreaming(const char* path, Handle* handle) {
   struct stat info;
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
-    errno = 0;
+    errno = EISDIR;
     return false;
   }
   *handle = fd;
@@ -109,7 +109,11 @@ std::int64_t seekFile(Handle handle, std::int64_t offset, SeekFrom from) {
 }
 
 WriteStatus writeAll(Handle handle, const char* data, std::size_t n) {
-  if (handle < 0) return WriteStatus::failed;
+  if (handle < 0) {
+    // A stream closed at start: the cause a message names.
+    errno = EBADF;
+    return WriteStatus::failed;
+  }
   while (n > 0) {
     ssize_t done = write(static_cast<int>(handle), data, n);
     if (done < 0) {

@@ -98,7 +98,11 @@ std::int64_t seekFile(Handle handle, std::int64_t offset, SeekFrom from) {
 }
 
 WriteStatus writeAll(Handle handle, const char* data, std::size_t n) {
-  if (handle == noHandle) return WriteStatus::failed;
+  if (handle == noHandle) {
+    // A stream closed at start: the cause a message names.
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WriteStatus::failed;
+  }
   // Text mode: translate each line feed into the platform's line end, in
   // blocks large enough that a dump line still leaves in one write.
   char block[16 * 1024];

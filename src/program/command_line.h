@@ -3,14 +3,36 @@
 // companion's option reader returns one of these beside its options.
 #pragma once
 
+// getopt_long's table of long options.
+struct option;
+
 namespace tavlorn {
 
 enum class Command { run, help, version, usageError };
+
+// What getopt_long found wrong with an option (see option_fault.h); none for
+// the companion's own usage errors.
+enum class OptionFault {
+  none,
+  invalid,           // a short option that does not exist
+  needsValue,        // a short option without its value
+  longNeedsValue,    // a long option without its value
+  longTakesNoValue,  // a value given to a long option that takes none
+  unrecognized,      // a long option that does not exist
+  ambiguous,         // the start of more than one long option
+};
 
 struct CommandWord {
   Command command = Command::run;
   const char* problem = "";   // for usageError: what is wrong
   const char* argument = "";  // and the argument it is about, if any
+  // Or the fault getopt_long found, with the short option's letter, or the
+  // long option's name (as typed for unrecognized and ambiguous), and for
+  // ambiguous the table that holds the possibilities.
+  OptionFault fault = OptionFault::none;
+  char letter = 0;
+  const char* name = "";
+  const ::option* longOptions = nullptr;
 };
 
 inline CommandWord usageError(const char* problem, const char* argument) {

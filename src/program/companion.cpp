@@ -1,6 +1,8 @@
 #include "program/companion.h"
 
 #include "io/channels.h"
+#include "platform/platform.h"
+#include "program/option_fault.h"
 #include "program/program_end.h"
 #include "version.h"
 
@@ -24,6 +26,7 @@ void answerCommand(const Companion& program, const CommandWord& word) {
       break;
     case Command::usageError:
       writeMessageStart(program);
+      writeOptionFault(word);
       writeText(err, word.problem);
       if (*word.argument) {
         writeText(err, ": ");
@@ -32,9 +35,30 @@ void answerCommand(const Companion& program, const CommandWord& word) {
       writeText(err, "\nTry '");
       writeText(err, program.name);
       writeText(err, " --help' for more information.\n");
-      endProgramChecked(program.troubleCode, program.troubleCode);
+      endCompanion(program, program.troubleCode);
   }
-  endProgramChecked(program.okCode, program.troubleCode);
+  endCompanion(program, program.okCode);
+}
+
+bool outputStopped() { return out.status != platform::WriteStatus::ok; }
+
+void endCompanion(const Companion& program, int code) {
+  flushOutput();
+  // On a network file system or under a quota, the close is where a lost
+  // write can show first.
+  if (!outputStopped() && out.handle != platform::noHandle &&
+      !platform::closeFile(out.handle)) {
+    out.status = platform::WriteStatus::failed;
+    out.error = platform::lastError();
+  }
+  if (outputFailed()) {
+    writeMessageStart(program);
+    writeText(err, "standard output: ");
+    writeText(err, platform::errorText(out.error));
+    writeChar(err, '\n');
+    code = program.troubleCode;
+  }
+  endProgram(code);
 }
 
 }  // namespace tavlorn

@@ -4,6 +4,8 @@
 //   PROG: PROBLEM[: ARGUMENT]               a usage error, on err, then
 //   Try 'PROG --help' for more information.
 //   PROG (PRODUCT) VERSION                  the version line, on out
+//   PROG: standard output: CAUSE            a write or the close of
+//                                           standard output failed
 #pragma once
 
 #include "program/command_line.h"
@@ -23,5 +25,15 @@ void writeMessageStart(const Companion& program);
 // For anything but Command::run: shows the help, the version or the usage
 // error and ends the run. Returns for Command::run.
 void answerCommand(const Companion& program, const CommandWord& word);
+
+// True once nothing more can reach standard output: a write failed, or the
+// reader went away. A run that writes much asks after each piece and stops.
+bool outputStopped();
+
+// Ends the run with code: hands over what out holds and closes standard
+// output. When a write or the close failed, says so with the system's text
+// for the cause and ends with the trouble code instead; a reader that went
+// away is no failure, and the run ends quietly with code.
+[[noreturn]] void endCompanion(const Companion& program, int code);
 
 }  // namespace tavlorn

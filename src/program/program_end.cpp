@@ -16,9 +16,4 @@ void endProgram(int code) {
   platform::exitProcess(code);
 }
 
-void endProgramChecked(int code, int troubleCode) {
-  if (flushOutput()) code = troubleCode;
-  endProgram(code);
-}
-
 }  // namespace tavlorn

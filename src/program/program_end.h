@@ -14,8 +14,4 @@ bool flushOutput();
 // Hands over what log and err hold, then ends the process with code.
 [[noreturn]] void endProgram(int code);
 
-// For a program whose runs end with one code for trouble: code, or
-// troubleCode when output was lost.
-[[noreturn]] void endProgramChecked(int code, int troubleCode);
-
 }  // namespace tavlorn

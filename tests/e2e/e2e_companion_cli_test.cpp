@@ -87,6 +87,9 @@ struct ArgumentList {
   std::vector<std::string> args;
   int code;
   std::string out, err;
+  // err ends with the system's text for a cause, which Windows words in its
+  // own way: there only the start up to it is compared.
+  bool systemCause = false;
 };
 
 class CompanionCommandLine : public FolderTest {
@@ -104,7 +107,12 @@ class CompanionCommandLine : public FolderTest {
   void expectRow(const ArgumentList& row, const RunResult& result) {
     EXPECT_EQ(result.exitCode, row.code) << row.name << ": " << result.err;
     EXPECT_EQ(result.out, withLineEnds(row.out)) << row.name;
-    EXPECT_EQ(result.err, withLineEnds(row.err)) << row.name;
+    if (row.systemCause && platformWord() == "Win32") {
+      const std::string start = row.err.substr(0, row.err.rfind(": ") + 2);
+      EXPECT_EQ(result.err.substr(0, start.size()), start) << row.name;
+    } else {
+      EXPECT_EQ(result.err, withLineEnds(row.err)) << row.name;
+    }
     EXPECT_EQ(readFile(path("ten.bin")), "0123456789") << row.name;
     EXPECT_EQ(modified("ten.bin"), agedTime) << row.name;
     EXPECT_EQ(readFile(path("old.bin")), "A") << row.name;
@@ -156,32 +164,77 @@ TEST_F(CompanionCommandLine, PatchArgumentLists) {
        {"-x", "ten.bin", "d.txt"},
        2,
        "",
-       patchUsage("unknown option: -x")},
+       patchUsage("invalid option -- 'x'")},
+      // Inside a group of letters the letter is named, not an argument.
+      {"UnknownFirstInAGroup",
+       {"-zR", "ten.bin", "d.txt"},
+       2,
+       "",
+       patchUsage("invalid option -- 'z'")},
+      {"UnknownLastInAGroup",
+       {"-Rz", "ten.bin", "d.txt"},
+       2,
+       "",
+       patchUsage("invalid option -- 'z'")},
+      {"HelpBeforeAnUnknownInAGroup",
+       {"--grow", "-hz", "ten.bin", "d.txt"},
+       0,
+       patchHelp,
+       ""},
+      {"UnknownGroupAfterALongOne",
+       {"--grow", "-zh", "ten.bin", "d.txt"},
+       2,
+       "",
+       patchUsage("invalid option -- 'z'")},
       {"UnknownLong",
        {"--frobnicate", "ten.bin"},
        2,
        "",
-       patchUsage("unknown option: --frobnicate")},
+       patchUsage("unrecognized option '--frobnicate'")},
       {"UnknownBeforeHelp",
        {"--frobnicate", "--help"},
        2,
        "",
-       patchUsage("unknown option: --frobnicate")},
+       patchUsage("unrecognized option '--frobnicate'")},
       {"UnknownWithValue",
        {"--frob=1", "ten.bin"},
        2,
        "",
-       patchUsage("unknown option: --frob=1")},
+       patchUsage("unrecognized option '--frob=1'")},
       {"ValueOnAFlag",
        {"--check=yes", "ten.bin", "d.txt"},
        2,
        "",
-       patchUsage("unknown option: --check=yes")},
+       patchUsage("option '--check' doesn't allow an argument")},
+      {"ValueOnAnAbbreviatedFlag",
+       {"ten.bin", "--che=yes", "d.txt"},
+       2,
+       "",
+       patchUsage("option '--check' doesn't allow an argument")},
       {"AmbiguousPrefix",
        {"--he", "ten.bin", "d.txt"},
        2,
        "",
-       patchUsage("unknown option: --he")},
+       patchUsage("option '--he' is ambiguous; possibilities: '--hex-only' "
+                  "'--help'")},
+      {"AmbiguousPrefixWithValue",
+       {"--he=1", "ten.bin", "d.txt"},
+       2,
+       "",
+       patchUsage("option '--he=1' is ambiguous; possibilities: '--hex-only' "
+                  "'--help'")},
+      // One match is no ambiguity.
+      {"UniquePrefix", {"--hel", "ten.bin"}, 0, patchHelp, ""},
+      {"HexOnlyWithText",
+       {"--hex-only", "--with-text", "ten.bin", "d.txt"},
+       2,
+       "",
+       patchUsage("--hex-only and --with-text do not go together")},
+      {"WithTextWithHexOnlyAbbreviated",
+       {"--with", "ten.bin", "--hex", "d.txt"},
+       2,
+       "",
+       patchUsage("--hex-only and --with-text do not go together")},
       {"CheckWithDryRun",
        {"--check", "--dry-run", "ten.bin", "d.txt"},
        2,
@@ -262,22 +315,53 @@ TEST_F(CompanionCommandLine, DiffArgumentLists) {
        {"-x", "old.bin", "new.bin"},
        2,
        "",
-       diffUsage("unknown option: -x")},
+       diffUsage("invalid option -- 'x'")},
+      {"UnknownInAGroup",
+       {"-qz", "old.bin", "new.bin"},
+       2,
+       "",
+       diffUsage("invalid option -- 'z'")},
       {"UnknownLong",
        {"--frobnicate", "old.bin", "new.bin"},
        2,
        "",
-       diffUsage("unknown option: --frobnicate")},
+       diffUsage("unrecognized option '--frobnicate'")},
       {"ValueOnAFlag",
        {"--brief=yes", "old.bin", "new.bin"},
        2,
        "",
-       diffUsage("unknown option: --brief=yes")},
+       diffUsage("option '--brief' doesn't allow an argument")},
       {"AmbiguousPrefix",
        {"--c", "old.bin", "new.bin"},
        2,
        "",
-       diffUsage("unknown option: --c")},
+       diffUsage("option '--c' is ambiguous; possibilities: '--context' "
+                 "'--color'")},
+      {"WidthMissing",
+       {"old.bin", "new.bin", "-w"},
+       2,
+       "",
+       diffUsage("option requires an argument -- 'w'")},
+      {"WidthMissingInAGroup",
+       {"old.bin", "new.bin", "-qw"},
+       2,
+       "",
+       diffUsage("option requires an argument -- 'w'")},
+      {"ContextMissing",
+       {"old.bin", "new.bin", "-C"},
+       2,
+       "",
+       diffUsage("option requires an argument -- 'C'")},
+      {"WidthLongMissing",
+       {"old.bin", "new.bin", "--width"},
+       2,
+       "",
+       diffUsage("option '--width' requires an argument")},
+      {"ContextAbbreviatedMissing",
+       {"old.bin", "new.bin", "--cont"},
+       2,
+       "",
+       diffUsage("option '--context' requires an argument")},
       // A width of 0 would divide by zero further on.
       {"WidthZero",
        {"-w0", "old.bin", "new.bin"},
@@ -445,7 +529,8 @@ TEST_F(CompanionCommandLine, DiffArgumentLists) {
        {"--color", "never", "new.bin"},
        2,
        "",
-       "tavlorn-diff: never: cannot be read as a file\n"},
+       "tavlorn-diff: never: No such file or directory\n",
+       true},
       {"Brief",
        {"-q", "old.bin", "new.bin"},
        1,
@@ -465,8 +550,24 @@ TEST_F(CompanionCommandLine, DiffDashDashEndsTheOptions) {
 }
 
 // Output that cannot be written is trouble (2), never success or a
-// difference; the files stay as they were.
-class CompanionOutput : public FolderTest {};
+// difference, and said so with the cause; the files stay as they were.
+class CompanionOutput : public FolderTest {
+ protected:
+  // The message of a lost write on standard output, for a cause that
+  // Windows words in its own way.
+  void expectLost(const RunResult& result, const std::string& program,
+                  const std::string& cause, const std::string& label) {
+    EXPECT_EQ(result.exitCode, 2) << label << ": " << result.err;
+    EXPECT_EQ(result.out, "") << label;
+    const std::string start = program + ": standard output: ";
+    if (platformWord() == "Win32") {
+      EXPECT_EQ(result.err.substr(0, start.size()), start) << label;
+      EXPECT_GT(result.err.size(), start.size() + lineEnd().size()) << label;
+      return;
+    }
+    EXPECT_EQ(result.err, start + cause + "\n") << label;
+  }
+};
 
 TEST_F(CompanionOutput, FullStdoutEndsWithTwo) {
   writeFile(path("d.txt"), "00000000h: 41 A\n");
@@ -481,29 +582,92 @@ TEST_F(CompanionOutput, FullStdoutEndsWithTwo) {
     const char* name;
     bool isPatch;
     std::vector<std::string> args;
-    int code;
+    bool lost;
   };
   const Row rows[] = {
-      {"PatchDryRun", true, {"--dry-run", "ten.bin", "d.txt"}, 2},
-      {"PatchHelp", true, {"--help"}, 2},
-      {"PatchHelpShort", true, {"-h"}, 2},
-      {"PatchVersion", true, {"--version"}, 2},
-      {"DiffHelp", false, {"--help"}, 2},
-      {"DiffVersion", false, {"--version"}, 2},
-      {"DiffDiffers", false, {"old.bin", "new.bin"}, 2},
-      {"DiffBrief", false, {"-q", "old.bin", "new.bin"}, 2},
+      {"PatchDryRun", true, {"--dry-run", "ten.bin", "d.txt"}, true},
+      {"PatchHelp", true, {"--help"}, true},
+      {"PatchHelpShort", true, {"-h"}, true},
+      {"PatchVersion", true, {"--version"}, true},
+      {"DiffHelp", false, {"--help"}, true},
+      {"DiffVersion", false, {"--version"}, true},
+      {"DiffDiffers", false, {"old.bin", "new.bin"}, true},
+      {"DiffBrief", false, {"-q", "old.bin", "new.bin"}, true},
       // Nothing to write is no failure.
-      {"DiffIdentical", false, {"old.bin", "old.bin"}, 0},
+      {"DiffIdentical", false, {"old.bin", "old.bin"}, false},
   };
   for (const Row& row : rows) {
     RunResult result = row.isPatch ? patch(row.args) : diff(row.args);
-    EXPECT_EQ(result.exitCode, row.code) << row.name << ": " << result.err;
+    if (row.lost) {
+      expectLost(result, row.isPatch ? "tavlorn-patch" : "tavlorn-diff",
+                 "No space left on device", row.name);
+    } else {
+      EXPECT_EQ(result.exitCode, 0) << row.name << ": " << result.err;
+      EXPECT_EQ(result.err, "") << row.name;
+    }
     EXPECT_EQ(readFile(path("ten.bin")), "0123456789") << row.name;
     EXPECT_EQ(modified("ten.bin"), agedTime) << row.name;
     EXPECT_EQ(readFile(path("old.bin")), "A") << row.name;
     EXPECT_EQ(readFile(path("new.bin")), "B") << row.name;
     EXPECT_EQ(modified("old.bin"), agedTime) << row.name;
   }
+}
+
+// A standard output closed at start is named with its cause too.
+TEST_F(CompanionOutput, ClosedStdoutIsReported) {
+  if (underLauncher()) GTEST_SKIP() << "a closed descriptor is a POSIX case";
+  writeFile(path("old.bin"), "A");
+  writeFile(path("new.bin"), "B");
+  options_.stdoutMode = StdoutMode::closed;
+  expectLost(diff({"old.bin", "new.bin"}), "tavlorn-diff",
+             "Bad file descriptor", "Diff");
+  expectLost(patch({"--version"}), "tavlorn-patch", "Bad file descriptor",
+             "Patch");
+}
+
+// A write that is lost only shows when standard output is closed: the run
+// must not end as if all had arrived.
+TEST_F(CompanionOutput, FailedCloseOfStdoutIsReported) {
+#ifdef TAVLORN_CLOSE_FAILS_SHIM
+  if (underLauncher()) GTEST_SKIP() << "the shim works on Linux programs only";
+  writeFile(path("old.bin"), "A");
+  writeFile(path("new.bin"), "B");
+  options_.environment = {std::string("LD_PRELOAD=") +
+                          TAVLORN_CLOSE_FAILS_SHIM};
+  options_.stdoutMode = StdoutMode::toFile;
+  options_.stdoutPath = path("close-fails.txt");
+  expectLost(diff({"old.bin", "new.bin"}), "tavlorn-diff", "Input/output error",
+             "Diff");
+  expectLost(patch({"--help"}), "tavlorn-patch", "Input/output error", "Patch");
+  // Into another file the close succeeds, and so does the run.
+  options_.stdoutPath = path("other.txt");
+  RunResult clean = diff({"old.bin", "new.bin"});
+  EXPECT_EQ(clean.exitCode, 1);
+  EXPECT_EQ(clean.err, "");
+  EXPECT_EQ(readFile(path("other.txt")), withLineEnds(diffOfAB("old.bin", 16)));
+#else
+  GTEST_SKIP() << "needs the Linux close shim";
+#endif
+}
+
+// A diff too long to ever finish, every line of a 1 TiB file against an
+// empty one, ends as soon as its output is lost or its reader has gone:
+// with the message and 2 on a full disk, quietly with 1 when the reader
+// went away, as it saw that the files differ.
+TEST_F(CompanionOutput, DiffStopsWhenOutputEnds) {
+  writeFile(path("old.bin"), "");
+  makeSparse("huge.bin", off_t(1) << 40, 0, "x");
+  options_.stdoutMode = StdoutMode::toFile;
+  options_.stdoutPath = "/dev/full";
+  RunResult full = diff({"old.bin", "huge.bin"});
+  EXPECT_FALSE(full.timedOut);
+  expectLost(full, "tavlorn-diff", "No space left on device", "Full");
+  options_.stdoutMode = StdoutMode::closeEarly;
+  options_.closeAfter = 1;
+  RunResult gone = diff({"old.bin", "huge.bin"});
+  EXPECT_FALSE(gone.timedOut);
+  EXPECT_EQ(gone.exitCode, 1) << gone.err;
+  EXPECT_EQ(gone.err, "");
 }
 
 }  // namespace

@@ -18,6 +18,23 @@
 namespace tavlorn_test {
 namespace {
 
+// A message that ends with the system's text for a cause: exactly `native`
+// here; on Windows, which words its causes in its own way, some text.
+void expectCause(const std::string& err, const std::string& start,
+                 const std::string& native, const std::string& label) {
+  if (platformWord() != "Win32") {
+    EXPECT_EQ(err, start + native + "\n") << label;
+    return;
+  }
+  EXPECT_EQ(err.substr(0, start.size()), start) << label << ": " << err;
+  EXPECT_GT(err.size(), start.size() + lineEnd().size()) << label;
+}
+
+// The null device by the name each platform gives it.
+std::string nullDevice() {
+  return platformWord() == "Win32" ? "NUL" : "/dev/null";
+}
+
 class Diff : public FolderTest {
  protected:
   // tavlorn-patch with `input` as its standard input.
@@ -107,8 +124,9 @@ TEST_F(Diff, Trouble) {
   writeFile(path("a.bin"), "A");
   RunResult missing = diff({"a.bin", "none.bin"});
   EXPECT_EQ(missing.exitCode, 2);
-  EXPECT_EQ(missing.err,
-            withLineEnds("tavlorn-diff: none.bin: cannot be read as a file\n"));
+  expectCause(missing.err,
+              "tavlorn-diff: none.bin: ", "No such file or directory",
+              "Missing");
   RunResult width = diff({"-w101", "a.bin", "a.bin"});
   EXPECT_EQ(width.exitCode, 2);
   RunResult one = diff({"a.bin"});
@@ -267,6 +285,215 @@ TEST_F(Diff, Colour) {
   EXPECT_EQ(diff({"--color", "a.bin", "b.bin"}).out, coloured);
   options_.environment = {"NO_COLOR="};
   EXPECT_EQ(diff({"a.bin", "b.bin"}).out, coloured);
+}
+
+// OLD and NEW that cannot be read are named, each with its own cause.
+class DiffInputs : public Diff {};
+
+TEST_F(DiffInputs, OpenFailuresNameTheFileAndTheCause) {
+  writeFile(path("a.bin"), "A");
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string start, cause;
+  };
+  const Row rows[] = {
+      {"MissingNew",
+       {"a.bin", "none.bin"},
+       "tavlorn-diff: none.bin: ",
+       "No such file or directory"},
+      {"MissingOld",
+       {"none.bin", "a.bin"},
+       "tavlorn-diff: none.bin: ",
+       "No such file or directory"},
+      {"Folder", {"a.bin", "sub"}, "tavlorn-diff: sub: ", "Is a directory"},
+  };
+  for (const Row& row : rows) {
+    RunResult result = diff(row.args);
+    EXPECT_EQ(result.exitCode, 2) << row.name;
+    EXPECT_EQ(result.out, "") << row.name;
+    expectCause(result.err, row.start, row.cause, row.name);
+  }
+}
+
+// A file that exists but may not be read says so, unlike a missing one.
+TEST_F(DiffInputs, DeniedFileSaysPermissionDenied) {
+  if (underLauncher())
+    GTEST_SKIP() << "the emulator keeps its own access rights";
+  writeFile(path("a.bin"), "A");
+  writeFile(path("secret.bin"), "B");
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(path("secret.bin").c_str(), 0200), 0);
+  options_.unprivileged = true;
+  RunResult result = diff({"a.bin", "secret.bin"});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "tavlorn-diff: secret.bin: Permission denied\n");
+}
+
+// A file that holds less than its size says, as a sysfs attribute, fails in
+// the reading: the file is named, and nothing is shown.
+TEST_F(DiffInputs, ReadFailureNamesTheFile) {
+  const char* attribute = "/sys/kernel/mm/transparent_hugepage/enabled";
+  struct stat info;
+  if (underLauncher() || stat(attribute, &info) != 0 || info.st_size <= 64)
+    GTEST_SKIP() << "needs a sysfs attribute larger than its content";
+  ASSERT_EQ(symlink(attribute, path("attr").c_str()), 0);
+  writeFile(path("full.bin"), std::string(info.st_size, 'x'));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"full.bin", "attr"}, {"attr", "full.bin"}}) {
+    RunResult result = diff(args);
+    EXPECT_EQ(result.exitCode, 2) << args[0];
+    EXPECT_EQ(result.out, "") << args[0];
+    EXPECT_EQ(result.err,
+              "tavlorn-diff: attr: holds fewer bytes than its size says\n")
+        << args[0];
+  }
+}
+
+// The null device is an empty file: against it a file is created or
+// emptied, and the diff does that to an empty FILE, and back with -R.
+TEST_F(DiffInputs, NullDeviceIsAnEmptyFile) {
+  const std::string null = nullDevice();
+  writeFile(path("new.bin"), "hello");
+  const std::string lines =
+      "00000000h: 68 65 6C 6C 6F                                  hello\n";
+  RunResult made = diff({null, "new.bin"});
+  EXPECT_EQ(made.exitCode, 1) << made.err;
+  EXPECT_EQ(made.err, "");
+  EXPECT_EQ(made.out, withLineEnds("# tavlorn-diff " + null +
+                                   " new.bin\n-size 0\n+size 5\n+" + lines));
+  writeFile(path("empty.bin"), "");
+  RunResult applied = patch({"empty.bin"}, made.out);
+  EXPECT_EQ(applied.exitCode, 0) << applied.err;
+  EXPECT_EQ(readFile(path("empty.bin")), "hello");
+  RunResult undone = patch({"-R", "empty.bin"}, made.out);
+  EXPECT_EQ(undone.exitCode, 0) << undone.err;
+  EXPECT_EQ(readFile(path("empty.bin")), "");
+
+  RunResult emptied = diff({"new.bin", null});
+  EXPECT_EQ(emptied.exitCode, 1) << emptied.err;
+  EXPECT_EQ(emptied.out, withLineEnds("# tavlorn-diff new.bin " + null +
+                                      "\n-size 5\n+size 0\n-" + lines));
+  writeFile(path("copy.bin"), "hello");
+  RunResult cut = patch({"copy.bin"}, emptied.out);
+  EXPECT_EQ(cut.exitCode, 0) << cut.err;
+  EXPECT_EQ(readFile(path("copy.bin")), "");
+
+  RunResult same = diff({null, null});
+  EXPECT_EQ(same.exitCode, 0) << same.err;
+  EXPECT_EQ(same.out, "");
+  RunResult brief = diff({"-q", null, "empty.bin"});
+  EXPECT_EQ(brief.exitCode, 0) << brief.err;
+}
+
+// A pipe is read whole, past the blocks it is copied in, and compared as a
+// file; the diff turns its bytes into NEW's.
+TEST_F(DiffInputs, PipeIsReadWhole) {
+  if (underLauncher()) GTEST_SKIP() << "/dev/stdin is a POSIX name";
+  std::string bytes;
+  for (std::size_t i = 0; i < (3u << 20) / 2; ++i)
+    bytes += static_cast<char>(i * 7 % 251);
+  std::string changed = bytes;
+  changed[changed.size() - 3] = 'x';
+  writeFile(path("same.bin"), bytes);
+  writeFile(path("new.bin"), changed + "tail");
+  options_.stdinFromPipe = true;
+  options_.stdinText = bytes;
+  RunResult same = diff({"/dev/stdin", "same.bin"});
+  EXPECT_EQ(same.exitCode, 0) << same.err;
+  // Not compared as text: a failure would print megabytes.
+  EXPECT_TRUE(same.out.empty()) << same.out.size() << " bytes";
+  RunResult differ = diff({"/dev/stdin", "new.bin"});
+  options_.stdinFromPipe = false;
+  EXPECT_EQ(differ.exitCode, 1) << differ.err;
+  EXPECT_EQ(differ.err, "");
+  writeFile(path("copy.bin"), bytes);
+  RunResult applied = patch({"copy.bin"}, differ.out);
+  EXPECT_EQ(applied.exitCode, 0) << applied.err;
+  EXPECT_TRUE(readFile(path("copy.bin")) == changed + "tail");
+}
+
+// A copy that cannot be made says where it was to go and why.
+TEST_F(DiffInputs, ScratchFailureSaysWhy) {
+  // Windows takes its temporary folder from elsewhere, and valgrind needs
+  // TMPDIR for itself.
+  if (underLauncher()) GTEST_SKIP() << "TMPDIR is the launcher's too";
+  writeFile(path("a.bin"), "A");
+  options_.environment = {"TMPDIR=" + path("none")};
+  RunResult result = diff({"a.bin", "/dev/null"});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "tavlorn-diff: /dev/null: no scratch file in " +
+                            path("none") + ": No such file or directory\n");
+}
+
+// A name is shown so that its line stays one line: as it is when nothing
+// in it needs quoting, else in double quotes with C escapes.
+class DiffNames : public Diff {};
+
+TEST_F(DiffNames, HeaderAndBriefLineQuoteNames) {
+  struct Row {
+    const char* name;
+    std::string file, shown;
+    bool posixOnly;  // a name Windows does not allow
+  };
+  const Row rows[] = {
+      {"Plain", "plain.bin", "plain.bin", false},
+      {"Utf8", "\xC3\xA9t\xC3\xA9.bin", "\xC3\xA9t\xC3\xA9.bin", false},
+      {"Blank", "a b.bin", "\"a b.bin\"", false},
+      {"Utf8AndBlank", "\xC3\xA9 b", "\"\xC3\xA9 b\"", false},
+      {"LineFeed", "a\nb", "\"a\\nb\"", true},
+      {"CarriageReturn", "a\rb", "\"a\\rb\"", true},
+      {"Tab", "a\tb", "\"a\\tb\"", true},
+      {"Backslash", "a\\b", "\"a\\\\b\"", true},
+      {"DoubleQuote", "a\"b", "\"a\\\"b\"", true},
+      {"ControlByte",
+       "a\x01"
+       "b",
+       "\"a\\x01b\"", true},
+      {"Escape", "a\x1b[31m", "\"a\\x1B[31m\"", true},
+      {"Delete", "a\x7f", "\"a\\x7F\"", true},
+  };
+  writeFile(path("new.bin"), "B");
+  for (const Row& row : rows) {
+    if (row.posixOnly && platformWord() == "Win32") continue;
+    writeFile(path(row.file), "A");
+    RunResult d = diff({row.file, "new.bin"});
+    EXPECT_EQ(d.exitCode, 1) << row.name << ": " << d.err;
+    EXPECT_EQ(d.out, withLineEnds("# tavlorn-diff " + row.shown +
+                                  " new.bin\n"
+                                  "-00000000h: 41" +
+                                  std::string(46, ' ') +
+                                  "A\n"
+                                  "+00000000h: 42" +
+                                  std::string(46, ' ') + "B\n"))
+        << row.name;
+    RunResult brief = diff({"-q", "new.bin", row.file});
+    EXPECT_EQ(brief.out,
+              withLineEnds("Files new.bin and " + row.shown + " differ\n"))
+        << row.name;
+    RunResult applied = patch({row.file}, d.out);
+    EXPECT_EQ(applied.exitCode, 0) << row.name << ": " << applied.err;
+    EXPECT_EQ(readFile(path(row.file)), "B") << row.name;
+  }
+}
+
+// A name made to look like a dump line stays in the comment of the header:
+// the diff does to OLD exactly what NEW holds, nothing more.
+TEST_F(DiffNames, NameCannotSmuggleADumpLine) {
+  if (platformWord() == "Win32")
+    GTEST_SKIP() << "Windows names hold no line feed";
+  const std::string crafted = "x\n+00000010h: 5A Z";
+  writeFile(path("old.bin"), std::string(32, 'a'));
+  writeFile(path(crafted), "b" + std::string(31, 'a'));
+  RunResult d = diff({"old.bin", crafted});
+  EXPECT_EQ(d.exitCode, 1) << d.err;
+  EXPECT_EQ(d.out.substr(0, d.out.find('\n') + 1),
+            "# tavlorn-diff old.bin \"x\\n+00000010h: 5A Z\"\n");
+  RunResult applied = patch({"old.bin"}, d.out);
+  EXPECT_EQ(applied.exitCode, 0) << applied.err;
+  EXPECT_EQ(readFile(path("old.bin")), "b" + std::string(31, 'a'));
 }
 
 // The exact output of tavlorn-diff over a table of small pairs: where the

@@ -204,7 +204,17 @@ TEST_F(PatchFileFolder, NewFileAndItsStagedFile) {
        "or directory\n",
        {"f.bin -> nowhere.bin"}},
       {"Fifo", Before::fifo, line, 022, 2, unreadable, {"f.bin fifo"}},
-      {"Folder", Before::folder, line, 022, 2, unreadable, {"f.bin/"}},
+      // A folder says so, in the system's words where it has some.
+      {"Folder",
+       Before::folder,
+       line,
+       022,
+       2,
+       platformWord() == "Win32"
+           ? unreadable
+           : "tavlorn-patch: w/f.bin: is not a file that can be read: Is a "
+             "directory\n",
+       {"f.bin/"}},
   };
   for (const Case& c : cases) {
     bool posixOnly = c.before == Before::leftoverLink ||

@@ -1,0 +1,74 @@
+#include "diff/diff_input.h"
+
+#include "diff/diff_program.h"
+#include "io/channels.h"
+#include "platform/platform.h"
+
+namespace tavlorn {
+
+namespace {
+
+// "PROG: NAME: WHAT[ FOLDER]: CAUSE"; the cause is taken first, before any
+// other call can change it.
+bool fail(const char* path, const char* what, bool withFolder) {
+  const char* cause = platform::errorText(platform::lastError());
+  writeMessageStart(diffProgram);
+  writeText(err, path);
+  writeText(err, ": ");
+  if (*what) {
+    writeText(err, what);
+    if (withFolder) {
+      writeChar(err, ' ');
+      writeText(err, platform::scratchFolder());
+    }
+    writeText(err, ": ");
+  }
+  writeText(err, cause);
+  writeChar(err, '\n');
+  return false;
+}
+
+// Copies what `from` reads to its end into a scratch file, which becomes the
+// file to compare.
+bool spool(DiffFile& file, platform::Handle from, unsigned char* buffer,
+           std::size_t room) {
+  if (!platform::createScratch(&file.handle))
+    return fail(file.path, "no scratch file in", true);
+  file.size = 0;
+  for (;;) {
+    long got = platform::readSome(from, buffer, room);
+    if (got < 0) return fail(file.path, "", false);
+    if (got == 0) return true;
+    std::size_t n = static_cast<std::size_t>(got);
+    if (platform::writeAt(file.handle, buffer, n, file.size) != n)
+      return fail(file.path, "copying it to", true);
+    file.size += n;
+  }
+}
+
+}  // namespace
+
+bool openDiffInput(DiffFile& file, const char* path, unsigned char* buffer,
+                   std::size_t room) {
+  file.path = path;
+  platform::Handle handle;
+  if (!platform::openForReading(path, &handle)) return fail(path, "", false);
+  if (platform::sizeOf(handle, &file.size)) {
+    file.handle = handle;
+    return true;
+  }
+  bool copied = spool(file, handle, buffer, room);
+  platform::closeFile(handle);
+  return copied;
+}
+
+void reportReadFailure(const DiffScan& scan) {
+  writeMessageStart(diffProgram);
+  writeText(err, scan.failedFile ? scan.failedFile->path : "the files");
+  writeText(err, ": ");
+  writeText(err, scan.error ? platform::errorText(scan.error)
+                            : "holds fewer bytes than its size says");
+  writeChar(err, '\n');
+}
+
+}  // namespace tavlorn
