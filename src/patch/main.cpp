@@ -13,5 +13,7 @@ int main(int argc, char** argv) {
   initChannels();
   PatchCommandLine line = readPatchCommandLine(argc, argv);
   answerCommand(patchProgram, line.word);
-  endCompanion(patchProgram, static_cast<int>(runPatch(line.options)));
+  const PatchOptions& o = line.options;
+  PatchExit exit = o.recover ? recoverOnly(o) : runPatch(o);
+  endCompanion(patchProgram, exitCodeOf(exit));
 }

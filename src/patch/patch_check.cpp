@@ -214,8 +214,9 @@ void checkSizes(PatchCheck& check) {
   const PatchTally& tally = check.tally;
   const PatchFile& file = check.file;
   const PatchOptions& options = *check.lines.options;
-  if (tally.expectsSize && !options.check &&
-      (!file.exists || file.size != tally.oldSize))
+  // A FILE that does not exist has the size 0 (a diff from an empty file).
+  std::uint64_t held = file.exists ? file.size : 0;
+  if (tally.expectsSize && !options.check && held != tally.oldSize)
     reportNotHeld(check, tally.expectSizeLine,
                   "does not have the size this line expects");
   if (tally.setsSize) {

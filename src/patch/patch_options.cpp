@@ -20,6 +20,7 @@ enum LongValue {
   withTextOption,
   growOption,
   versionOption,
+  recoverOption,
 };
 
 const char shortOptions[] = ":Rh";
@@ -32,6 +33,7 @@ const option longOptions[] = {
     {"hex-only", no_argument, nullptr, hexOnlyOption},
     {"with-text", no_argument, nullptr, withTextOption},
     {"grow", no_argument, nullptr, growOption},
+    {"recover", no_argument, nullptr, recoverOption},
     {"help", no_argument, nullptr, helpOption},
     {"version", no_argument, nullptr, versionOption},
     {nullptr, 0, nullptr, 0},
@@ -72,6 +74,9 @@ PatchCommandLine readPatchCommandLine(int argc, char* const* argv) {
         o.columns = DumpColumns::withText;
         withText = true;
         break;
+      case recoverOption:
+        o.recover = true;
+        break;
       case growOption:
         o.grow = true;
         break;
@@ -89,6 +94,8 @@ PatchCommandLine readPatchCommandLine(int argc, char* const* argv) {
   }
   int left = argc - optind;
   if (left < 1) return refused(line, "FILE is missing", "");
+  if (o.recover && left > 1)
+    return refused(line, "--recover takes FILE alone", argv[optind + 1]);
   if (left > 2) return refused(line, "too many arguments", argv[optind + 2]);
   o.file = argv[optind];
   if (left == 2) o.dump = argv[optind + 1];

@@ -22,6 +22,7 @@ struct PatchOptions {
   bool dryRun = false;    // do every check, write nothing, say what
   bool textCheck = true;  // compare the character column with the pairs
   bool grow = false;      // lines may reach past FILE's end
+  bool recover = false;   // only play back an interrupted patch of FILE
   DumpColumns columns = DumpColumns::settle;
   const char* file = nullptr;
   const char* dump = "-";

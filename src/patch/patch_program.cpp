@@ -22,11 +22,15 @@ const char helpText[] =
     "      --with-text    the dump has its character column\n"
     "      --no-text-check  do not compare the character column with the "
     "pairs\n"
+    "      --recover      only put FILE back as it was before a patch that "
+    "was\n"
+    "                     interrupted (every run does that first)\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
     "Exit status: 0 written (with --check: FILE holds the dump), 1 an\n"
-    "expectation or --check did not hold, 2 trouble.\n";
+    "expectation or --check did not hold, 2 trouble, 128 + N stopped by\n"
+    "signal N (FILE as it was).\n";
 
 }  // namespace
 
