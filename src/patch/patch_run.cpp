@@ -8,6 +8,7 @@
 #include "patch/patch_check.h"
 #include "patch/patch_report.h"
 #include "patch/patch_target.h"
+#include "patch/staged_name.h"
 #include "patch/written_ranges.h"
 #include "platform/platform.h"
 
@@ -88,6 +89,14 @@ bool reportDumpOpen(const DumpOpened& opened, PatchReport& report) {
 // Plays back a journal that an interrupted patch of FILE left; false, with
 // the message, when FILE cannot be brought back.
 bool recoverFirst(const char* file, PatchReport& report) {
+  // Staged files of runs that were killed while they built FILE.
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::string staged = stagedName(file, attempt);
+    if (platform::removeUnlocked(staged.c_str()))
+      reportFile(
+          report, file,
+          ("removed " + staged + ", left by an interrupted run").c_str());
+  }
   RecoveryResult r = recoverFile(file, platform::noHandle);
   std::string journal = journalName(file);
   switch (r.what) {

@@ -114,6 +114,9 @@ bool openStage(Stage& stage, WriteBlock& block, const char* file,
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     stage.name = stagedName(file, attempt);
     if (platform::createNew(stage.name.c_str(), &stage.handle)) {
+      // Held while the run lasts: a staged file nobody holds is one that a
+      // killed run left, and the next run removes it.
+      platform::lockFile(stage.handle);
       startBlocks(block, stage.handle);
       return true;
     }

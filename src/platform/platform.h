@@ -156,6 +156,11 @@ bool flushFolderOf(const char* file);
 // false at once when another process holds one.
 bool lockFile(Handle handle);
 
+// Removes the regular file at path (not a link) when no process holds a
+// lock on it: what a process that was killed left behind. False when there
+// is no such file, or it is in use.
+bool removeUnlocked(const char* path);
+
 // From now on SIGINT, SIGTERM and SIGHUP (Ctrl-C, Ctrl-Break and closing
 // the console on Windows) do not end the process but are noted, for the
 // program to stop at a safe point. interruption() is the number of the

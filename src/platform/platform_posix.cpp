@@ -276,6 +276,16 @@ bool lockFile(Handle handle) {
   return flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) == 0;
 }
 
+bool removeUnlocked(const char* path) {
+  int fd = open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  bool removed = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                 flock(fd, LOCK_EX | LOCK_NB) == 0 && unlink(path) == 0;
+  close(fd);
+  return removed;
+}
+
 namespace {
 
 // The signal noted first; written by the handler only.

@@ -317,6 +317,19 @@ bool lockFile(Handle handle) {
                     MAXDWORD, MAXDWORD, &whole) != 0;
 }
 
+bool removeUnlocked(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return false;
+  Handle handle;
+  if (!openShared(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, &handle))
+    return false;
+  bool removed = lockFile(handle) && DeleteFileA(path);
+  CloseHandle(toWin(handle));
+  return removed;
+}
+
 namespace {
 
 // The console event noted first, as a signal number; written by the

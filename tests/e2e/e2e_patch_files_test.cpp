@@ -130,6 +130,9 @@ TEST_F(PatchFileFolder, NewFileAndItsStagedFile) {
       "does line 1)\n";
   const std::string unreadable =
       "tavlorn-patch: w/f.bin: is not a file that can be read\n";
+  const std::string leftoverGone =
+      "tavlorn-patch: w/f.bin: removed w/f.bin.tavlorn-patch-0, left by an "
+      "interrupted run\n";
   struct Case {
     const char* name;
     Before before;
@@ -158,13 +161,15 @@ TEST_F(PatchFileFolder, NewFileAndItsStagedFile) {
        0,
        "",
        {"f.bin 0644 \\x00\\x00\\x00"}},
-      {"LeftoverStagedName",
+      // A staged file that no run holds was left by one that was killed:
+      // the next run removes it. A link of that name is none of its own.
+      {"LeftoverStagedNameIsRemoved",
        Before::leftover,
        line,
        022,
        0,
-       "",
-       {"f.bin 0644 AZ", "f.bin.tavlorn-patch-0 0600 old!"}},
+       leftoverGone,
+       {"f.bin 0644 AZ"}},
       {"LeftoverLinkIsNotFollowed",
        Before::leftoverLink,
        line,
@@ -184,8 +189,8 @@ TEST_F(PatchFileFolder, NewFileAndItsStagedFile) {
        line + "00000001h: 42 B\n",
        022,
        2,
-       twice,
-       {"f.bin.tavlorn-patch-0 0600 old!"}},
+       leftoverGone + twice,
+       {}},
       {"ExpectationNotHeld",
        Before::nothing,
        "-00000000h: 41 A\n+00000000h: 42 B\n",
