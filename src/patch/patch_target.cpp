@@ -153,6 +153,8 @@ bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
     ok = false;
   }
   ok = platform::closeFile(stage.handle) && ok;
+  // The rename is the commit: a signal up to here leaves no FILE.
+  ok = ok && !platform::interruption();
   if (ok) {
     // A FILE that appeared while this one was built is not replaced.
     switch (platform::renameNoReplace(stage.name.c_str(), file)) {

@@ -1,0 +1,250 @@
+// End-to-end runs of tavlorn-patch killed at every point that changes a
+// file, then recovered: FILE is the old file or the new one every time, and
+// no journal or staged file stays. The kills come from strace, which makes
+// the Nth call of a system call deliver SIGKILL instead; the runs of one
+// case go on, N by N, until a run ends by itself. Signals that the program
+// catches end the run with FILE as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "e2e/fixtures.h"
+#include "support/run_tool.h"
+#include "support/temp_files.h"
+
+namespace tavlorn_test {
+namespace {
+
+using PatchCrash = FolderTest;
+
+const char* strace() {
+  for (const char* path : {"/usr/bin/strace", "/bin/strace"})
+    if (access(path, X_OK) == 0) return path;
+  return nullptr;
+}
+
+// Bytes that differ from line to line, so that a mix shows.
+std::string patterned(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 97) & 0xFF);
+  return bytes;
+}
+
+// The names in the folder that a run may leave: journals and staged files.
+std::vector<std::string> leftovers(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const char* suffix : {".tavlorn-journal", ".tavlorn-patch-0",
+                             ".tavlorn-patch-1", ".tavlorn-patch-2"})
+    if (fileExists(dir + "/f.bin" + suffix)) found.push_back(suffix);
+  return found;
+}
+
+TEST_F(PatchCrash, KilledAtEveryPointLeavesOldOrNew) {
+  if (underLauncher()) GTEST_SKIP() << "strace traces this platform's programs";
+  const char* tracer = strace();
+  if (!tracer) GTEST_SKIP() << "strace is not installed";
+  struct Case {
+    const char* name;
+    bool exists;  // FILE is there before
+    std::string before, after;
+    std::vector<std::string> flags;
+  };
+  // In place over several blocks of the journal and of the writes, grown,
+  // cut, and a new FILE.
+  const std::string old = patterned(200 * 1024, 1);
+  const std::string edited = patterned(200 * 1024, 2);
+  const Case cases[] = {
+      {"InPlace", true, old, edited, {}},
+      {"Grown", true, old.substr(0, 100 * 1024), edited, {"--grow"}},
+      {"Cut", true, old, edited.substr(0, 50 * 1024), {}},
+      {"New", false, "", edited, {}},
+  };
+  const char* calls[] = {"openat", "pwrite64",  "ftruncate", "fsync",
+                         "unlink", "renameat2", "link"};
+  for (const Case& c : cases) {
+    // The dump that makes `after` of `before`: the new bytes, and a size
+    // line where the size changes.
+    writeFile(path("new.bin"), c.after);
+    dumpWith({}, "new.bin", "lines.txt");
+    std::string dump = readFile(path("lines.txt"));
+    if (c.exists && c.after.size() < c.before.size())
+      dump = "+size " + std::to_string(c.after.size()) + "\n" + dump;
+    writeFile(path("d.txt"), dump);
+    int points = 0;
+    for (const char* call : calls) {
+      for (int n = 1;; ++n) {
+        std::string label =
+            std::string(c.name) + " " + call + " #" + std::to_string(n);
+        removeTree(path("f.bin"));
+        if (c.exists) writeFile(path("f.bin"), c.before);
+        RunOptions killed = options_;
+        killed.program = tracer;
+        std::vector<std::string> args = {
+            "-f",
+            "-qq",
+            "-o",
+            "/dev/null",
+            "-e",
+            std::string("inject=") + call +
+                ":signal=SIGKILL:when=" + std::to_string(n),
+            patchToolPath()};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        args.push_back("f.bin");
+        args.push_back("d.txt");
+        RunResult run = runTool(args, killed);
+        bool wasKilled = run.exitCode == -1 || run.exitCode == 137;
+        if (!wasKilled) {
+          EXPECT_EQ(run.exitCode, 0) << label << run.err;
+        } else {
+          ++points;
+        }
+        RunResult back = patch({"--recover", "f.bin"});
+        EXPECT_EQ(back.exitCode, 0) << label << back.err;
+        std::string now = fileExists(path("f.bin")) ? readFile(path("f.bin"))
+                                                    : std::string("(none)");
+        bool oldOne = c.exists ? now == c.before : now == "(none)";
+        EXPECT_TRUE(oldOne || now == c.after)
+            << label << ": " << now.size() << " bytes, neither old nor new";
+        EXPECT_EQ(leftovers(dir_), std::vector<std::string>{}) << label;
+        if (!wasKilled) break;
+        if (n > 200) {
+          ADD_FAILURE() << label << ": never ends by itself";
+          break;
+        }
+      }
+    }
+    std::printf("[ crash    ] %s: %d points, each old or new after --recover\n",
+                c.name, points);
+    EXPECT_GT(points, 5) << c.name;
+  }
+}
+
+// SIGINT, SIGTERM and SIGHUP are caught: at a safe point the run stops, puts
+// FILE back as it was (or leaves no new FILE), says so, and exits with 128
+// and the signal's number. The signal arrives at the first flush to the disk,
+// when the journal of an in-place patch is complete and FILE about to change.
+TEST_F(PatchCrash, CaughtSignalsLeaveFileAsItWas) {
+  if (underLauncher()) GTEST_SKIP() << "strace traces this platform's programs";
+  const char* tracer = strace();
+  if (!tracer) GTEST_SKIP() << "strace is not installed";
+  const std::string old = patterned(100 * 1024, 3);
+  writeFile(path("new.bin"), patterned(100 * 1024, 4));
+  dumpWith({}, "new.bin", "d.txt");
+  struct Case {
+    const char* signal;
+    int code;
+  };
+  const Case cases[] = {{"SIGINT", 130}, {"SIGTERM", 143}, {"SIGHUP", 129}};
+  for (const Case& c : cases) {
+    for (bool exists : {true, false}) {
+      std::string label =
+          std::string(c.signal) + (exists ? " in place" : " new");
+      removeTree(path("f.bin"));
+      if (exists) writeFile(path("f.bin"), old);
+      RunOptions traced = options_;
+      traced.program = tracer;
+      RunResult run =
+          runTool({"-f", "-qq", "-o", "/dev/null", "-e",
+                   std::string("inject=fsync:signal=") + c.signal + ":when=1",
+                   patchToolPath(), "f.bin", "d.txt"},
+                  traced);
+      EXPECT_EQ(run.exitCode, c.code) << label << run.err;
+      EXPECT_EQ(run.err, exists ? "tavlorn-patch: f.bin: stopped by a signal; "
+                                  "left as it was\n"
+                                : "tavlorn-patch: f.bin: stopped by a signal; "
+                                  "not made\n")
+          << label;
+      if (exists) {
+        EXPECT_EQ(readFile(path("f.bin")), old) << label;
+      } else {
+        EXPECT_FALSE(fileExists(path("f.bin"))) << label;
+      }
+      EXPECT_EQ(leftovers(dir_), std::vector<std::string>{}) << label;
+    }
+  }
+}
+
+// What a run finds: a journal cut short, one of another file, one whose
+// FILE is gone, one already played back (a second recovery finds nothing).
+TEST_F(PatchCrash, JournalsFound) {
+  if (underLauncher()) GTEST_SKIP() << "strace traces this platform's programs";
+  const char* tracer = strace();
+  if (!tracer) GTEST_SKIP() << "strace is not installed";
+  const std::string old = patterned(4096, 5);
+  writeFile(path("new.bin"), patterned(4096, 6));
+  dumpWith({}, "new.bin", "d.txt");
+  // A journal made whole: the run killed at the flush of FILE.
+  auto interrupted = [&] {
+    writeFile(path("f.bin"), old);
+    RunOptions traced = options_;
+    traced.program = tracer;
+    runTool({"-f", "-qq", "-o", "/dev/null", "-e",
+             "inject=fsync:signal=SIGKILL:when=2", patchToolPath(), "f.bin",
+             "d.txt"},
+            traced);
+    ASSERT_TRUE(fileExists(path("f.bin.tavlorn-journal")));
+  };
+  interrupted();
+  RunResult first = patch({"--recover", "f.bin"});
+  EXPECT_EQ(first.exitCode, 0);
+  EXPECT_EQ(first.err,
+            "tavlorn-patch: f.bin: restored from an interrupted patch\n");
+  EXPECT_EQ(readFile(path("f.bin")), old);
+  RunResult again = patch({"--recover", "f.bin"});
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_EQ(again.err, "");
+
+  // A run with work to do restores first, then patches.
+  interrupted();
+  RunResult run = patch({"f.bin", "d.txt"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "tavlorn-patch: f.bin: restored from an interrupted patch\n");
+  EXPECT_EQ(readFile(path("f.bin")), patterned(4096, 6));
+
+  // Cut short: its trailer is gone, so FILE was never touched.
+  interrupted();
+  std::string journal = readFile(path("f.bin.tavlorn-journal"));
+  writeFile(path("f.bin.tavlorn-journal"),
+            journal.substr(0, journal.size() - 1));
+  writeFile(path("f.bin"), "untouched");
+  RunResult cut = patch({"--recover", "f.bin"});
+  EXPECT_EQ(cut.exitCode, 0);
+  EXPECT_EQ(cut.err,
+            "tavlorn-patch: f.bin: removed the journal of a patch that was "
+            "stopped before it wrote anything\n");
+  EXPECT_EQ(readFile(path("f.bin")), "untouched");
+  EXPECT_FALSE(fileExists(path("f.bin.tavlorn-journal")));
+
+  // Of another file: FILE was replaced since. Nothing is played back, the
+  // journal stays, and --check and --dry-run say FILE holds part of a patch.
+  interrupted();
+  writeFile(path("other.bin"), "another file");
+  ASSERT_EQ(rename(path("other.bin").c_str(), path("f.bin").c_str()), 0);
+  RunResult other = patch({"--recover", "f.bin"});
+  EXPECT_EQ(other.exitCode, 2);
+  EXPECT_EQ(other.err,
+            "tavlorn-patch: f.bin: its journal f.bin.tavlorn-journal is of "
+            "another file, or of one that is gone; left as it is\n");
+  EXPECT_EQ(readFile(path("f.bin")), "another file");
+  EXPECT_TRUE(fileExists(path("f.bin.tavlorn-journal")));
+  RunResult check = patch({"--check", "f.bin", "d.txt"});
+  EXPECT_EQ(check.exitCode, 2);
+  EXPECT_EQ(check.err,
+            "tavlorn-patch: f.bin: holds part of an interrupted patch; "
+            "tavlorn-patch --recover restores it\n");
+
+  // FILE gone: the journal stays for whoever brings FILE back.
+  ASSERT_EQ(unlink(path("f.bin").c_str()), 0);
+  RunResult gone = patch({"--recover", "f.bin"});
+  EXPECT_EQ(gone.exitCode, 2);
+  EXPECT_TRUE(fileExists(path("f.bin.tavlorn-journal")));
+}
+
+}  // namespace
+}  // namespace tavlorn_test
