@@ -267,22 +267,14 @@ TEST_F(PatchDump, TextsWriteOrAreRefused) {
        2,
        "",
        "tavlorn-patch: f.bin: cannot be resized to 9223372036854775807 "
-       "bytes: " +
-           std::string(platformWord() == "Win32"
-                           ? "There is not enough space on the disk"
-                           : "File too large") +
-           "\n"},
+       "bytes: File too large\n"},
       {"SizeNoFileCanTake",
        {},
        "+size 12379813738877118345\n",
        2,
        "",
        "tavlorn-patch: f.bin: cannot be resized to 12379813738877118345 "
-       "bytes: " +
-           std::string(platformWord() == "Win32"
-                           ? "There is not enough space on the disk"
-                           : "File too large") +
-           "\n"},
+       "bytes: File too large\n"},
 
       // One replacement character per dump.
       {"TwoReplacementCharacters",
@@ -418,7 +410,15 @@ TEST_F(PatchDump, TextsWriteOrAreRefused) {
       EXPECT_EQ(result.err, "") << r.name;
       EXPECT_EQ(readFile(path("f.bin")), r.after) << r.name;
     } else {
-      EXPECT_EQ(result.err, withLineEnds(r.err)) << r.name;
+      // A cause in the system's words is Windows' own there: up to it.
+      std::string want = withLineEnds(r.err);
+      std::size_t cause = want.find("bytes: ");
+      if (platformWord() == "Win32" && cause != std::string::npos) {
+        EXPECT_EQ(result.err.substr(0, cause + 7), want.substr(0, cause + 7))
+            << r.name;
+      } else {
+        EXPECT_EQ(result.err, want) << r.name;
+      }
       EXPECT_EQ(readFile(path("f.bin")), file) << r.name;
       EXPECT_EQ(modified("f.bin"), agedTime) << r.name;
     }

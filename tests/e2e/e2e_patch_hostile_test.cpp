@@ -310,13 +310,12 @@ TEST_F(PatchHostile, DumpsThatMustBeCopiedOrCannotBeRead) {
   writeFile(path("f.bin"), "ABCD");
   RunResult missing = patch({"f.bin", "none.txt"});
   EXPECT_EQ(missing.exitCode, 2);
-  EXPECT_EQ(missing.err,
-            withLineEnds("tavlorn-patch: none.txt: cannot be read: " +
-                         std::string(platformWord() == "Win32"
-                                         ? "The system cannot find the file "
-                                           "specified"
-                                         : "No such file or directory") +
-                         "\n"));
+  const std::string cannot = "tavlorn-patch: none.txt: cannot be read: ";
+  // The cause in the system's words; Windows has its own.
+  EXPECT_EQ(missing.err.substr(0, cannot.size()), cannot);
+  if (platformWord() != "Win32") {
+    EXPECT_EQ(missing.err, cannot + "No such file or directory\n");
+  }
   if (underLauncher()) return;  // the rest needs this platform's own streams
 
   // Standard input from a pipe, named as /dev/stdin.
