@@ -11,6 +11,7 @@
 #include "patch/staged_name.h"
 #include "patch/written_ranges.h"
 #include "platform/platform.h"
+#include "program/companion.h"
 
 namespace tavlorn {
 
@@ -28,14 +29,15 @@ void listRanges(DumpLines& lines, WrittenRanges& ranges) {
   }
   std::uint64_t start = 0, end = 0;
   bool any = false;
+  // A listing nobody reads any more stops at once.
   visitWrites(lines, 0, [&](const LineBytes& b, std::uint64_t) {
     if (any && b.offset != end) listRange(start, end);
     if (!any || b.offset != end) start = b.offset;
     end = b.offset + b.count;
     any = true;
-    return true;
+    return !outputStopped();
   });
-  if (any) listRange(start, end);
+  if (any && !outputStopped()) listRange(start, end);
 }
 
 // FILE as it is now, open to write when anything is to be written;
