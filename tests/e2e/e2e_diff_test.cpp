@@ -370,6 +370,10 @@ TEST_F(DiffInputs, NullDeviceIsAnEmptyFile) {
   RunResult undone = patch({"-R", "empty.bin"}, made.out);
   EXPECT_EQ(undone.exitCode, 0) << undone.err;
   EXPECT_EQ(readFile(path("empty.bin")), "");
+  // A FILE that is not there has the size 0: the diff makes it.
+  RunResult created = patch({"missing.bin"}, made.out);
+  EXPECT_EQ(created.exitCode, 0) << created.err;
+  EXPECT_EQ(readFile(path("missing.bin")), "hello");
 
   RunResult emptied = diff({"new.bin", null});
   EXPECT_EQ(emptied.exitCode, 1) << emptied.err;
