@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "platform/platform.h"
 
@@ -259,13 +258,20 @@ bool isTerminal(Handle handle) {
 bool enableColor(Handle handle) { return isTerminal(handle); }
 
 bool flushFolderOf(const char* file) {
+  // No std::string here: tavlorn links this file and the C library alone.
+  char folder[4096];
   const char* slash = std::strrchr(file, '/');
-  std::string folder =
-      slash ? std::string(file, slash == file
-                                    ? 1
-                                    : static_cast<std::size_t>(slash - file))
-            : ".";
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::size_t n = !slash          ? 0
+                  : slash == file ? 1
+                                  : static_cast<std::size_t>(slash - file);
+  if (n >= sizeof folder) return false;
+  if (n == 0) {
+    folder[n++] = '.';
+  } else {
+    std::memcpy(folder, file, n);
+  }
+  folder[n] = '\0';
+  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot
   close(fd);
@@ -301,8 +307,9 @@ void catchInterruptions() {
   struct sigaction action = {};
   action.sa_handler = note;
   sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP})
-    sigaction(signal, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 int interruption() { return noted; }
