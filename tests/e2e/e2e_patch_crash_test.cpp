@@ -35,6 +35,15 @@ std::string patterned(std::size_t size, unsigned seed) {
   return bytes;
 }
 
+// The run of the tool under strace. A leak check cannot run under a tracer:
+// a sanitized build is told not to try.
+RunOptions traced(const RunOptions& options, const char* tracer) {
+  RunOptions run = options;
+  run.program = tracer;
+  run.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  return run;
+}
+
 // The names in the folder that a run may leave: journals and staged files.
 std::vector<std::string> leftovers(const std::string& dir) {
   std::vector<std::string> found;
@@ -82,8 +91,7 @@ TEST_F(PatchCrash, KilledAtEveryPointLeavesOldOrNew) {
             std::string(c.name) + " " + call + " #" + std::to_string(n);
         removeTree(path("f.bin"));
         if (c.exists) writeFile(path("f.bin"), c.before);
-        RunOptions killed = options_;
-        killed.program = tracer;
+        RunOptions killed = traced(options_, tracer);
         std::vector<std::string> args = {
             "-f",
             "-qq",
@@ -146,13 +154,11 @@ TEST_F(PatchCrash, CaughtSignalsLeaveFileAsItWas) {
           std::string(c.signal) + (exists ? " in place" : " new");
       removeTree(path("f.bin"));
       if (exists) writeFile(path("f.bin"), old);
-      RunOptions traced = options_;
-      traced.program = tracer;
       RunResult run =
           runTool({"-f", "-qq", "-o", "/dev/null", "-e",
                    std::string("inject=fsync:signal=") + c.signal + ":when=1",
                    patchToolPath(), "f.bin", "d.txt"},
-                  traced);
+                  traced(options_, tracer));
       EXPECT_EQ(run.exitCode, c.code) << label << run.err;
       EXPECT_EQ(run.err, exists ? "tavlorn-patch: f.bin: stopped by a signal; "
                                   "left as it was\n"
@@ -181,12 +187,10 @@ TEST_F(PatchCrash, JournalsFound) {
   // A journal made whole: the run killed at the flush of FILE.
   auto interrupted = [&] {
     writeFile(path("f.bin"), old);
-    RunOptions traced = options_;
-    traced.program = tracer;
     runTool({"-f", "-qq", "-o", "/dev/null", "-e",
              "inject=fsync:signal=SIGKILL:when=2", patchToolPath(), "f.bin",
              "d.txt"},
-            traced);
+            traced(options_, tracer));
     ASSERT_TRUE(fileExists(path("f.bin.tavlorn-journal")));
   };
   interrupted();
