@@ -61,21 +61,32 @@ bool takeHit(Pass& pass, const Hit& hit) {
 }
 
 // Every start whose pattern ends within what the buffer holds (and within
-// the range), in file order across the patterns.
-void searchBlock(Pass& pass) {
+// the range), in file order across the patterns. Until the last block, all
+// patterns stop at the same start, the one the longest still has the bytes
+// for: a shorter one's later hits wait for the next block, so that none
+// comes before a longer one's hit at an earlier offset.
+void searchBlock(Pass& pass, bool last) {
   std::uint64_t avail = lesser(pass.bufEnd, pass.end);
+  if (pass.bufEnd >= pass.end) last = true;
   std::size_t count = pass.set.count;
   std::size_t head[maxPatterns], limit[maxPatterns];
   const unsigned char* data = pass.scan.buffer;
+  std::uint64_t common = none;
   for (std::size_t k = 0; k < count; ++k) {
     std::size_t length = pass.set.lengths[k];
-    std::uint64_t last = avail >= length ? avail - length + 1 : 0;
-    if (last < pass.next[k]) last = pass.next[k];
-    limit[k] = static_cast<std::size_t>(last - pass.bufStart);
+    std::uint64_t stop = avail >= length ? avail - length + 1 : 0;
+    common = lesser(common, stop);
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    std::size_t length = pass.set.lengths[k];
+    std::uint64_t stop = avail >= length ? avail - length + 1 : 0;
+    if (!last) stop = common;
+    if (stop < pass.next[k]) stop = pass.next[k];
+    limit[k] = static_cast<std::size_t>(stop - pass.bufStart);
     const Pattern& p = pass.set.patterns[k];
     std::size_t from = static_cast<std::size_t>(pass.next[k] - pass.bufStart);
     head[k] = from < limit[k] ? p.find(p, data, from, limit[k]) : limit[k];
-    pass.next[k] = last;
+    pass.next[k] = stop;
   }
   for (;;) {
     std::size_t best = count;
@@ -165,7 +176,7 @@ ScanResult scanFile(FindScan& scan, const PatternSet& set,
       if (got <= 0) atEnd = true;
       if (got > 0) pass.bufEnd += static_cast<std::uint64_t>(got);
     }
-    if (pass.searching) searchBlock(pass);
+    if (pass.searching) searchBlock(pass, atEnd);
     if (options.output == FindOutput::quiet && pass.result.hits > 0) break;
     std::uint64_t nextStart = none;
     for (std::size_t k = 0; k < set.count; ++k)
