@@ -13,35 +13,32 @@ namespace tavlorn {
 
 namespace {
 
-// How often a byte value turns up in binary files, roughly (executables,
-// libraries, data): zeros most, then 0xFF, small numbers, the opcodes and
-// prefixes of x86-64 code, lower-case text. Only the order matters.
-unsigned commonness(unsigned b) {
-  switch (b) {
-    case 0x00:
-      return 2000;
-    case 0xFF:
-      return 300;
-    case 0x48:  // the REX.W prefix of 64-bit instructions
-      return 80;
-    case 0x89:  // mov
-    case 0x8B:
-      return 50;
-    case 0x20:
-      return 40;
-    case 0x5F:  // '_' in symbol names
-      return 30;
-    default:
-      break;
-  }
-  if (b < 0x10) return 60;
-  if (b < 0x20) return 25;
-  if (b >= 'a' && b <= 'z') return 22;
-  if (b >= '0' && b <= '9') return 15;
-  if (b >= 'A' && b <= 'Z') return 10;
-  if (b < 0x7F) return 9;
-  return 8;
-}
+// How often each byte value turns up in binary files, in parts per 100,000:
+// measured on the shared libraries of a Debian system (x86-64 code, symbol
+// tables, data). Zeros lead by far, then 0xFF, 0x48 (the prefix of 64-bit
+// instructions) and 0x8B (mov); only the order matters.
+// clang-format off
+constexpr unsigned short byteCommonness[256] = {
+    23511, 1682, 797, 647, 631, 458, 300, 296, 1187, 209, 204, 177, 287, 249, 925, 1947,
+    844, 207, 116, 89, 183, 166, 85, 82, 486, 76, 71, 70, 141, 76, 66, 469,
+    794, 88, 71, 69, 1403, 174, 59, 71, 434, 208, 77, 84, 140, 98, 231, 82,
+    425, 609, 144, 122, 174, 187, 109, 91, 313, 347, 86, 143, 129, 182, 63, 86,
+    447, 1430, 473, 288, 869, 819, 171, 194, 4426, 850, 106, 125, 1191, 349, 217, 123,
+    394, 77, 132, 295, 306, 266, 169, 141, 190, 91, 129, 186, 211, 241, 145, 576,
+    196, 480, 174, 377, 369, 725, 743, 175, 269, 413, 92, 106, 405, 235, 433, 491,
+    397, 70, 475, 437, 1071, 508, 203, 132, 247, 140, 188, 97, 203, 175, 102, 113,
+    420, 160, 76, 1061, 750, 779, 162, 104, 238, 2508, 62, 2058, 158, 967, 131, 114,
+    298, 50, 52, 66, 112, 144, 60, 57, 147, 54, 50, 51, 81, 58, 47, 51,
+    157, 48, 49, 51, 69, 48, 41, 45, 149, 61, 56, 61, 85, 61, 46, 73,
+    181, 58, 49, 58, 96, 79, 178, 105, 231, 119, 151, 75, 123, 99, 203, 124,
+    722, 398, 175, 312, 250, 154, 226, 414, 239, 171, 92, 67, 90, 87, 79, 75,
+    235, 109, 179, 111, 90, 69, 89, 73, 183, 74, 82, 111, 75, 60, 95, 203,
+    287, 102, 115, 83, 120, 117, 122, 155, 1125, 439, 101, 292, 181, 122, 117, 205,
+    284, 90, 149, 170, 90, 78, 263, 210, 329, 134, 142, 146, 170, 230, 519, 3869,
+};
+// clang-format on
+
+unsigned commonness(unsigned b) { return byteCommonness[b]; }
 
 // The commonness of everything a position matches.
 unsigned positionScore(const Pattern& pattern, std::size_t i) {

@@ -98,7 +98,13 @@ const char* optionProblem(FindCommandLine& line, int c, int at,
   bool isLong = std::strncmp(argument, "--", 2) == 0;
   bool knownShort = optopt > 0 && optopt < 256 &&
                     std::strchr(shortOptions + 1, optopt) != nullptr;
-  if (c == ':') {
+  // BSD's getopt_long, which MinGW has, also answers ':' for a value given
+  // to an option that takes none: only that one has an '='.
+  if (c == ':' && isLong && std::strchr(argument, '=')) {
+    text.add("option '");
+    addLongName(text, argument);
+    text.add("' doesn't allow an argument");
+  } else if (c == ':') {
     if (isLong) {
       text.add("option '");
       addLongName(text, argument);
