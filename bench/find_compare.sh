@@ -31,8 +31,10 @@ cases=(
   "every few KiB|'41 57 41 56'|F:AWAV"
 )
 
+# Through a pipe: GNU grep and ugrep stop at the first hit when their
+# output is /dev/null.
 run() {  # prints "seconds peak-KiB"
-  /usr/bin/time -f "%e %M" -o time.txt bash -c "$1" >/dev/null 2>&1 || true
+  /usr/bin/time -f "%e %M" -o time.txt bash -c "$1 | cat" >/dev/null 2>&1 || true
   tail -1 time.txt  # after "Command exited with non-zero status" if any
 }
 
