@@ -140,6 +140,16 @@ TEST_F(Find, HitsTable) {
   }
 }
 
+// The range holds whole hits also where its last line reaches past it.
+TEST_F(Find, RangeInLines) {
+  writeFile(path("t.bin"), "AAAAAAAAAA");
+  RunResult result = find({"--from=1", "--to=6", "-w8", "41 41", "t.bin"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out,
+            withLineEnds("# t.bin: 00000001h 00000002h 00000003h 00000004h\n"
+                         "00000000h: 41 41 41 41 41 41 41 41 AAAAAAAA\n"));
+}
+
 TEST_F(Find, CountAndQuiet) {
   writeFile(path("a.bin"), "AAAA");
   writeFile(path("b.bin"), "BBBB");
