@@ -22,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string text = rest.substr(0, cut);
   std::string hay = cut == std::string::npos ? text : rest.substr(cut + 1);
   PatternProblem problem =
-      data[0] % 3 == 0 ? readHexPattern(text.c_str(), pattern)
-                       : makeTextPattern(text.c_str(), data[0] % 3 == 2, pattern);
+      data[0] % 3 == 0
+          ? readHexPattern(text.c_str(), pattern)
+          : makeTextPattern(text.c_str(), data[0] % 3 == 2, pattern);
   if (problem.status != PatternStatus::ok) {
     if (problem.column > text.size()) std::abort();
     return 0;
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   if (!fixed || pattern.mask[pattern.anchor1] == 0) std::abort();
   if (hay.size() < pattern.length) return 0;
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(hay.data());
+  const unsigned char* bytes =
+      reinterpret_cast<const unsigned char*>(hay.data());
   std::size_t limit = hay.size() - pattern.length + 1;
   for (std::size_t from = 0; from < limit;) {
     std::size_t want = from;
