@@ -494,7 +494,7 @@ TEST_F(Find, UnreadableFileAmongSeveral) {
   // The system's own words for a missing file differ between systems.
   std::string missing = "No such file or directory";
   if (underLauncher())
-    missing = result.err.substr(27, result.err.find('\r') - 27);
+    missing = result.err.substr(27, result.err.find(lineEnd()) - 27);
   EXPECT_NE(missing, "");
   EXPECT_EQ(result.err, withLineEnds("tavlorn-find: missing.bin: " + missing +
                                      "\ntavlorn-find: sub: is a folder\n"));
