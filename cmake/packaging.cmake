@@ -12,15 +12,17 @@ include(GNUInstallDirs)
 
 if(WIN32)
   # Everything at the top of the zip, next to the program.
-  install(TARGETS tavlorn tavlorn-patch tavlorn-diff RUNTIME DESTINATION .)
+  install(TARGETS tavlorn tavlorn-patch tavlorn-diff tavlorn-find
+          RUNTIME DESTINATION .)
   install(FILES README.md LICENSE NEWS.md docs/windows-notices.txt
           DESTINATION .)
 else()
-  install(TARGETS tavlorn tavlorn-patch tavlorn-diff RUNTIME
+  install(TARGETS tavlorn tavlorn-patch tavlorn-diff tavlorn-find RUNTIME
           DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/docs/tavlorn.1
                 ${PROJECT_BINARY_DIR}/docs/tavlorn-patch.1
                 ${PROJECT_BINARY_DIR}/docs/tavlorn-diff.1
+                ${PROJECT_BINARY_DIR}/docs/tavlorn-find.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md LICENSE NEWS.md
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -33,8 +35,11 @@ else()
   install(FILES completion/tavlorn-diff.bash
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME tavlorn-diff)
+  install(FILES completion/tavlorn-find.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME tavlorn-find)
   install(FILES completion/_tavlorn completion/_tavlorn-patch
-                completion/_tavlorn-diff
+                completion/_tavlorn-diff completion/_tavlorn-find
           DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 endif()
 

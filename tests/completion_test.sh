@@ -5,6 +5,7 @@ set -u
 source "$1"
 source "$(dirname "$1")/tavlorn-patch.bash"
 source "$(dirname "$1")/tavlorn-diff.bash"
+source "$(dirname "$1")/tavlorn-find.bash"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -20,6 +21,7 @@ expect() {
   case ${COMP_WORDS[0]} in
     tavlorn-patch) _tavlorn_patch ;;
     tavlorn-diff) _tavlorn_diff ;;
+    tavlorn-find) _tavlorn_find ;;
     *) _tavlorn ;;
   esac
   local got
@@ -53,6 +55,10 @@ expect "tavlorn-patch -- -" ""
 expect "tavlorn-diff --co" "--context= --color --color="
 expect "tavlorn-diff --color=a" "--color=auto --color=always"
 expect "tavlorn-diff -q ot" "other.bin"
+expect "tavlorn-find --co" "--context= --count --color --color="
+expect "tavlorn-find --color=n" "--color=never"
+expect "tavlorn-find --te" "--text="
+expect "tavlorn-find 4D5A da" "data.bin dance.txt"
 set +f
 
 echo "$((checked - failed)) passed, $failed failed"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the tests against the Windows build under Wine: the unit tests as
-# they are, and the end-to-end suite of the native build against the three
+# they are, and the end-to-end suite of the native build against the four
 # .exe files. Run from the top of the sources after building both:
 #
 #   tools/windows_tests.sh [NATIVE_BUILD [WINDOWS_BUILD]]   (build, build-win)

@@ -58,6 +58,12 @@ RunResult FolderTest::diff(const std::vector<std::string>& args) const {
   return runTool(args, options);
 }
 
+RunResult FolderTest::find(const std::vector<std::string>& args) const {
+  RunOptions options = options_;
+  options.program = findToolPath();
+  return runTool(args, options);
+}
+
 void FolderTest::dumpWith(std::vector<std::string> args,
                           const std::string& input,
                           const std::string& dump) const {

@@ -37,10 +37,11 @@ class FolderTest : public ::testing::Test {
   // A name in the folder as a path from anywhere.
   std::string path(const std::string& name) const;
 
-  // The three programs, run in the folder with options_.
+  // The programs, run in the folder with options_.
   RunResult tavlorn(const std::vector<std::string>& args) const;
   RunResult patch(const std::vector<std::string>& args) const;
   RunResult diff(const std::vector<std::string>& args) const;
+  RunResult find(const std::vector<std::string>& args) const;
 
   // Dumps `input` with tavlorn -nl and the options `args` into the file
   // `dump`; fails the test when tavlorn does.

@@ -142,6 +142,11 @@ std::string diffToolPath() {
                      TAVLORN_DIFF_TOOL_PATH);
 }
 
+std::string findToolPath() {
+  return programPath("TAVLORN_FIND_TOOL", "tavlorn-find",
+                     TAVLORN_FIND_TOOL_PATH);
+}
+
 const std::string& lineEnd() {
   static const std::string end = [] {
     const char* eol = std::getenv("TAVLORN_EOL");

@@ -68,6 +68,8 @@ std::string toolPath();
 // TAVLORN_DIFF_TOOL override.
 std::string patchToolPath();
 std::string diffToolPath();
+// tavlorn-find, the same way; TAVLORN_FIND_TOOL overrides.
+std::string findToolPath();
 
 // Line end the tool writes on its platform: "\n", or "\r\n" when TAVLORN_EOL
 // is "crlf".

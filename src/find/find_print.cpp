@@ -1,0 +1,168 @@
+#include "find/find_print.h"
+
+#include "dump/hex.h"
+#include "find/quoted_name.h"
+#include "io/channels.h"
+
+namespace tavlorn {
+
+namespace {
+
+const char hitColor[] = "\x1b[1;31m";
+const char commentColor[] = "\x1b[36m";
+const char plain[] = "\x1b[0m";
+
+// The offset zero-filled to the printer's width, in upper-case hexadecimal.
+void writeOffset(const FindPrinter& printer, std::uint64_t offset) {
+  char digits[16];
+  unsigned n = offsetDigits(offset);
+  for (std::uint32_t fill = offsetFill(printer.layout.offsetWidth, n); fill;
+       --fill)
+    writeChar(out, '0');
+  for (unsigned i = 0; i < n; ++i)
+    digits[i] = hexDigitChars[(offset >> (4 * (n - 1 - i))) & 15];
+  writeBytes(out, digits, n);
+}
+
+void writeComment(const FindPrinter& printer, const HitGroup& group) {
+  if (printer.color) writeText(out, commentColor);
+  writeText(out, "# ");
+  writeFileName(out, printer.fileName);
+  writeChar(out, ':');
+  for (std::size_t i = 0; i < group.hitCount; ++i) {
+    writeChar(out, ' ');
+    writeOffset(printer, group.hits[i].offset);
+    writeChar(out, 'h');
+    if (printer.namePatterns) {
+      writeChar(out, '(');
+      writeDecimal(out, group.hits[i].pattern + 1);
+      writeChar(out, ')');
+    }
+  }
+  if (printer.color) writeText(out, plain);
+  writeChar(out, '\n');
+}
+
+// Which of the line's n bytes at `offset` lie in a hit: bit i of marks.
+void markLine(const FindPrinter& printer, const HitGroup& group,
+              std::uint64_t offset, std::size_t n, bool* marks) {
+  for (std::size_t i = 0; i < n; ++i)
+    marks[i] = offset + i < printer.markedUntil;
+  for (std::size_t h = 0; h < group.hitCount; ++h) {
+    std::uint64_t from = group.hits[h].offset;
+    std::uint64_t to = from + printer.patternLengths[group.hits[h].pattern];
+    for (std::size_t i = 0; i < n; ++i)
+      if (offset + i >= from && offset + i < to) marks[i] = true;
+  }
+}
+
+// The line text with the marked pairs and characters coloured.
+void writeMarked(const char* text, std::size_t length, std::size_t pairsAt,
+                 std::size_t charsAt, const bool* marks, std::size_t n,
+                 bool withChars) {
+  std::size_t at = 0;
+  auto mark = [&](std::size_t from, std::size_t count) {
+    writeBytes(out, text + at, from - at);
+    writeText(out, hitColor);
+    writeBytes(out, text + from, count);
+    writeText(out, plain);
+    at = from + count;
+  };
+  for (std::size_t i = 0; i < n; ++i)
+    if (marks[i]) mark(pairsAt + 3 * i, 2);
+  for (std::size_t i = 0; withChars && i < n; ++i)
+    if (marks[i]) mark(charsAt + i, 1);
+  writeBytes(out, text + at, length - at);
+}
+
+void writeLine(const FindPrinter& printer, const HitGroup& group,
+               std::uint64_t offset, const unsigned char* bytes,
+               std::size_t n) {
+  // A short line is the file's last; it keeps its characters under those of
+  // the full lines above it, and the sole line of a small file has none.
+  std::size_t pad =
+      offset > 0 && n < printer.width ? 3 * (printer.width - n) : 0;
+  std::uint32_t fill =
+      offsetFill(printer.layout.offsetWidth, offsetDigits(offset));
+  if (!printer.color) {
+    char* text = reserveBytes(out, maxLineText);
+    commitBytes(
+        out, formatDumpLine(text, printer.layout, offset, fill, bytes, n, pad));
+    return;
+  }
+  char text[maxLineText];
+  std::size_t length =
+      formatDumpLine(text, printer.layout, offset, fill, bytes, n, pad);
+  bool marks[maxLineWidth];
+  markLine(printer, group, offset, n, marks);
+  std::size_t pairsAt = fill + offsetDigits(offset) + 3;
+  writeMarked(text, length - 1, pairsAt, pairsAt + 3 * n + pad, marks, n,
+              !printer.layout.noCharData);
+  writeChar(out, '\n');
+}
+
+}  // namespace
+
+std::uint32_t offsetWidthFor(std::uint64_t size, bool sizeKnown,
+                             std::uint32_t width) {
+  if (!sizeKnown || size < width) return 8;
+  unsigned needed = hexDigitCount(size);
+  return needed > 8 ? needed : 8;
+}
+
+void startPrinter(FindPrinter& printer, std::uint32_t width,
+                  std::uint32_t offsetWidth, bool color, bool namePatterns,
+                  const char* fileName, const std::size_t* patternLengths) {
+  DumpSettings settings;
+  settings.replaceChar = '.';
+  makeLineLayout(settings, offsetWidth, printer.layout);
+  printer.width = width;
+  printer.color = color;
+  printer.namePatterns = namePatterns;
+  printer.fileName = fileName;
+  printer.patternLengths = patternLengths;
+  printer.markedUntil = 0;
+}
+
+void printGroup(FindPrinter& printer, const HitGroup& group,
+                const unsigned char* data, std::uint64_t dataStart,
+                std::uint64_t dataEnd) {
+  writeComment(printer, group);
+  for (std::uint64_t line = group.firstLine; line <= group.lastLine; ++line) {
+    std::uint64_t offset = line * printer.width;
+    if (offset >= dataEnd) break;
+    std::uint64_t left = dataEnd - offset;
+    std::size_t n =
+        left < printer.width ? static_cast<std::size_t>(left) : printer.width;
+    writeLine(printer, group, offset, data + (offset - dataStart), n);
+  }
+  for (std::size_t h = 0; h < group.hitCount; ++h) {
+    std::uint64_t end =
+        group.hits[h].offset + printer.patternLengths[group.hits[h].pattern];
+    if (end > printer.markedUntil) printer.markedUntil = end;
+  }
+}
+
+void printOffset(const FindPrinter& printer, const Hit& hit, bool nameFile) {
+  if (nameFile) {
+    writeFileName(out, printer.fileName);
+    writeText(out, ": ");
+  }
+  writeOffset(printer, hit.offset);
+  if (printer.namePatterns) {
+    writeChar(out, ' ');
+    writeDecimal(out, hit.pattern + 1);
+  }
+  writeChar(out, '\n');
+}
+
+void printCount(const char* fileName, bool nameFile, std::uint64_t count) {
+  if (nameFile) {
+    writeFileName(out, fileName);
+    writeText(out, ": ");
+  }
+  writeDecimal(out, count);
+  writeChar(out, '\n');
+}
+
+}  // namespace tavlorn

@@ -1,0 +1,159 @@
+#include "find/find_run.h"
+
+#include <cstdlib>
+
+#include "find/find_program.h"
+#include "find/find_scan.h"
+#include "find/quoted_name.h"
+#include "io/channels.h"
+#include "platform/platform.h"
+
+namespace tavlorn {
+
+namespace {
+
+void writePatternStart(const PatternSource& source) {
+  writeMessageStart(findProgram);
+  writeText(err, source.isText ? "text '" : "pattern '");
+  writeText(err, source.text);
+  writeText(err, "': ");
+}
+
+// Reads every pattern; false, with a message, for the first that is wrong.
+bool readPatterns(const FindOptions& options, PatternSet& set) {
+  set.count = options.patternCount;
+  for (std::size_t k = 0; k < set.count; ++k) {
+    const PatternSource& source = options.patterns[k];
+    Pattern& pattern = set.patterns[k];
+    PatternProblem problem =
+        source.isText
+            ? makeTextPattern(source.text, options.ignoreCase, pattern)
+            : readHexPattern(source.text, pattern);
+    set.lengths[k] = pattern.length;
+    if (problem.status == PatternStatus::ok) continue;
+    writePatternStart(source);
+    switch (problem.status) {
+      case PatternStatus::badCharacter:
+        writeText(err, "column ");
+        writeDecimal(err, problem.column);
+        writeText(err, ": not a hexadecimal digit, ? or blank\n");
+        break;
+      case PatternStatus::loneDigit:
+        writeText(err, "column ");
+        writeDecimal(err, problem.column);
+        writeText(err, ": a byte needs two digits\n");
+        break;
+      case PatternStatus::empty:
+        writeText(err, "empty: it would match anywhere\n");
+        break;
+      case PatternStatus::allWildcards:
+        writeText(err, "nothing but wildcards: it would match anywhere\n");
+        break;
+      case PatternStatus::tooLong:
+        writeText(err, "longer than 4096 bytes\n");
+        break;
+      case PatternStatus::ok:
+        break;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool wantColor(FindColor when) {
+  platform::Handle screen = platform::standardOutput();
+  if (when == FindColor::never) return false;
+  if (when == FindColor::always) {
+    if (platform::isTerminal(screen)) platform::enableColor(screen);
+    return true;
+  }
+  const char* noColor = std::getenv("NO_COLOR");
+  if (noColor && *noColor) return false;
+  return platform::isTerminal(screen) && platform::enableColor(screen);
+}
+
+void writeFileProblem(const char* name, int error) {
+  writeMessageStart(findProgram);
+  writeFileName(err, name);
+  writeText(err, ": ");
+  // No reason from the system: a folder (Windows says nothing more).
+  writeText(err, error == 0 ? "is a folder" : platform::errorText(error));
+  writeChar(err, '\n');
+}
+
+struct OpenFile {
+  platform::Handle handle = platform::noHandle;
+  std::uint64_t size = 0;
+  bool sizeKnown = false;
+  bool isInput = false;  // standard input: not closed here
+};
+
+// Opens FILE, or takes standard input for "-"; false, with the system's
+// reason in error, when it cannot be read.
+bool openFile(const char* name, OpenFile& file, int& error) {
+  file.isInput = name[0] == '-' && name[1] == '\0';
+  if (file.isInput) {
+    file.handle = platform::standardInput();
+    if (file.handle == platform::noHandle) {
+      error = platform::lastError();
+      return false;
+    }
+  } else if (!platform::openForStreaming(name, &file.handle)) {
+    error = platform::lastError();
+    return false;
+  }
+  file.sizeKnown = platform::sizeOf(file.handle, &file.size);
+  if (file.sizeKnown && file.isInput) {
+    // Standard input counts from where it stands.
+    std::int64_t at =
+        platform::seekFile(file.handle, 0, platform::SeekFrom::current);
+    std::uint64_t here = at > 0 ? static_cast<std::uint64_t>(at) : 0;
+    file.size = file.size > here ? file.size - here : 0;
+  }
+  return true;
+}
+
+}  // namespace
+
+FindExit runFind(const FindOptions& options) {
+  static PatternSet set;
+  static FindScan scan;
+  if (!readPatterns(options, set)) return FindExit::trouble;
+  bool color = options.output == FindOutput::lines && wantColor(options.color);
+
+  static char* const standardInputName[] = {const_cast<char*>("-")};
+  char* const* names =
+      options.fileCount > 0 ? options.files : standardInputName;
+  int count = options.fileCount > 0 ? options.fileCount : 1;
+  bool found = false, trouble = false;
+  for (int i = 0; i < count; ++i) {
+    const char* name = names[i];
+    OpenFile file;
+    int error = 0;
+    if (!openFile(name, file, error)) {
+      writeFileProblem(name, error);
+      trouble = true;
+      continue;
+    }
+    ScanResult result = scanFile(scan, set, options, color, file.handle,
+                                 file.size, file.sizeKnown, name);
+    if (!file.isInput) platform::closeFile(file.handle);
+    if (result.hits > 0) found = true;
+    if (options.output == FindOutput::quiet && found) return FindExit::found;
+    if (result.readFailed) {
+      writeFileProblem(name, result.error);
+      trouble = true;
+    }
+    if (options.output == FindOutput::count)
+      printCount(name, options.fileCount > 1, result.hits);
+    if (outputFailed()) return FindExit::trouble;
+    // A reader that went away wants no more: stop, quietly.
+    if (outputGone()) break;
+  }
+  flushChannel(out);
+  if (outputFailed()) return FindExit::trouble;
+  if (trouble) return FindExit::trouble;
+  return found ? FindExit::found : FindExit::notFound;
+}
+
+}  // namespace tavlorn

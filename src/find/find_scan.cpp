@@ -1,0 +1,207 @@
+#include "find/find_scan.h"
+
+#include <cstring>
+
+#include "io/channels.h"
+
+namespace tavlorn {
+
+namespace {
+
+constexpr std::uint64_t none = ~std::uint64_t{0};
+
+std::uint64_t lesser(std::uint64_t a, std::uint64_t b) { return a < b ? a : b; }
+
+bool outputStopped() { return outputGone() || outputFailed(); }
+
+// What one file's search is at: the buffer holds the file's bytes from
+// bufStart to bufEnd.
+struct Pass {
+  FindScan& scan;
+  const PatternSet& set;
+  const FindOptions& options;
+  platform::Handle handle;
+  ScanResult result;
+  bool lines;
+  bool searching = true;
+  std::uint64_t end = 0;  // hits end at or before this offset
+  std::uint64_t bufStart = 0, bufEnd = 0;
+  std::uint64_t next[maxPatterns];  // the next start to test, per pattern
+};
+
+void printReady(Pass& pass, const HitGroup* group) {
+  if (group)
+    printGroup(pass.scan.printer, *group, pass.scan.buffer, pass.bufStart,
+               pass.bufEnd);
+}
+
+// One hit, to the output asked for; false once the search is to stop.
+bool takeHit(Pass& pass, const Hit& hit) {
+  ++pass.result.hits;
+  switch (pass.options.output) {
+    case FindOutput::quiet:
+      return false;
+    case FindOutput::count:
+      break;
+    case FindOutput::offsets:
+      printOffset(pass.scan.printer, hit, pass.options.fileCount > 1);
+      break;
+    case FindOutput::lines:
+      printReady(pass,
+                 addHit(pass.scan.groups, hit, pass.set.lengths[hit.pattern]));
+      break;
+  }
+  if (pass.options.limited && pass.result.hits >= pass.options.maxCount)
+    pass.searching = false;
+  if (outputStopped()) {
+    pass.result.outputStopped = true;
+    pass.searching = false;
+  }
+  return pass.searching;
+}
+
+// Every start whose pattern ends within what the buffer holds (and within
+// the range), in file order across the patterns. Until the last block, all
+// patterns stop at the same start, the one the longest still has the bytes
+// for: a shorter one's later hits wait for the next block, so that none
+// comes before a longer one's hit at an earlier offset.
+void searchBlock(Pass& pass, bool last) {
+  std::uint64_t avail = lesser(pass.bufEnd, pass.end);
+  if (pass.bufEnd >= pass.end) last = true;
+  std::size_t count = pass.set.count;
+  std::size_t head[maxPatterns], limit[maxPatterns];
+  const unsigned char* data = pass.scan.buffer;
+  std::uint64_t common = none;
+  for (std::size_t k = 0; k < count; ++k) {
+    std::size_t length = pass.set.lengths[k];
+    std::uint64_t stop = avail >= length ? avail - length + 1 : 0;
+    common = lesser(common, stop);
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    std::size_t length = pass.set.lengths[k];
+    std::uint64_t stop = avail >= length ? avail - length + 1 : 0;
+    if (!last) stop = common;
+    if (stop < pass.next[k]) stop = pass.next[k];
+    limit[k] = static_cast<std::size_t>(stop - pass.bufStart);
+    const Pattern& p = pass.set.patterns[k];
+    std::size_t from = static_cast<std::size_t>(pass.next[k] - pass.bufStart);
+    head[k] = from < limit[k] ? p.find(p, data, from, limit[k]) : limit[k];
+    pass.next[k] = stop;
+  }
+  for (;;) {
+    std::size_t best = count;
+    for (std::size_t k = 0; k < count; ++k)
+      if (head[k] < limit[k] && (best == count || head[k] < head[best]))
+        best = k;
+    if (best == count) return;
+    Hit hit;
+    hit.offset = pass.bufStart + head[best];
+    hit.pattern = static_cast<std::uint32_t>(best);
+    if (!takeHit(pass, hit)) return;
+    const Pattern& p = pass.set.patterns[best];
+    std::size_t from = head[best] + 1;
+    head[best] =
+        from < limit[best] ? p.find(p, data, from, limit[best]) : limit[best];
+  }
+}
+
+// Moves to `at` bytes from where the handle stands: a seek, or for a
+// stream, reading past them. False on a read error.
+bool skipTo(Pass& pass, std::uint64_t at) {
+  if (at == 0) return true;
+  if (at < static_cast<std::uint64_t>(INT64_MAX) &&
+      platform::seekFile(pass.handle, static_cast<std::int64_t>(at),
+                         platform::SeekFrom::current) >= 0)
+    return true;
+  for (std::uint64_t done = 0; done < at;) {
+    std::size_t n =
+        static_cast<std::size_t>(lesser(at - done, sizeof pass.scan.buffer));
+    long got = pass.scan.read(pass.handle, pass.scan.buffer, n);
+    if (got < 0) {
+      pass.result.readFailed = true;
+      pass.result.error = platform::lastError();
+      return false;
+    }
+    if (got == 0) return true;  // the stream ends before the range
+    done += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+ScanResult scanFile(FindScan& scan, const PatternSet& set,
+                    const FindOptions& options, bool color,
+                    platform::Handle handle, std::uint64_t size, bool sizeKnown,
+                    const char* name) {
+  Pass pass{scan, set, options, handle, ScanResult{}, false, true, 0, 0, 0, {}};
+  pass.lines = options.output == FindOutput::lines;
+  std::uint32_t width = options.width;
+  pass.end = sizeKnown ? lesser(options.to, size) : options.to;
+  startPrinter(scan.printer, width, offsetWidthFor(size, sizeKnown, width),
+               color, set.count > 1, name, set.lengths);
+  if (options.limited && options.maxCount == 0) return pass.result;
+  if (pass.end <= options.from) return pass.result;
+
+  // Lines are whole lines of the file's own grid: read from the start of
+  // the range's first line to the end of its last.
+  std::uint64_t firstLine = options.from / width;
+  std::uint64_t lastLine = (pass.end - 1) / width;
+  std::uint64_t readFrom = pass.lines ? firstLine * width : options.from;
+  std::uint64_t readTo = pass.end;
+  if (pass.lines) {
+    readTo = lastLine * width + width;
+    if (readTo < lastLine * width) readTo = none;
+  }
+  if (sizeKnown) readTo = lesser(readTo, size);
+  startGroups(scan.groups, width, pass.lines ? options.context : 0, firstLine,
+              lastLine);
+  for (std::size_t k = 0; k < set.count; ++k) pass.next[k] = options.from;
+  if (!skipTo(pass, readFrom)) return pass.result;
+  pass.bufStart = pass.bufEnd = readFrom;
+
+  for (;;) {
+    std::size_t kept = static_cast<std::size_t>(pass.bufEnd - pass.bufStart);
+    std::size_t room = sizeof scan.buffer - kept;
+    if (room > scan.blockBytes) room = scan.blockBytes;
+    if (readTo - pass.bufEnd < room)
+      room = static_cast<std::size_t>(readTo - pass.bufEnd);
+    bool atEnd = room == 0;
+    if (!atEnd) {
+      long got = scan.read(handle, scan.buffer + kept, room);
+      if (got < 0) {
+        pass.result.readFailed = true;
+        pass.result.error = platform::lastError();
+      }
+      if (got <= 0) atEnd = true;
+      if (got > 0) pass.bufEnd += static_cast<std::uint64_t>(got);
+    }
+    if (pass.searching) searchBlock(pass, atEnd);
+    if (options.output == FindOutput::quiet && pass.result.hits > 0) break;
+    std::uint64_t nextStart = none;
+    for (std::size_t k = 0; k < set.count; ++k)
+      nextStart = lesser(nextStart, pass.next[k]);
+    // After the last hit, the group still waits for its lines after it.
+    if (!pass.searching) nextStart = pass.bufEnd;
+    if (pass.lines && !pass.result.outputStopped) {
+      printReady(pass, atEnd ? closeGroups(scan.groups)
+                             : passedTo(scan.groups, nextStart));
+      if (outputStopped()) pass.result.outputStopped = true;
+    }
+    if (atEnd || pass.result.outputStopped) break;
+    if (!pass.searching && !(pass.lines && scan.groups.open)) break;
+
+    std::uint64_t keepFrom = nextStart;
+    if (pass.lines)
+      keepFrom =
+          lesser(keepFrom, firstLineNeeded(scan.groups, nextStart) * width);
+    if (keepFrom < pass.bufStart) keepFrom = pass.bufStart;
+    if (keepFrom > pass.bufEnd) keepFrom = pass.bufEnd;
+    std::size_t keep = static_cast<std::size_t>(pass.bufEnd - keepFrom);
+    std::memmove(scan.buffer, scan.buffer + (keepFrom - pass.bufStart), keep);
+    pass.bufStart = keepFrom;
+  }
+  return pass.result;
+}
+
+}  // namespace tavlorn

@@ -1,0 +1,59 @@
+// The search of one file or stream: read in large blocks, keeping between
+// blocks the bytes that a hit across the boundary or a group's lines still
+// need, and never the whole file. Hits come in file order (at one offset,
+// in the patterns' order), overlapping ones too, and go to the output the
+// run asked for as they are found.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "find/find_options.h"
+#include "find/find_pattern.h"
+#include "find/find_print.h"
+#include "find/hit_groups.h"
+#include "io/input_file.h"
+#include "platform/platform.h"
+
+namespace tavlorn {
+
+// The usual read: large enough that the system calls cost little, small
+// enough that the block is searched from the processor's cache.
+constexpr std::size_t findBlockBytes = 256 << 10;
+// What stays between blocks at most: a group's span with its context, and a
+// pattern's length.
+constexpr std::size_t findKeepBytes = maxGroupSpan +
+                                      2 * maxContextLines * maxLineWidth +
+                                      2 * maxPatternBytes + 4 * maxLineWidth;
+
+// The patterns of the run, ready to search.
+struct PatternSet {
+  Pattern patterns[maxPatterns];
+  std::size_t lengths[maxPatterns];
+  std::size_t count = 0;
+};
+
+struct ScanResult {
+  std::uint64_t hits = 0;
+  bool readFailed = false;  // and then error holds the system's reason
+  int error = 0;
+  bool outputStopped = false;  // out failed or its reader went away
+};
+
+// Large: keep one in static storage.
+struct FindScan {
+  std::size_t blockBytes = findBlockBytes;  // tests make it small
+  ReadFn read = platform::readSome;         // tests read from memory
+  GroupBuilder groups;
+  FindPrinter printer;
+  unsigned char buffer[findKeepBytes + findBlockBytes];
+};
+
+// Searches the open handle to its end (or the range's). size is the file's
+// size when sizeKnown; name is how messages and lines call it.
+ScanResult scanFile(FindScan& scan, const PatternSet& set,
+                    const FindOptions& options, bool color,
+                    platform::Handle handle, std::uint64_t size, bool sizeKnown,
+                    const char* name);
+
+}  // namespace tavlorn
