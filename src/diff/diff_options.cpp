@@ -72,15 +72,8 @@ DiffCommandLine readDiffCommandLine(int argc, char* const* argv) {
         o.brief = true;
         break;
       case colorOption:
-        if (!optarg || std::strcmp(optarg, "always") == 0) {
-          o.color = ColorWhen::always;
-        } else if (std::strcmp(optarg, "never") == 0) {
-          o.color = ColorWhen::never;
-        } else if (std::strcmp(optarg, "auto") == 0) {
-          o.color = ColorWhen::automatic;
-        } else {
+        if (!readColorWhen(optarg, o.color))
           return refused(line, "--color takes auto, always or never", optarg);
-        }
         break;
       case 'h':
       case helpOption:

@@ -7,11 +7,10 @@
 
 #include <cstdint>
 
+#include "program/color.h"
 #include "program/command_line.h"
 
 namespace tavlorn {
-
-enum class ColorWhen { automatic, always, never };
 
 struct DiffOptions {
   std::uint32_t width = 16;   // bytes per line, 1 to 100

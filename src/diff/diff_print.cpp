@@ -4,6 +4,7 @@
 #include "dump/hex.h"
 #include "dump/settings.h"
 #include "io/channels.h"
+#include "program/quoted_name.h"
 
 namespace tavlorn {
 
@@ -40,16 +41,6 @@ void writeMarked(const char* text, std::size_t length, std::size_t pairsAt,
   writeBytes(out, text + at, length - at);
 }
 
-// Nothing in it to quote.
-bool plainName(const char* name) {
-  if (!*name) return false;
-  for (const char* p = name; *p; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c <= ' ' || c == 0x7F || c == '\\' || c == '"') return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void startDiffPrinter(DiffPrinter& printer, std::uint32_t width,
@@ -62,32 +53,7 @@ void startDiffPrinter(DiffPrinter& printer, std::uint32_t width,
   printer.color = color;
 }
 
-void printName(const char* name) {
-  if (plainName(name)) {
-    writeText(out, name);
-    return;
-  }
-  writeChar(out, '"');
-  for (const char* p = name; *p; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    const char* escape = c == '\n'   ? "\\n"
-                         : c == '\r' ? "\\r"
-                         : c == '\t' ? "\\t"
-                         : c == '\\' ? "\\\\"
-                         : c == '"'  ? "\\\""
-                                     : nullptr;
-    if (escape) {
-      writeText(out, escape);
-    } else if (c < ' ' || c == 0x7F) {
-      const char code[] = {'\\', 'x', hexDigitChars[c >> 4],
-                           hexDigitChars[c & 15], '\0'};
-      writeText(out, code);
-    } else {
-      writeChar(out, static_cast<char>(c));
-    }
-  }
-  writeChar(out, '"');
-}
+void printName(const char* name) { writeFileName(out, name); }
 
 void printHeader(const char* oldPath, const char* newPath) {
   writeText(out, "# tavlorn-diff ");

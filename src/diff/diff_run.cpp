@@ -15,18 +15,6 @@ namespace tavlorn {
 
 namespace {
 
-bool wantColor(ColorWhen when) {
-  platform::Handle screen = platform::standardOutput();
-  if (when == ColorWhen::never) return false;
-  if (when == ColorWhen::always) {
-    if (platform::isTerminal(screen)) platform::enableColor(screen);
-    return true;
-  }
-  const char* noColor = std::getenv("NO_COLOR");
-  if (noColor && *noColor) return false;
-  return platform::isTerminal(screen) && platform::enableColor(screen);
-}
-
 // A line of both files as unchanged context, or as its old and new sides.
 void printLine(DiffScan& scan, const DiffPrinter& printer, std::uint64_t index,
                bool changed) {

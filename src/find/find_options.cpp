@@ -207,15 +207,8 @@ void readFindCommandLine(int argc, char* const* argv, FindCommandLine& line) {
           return refuse(line, "the offset is hexadecimal", optarg);
         break;
       case colorOption:
-        if (!optarg || std::strcmp(optarg, "always") == 0) {
-          o.color = FindColor::always;
-        } else if (std::strcmp(optarg, "never") == 0) {
-          o.color = FindColor::never;
-        } else if (std::strcmp(optarg, "auto") == 0) {
-          o.color = FindColor::automatic;
-        } else {
+        if (!readColorWhen(optarg, o.color))
           return refuse(line, "--color takes auto, always or never", optarg);
-        }
         break;
       case 'h':
         line.word.command = Command::help;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "program/color.h"
 #include "program/command_line.h"
 
 namespace tavlorn {
@@ -23,8 +24,6 @@ constexpr std::size_t maxPatterns = 64;
 constexpr std::uint64_t maxContextLines = 10000;
 
 enum class FindOutput { lines, offsets, count, quiet };
-enum class FindColor { automatic, always, never };
-
 struct PatternSource {
   const char* text = "";
   bool isText = false;  // from -t: the bytes themselves, not hexadecimal
@@ -39,7 +38,7 @@ struct FindOptions {
   std::uint64_t from = 0;  // hits lie wholly in [from, to)
   std::uint64_t to = ~std::uint64_t{0};
   FindOutput output = FindOutput::lines;
-  FindColor color = FindColor::automatic;
+  ColorWhen color = ColorWhen::automatic;
   PatternSource patterns[maxPatterns];
   std::size_t patternCount = 0;
   char* const* files = nullptr;  // the FILE operands; none means "-"

@@ -1,8 +1,8 @@
 #include "find/find_print.h"
 
 #include "dump/hex.h"
-#include "find/quoted_name.h"
 #include "io/channels.h"
+#include "program/quoted_name.h"
 
 namespace tavlorn {
 

@@ -4,9 +4,9 @@
 
 #include "find/find_program.h"
 #include "find/find_scan.h"
-#include "find/quoted_name.h"
 #include "io/channels.h"
 #include "platform/platform.h"
+#include "program/quoted_name.h"
 
 namespace tavlorn {
 
@@ -58,18 +58,6 @@ bool readPatterns(const FindOptions& options, PatternSet& set) {
     return false;
   }
   return true;
-}
-
-bool wantColor(FindColor when) {
-  platform::Handle screen = platform::standardOutput();
-  if (when == FindColor::never) return false;
-  if (when == FindColor::always) {
-    if (platform::isTerminal(screen)) platform::enableColor(screen);
-    return true;
-  }
-  const char* noColor = std::getenv("NO_COLOR");
-  if (noColor && *noColor) return false;
-  return platform::isTerminal(screen) && platform::enableColor(screen);
 }
 
 void writeFileProblem(const char* name, int error) {

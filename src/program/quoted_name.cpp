@@ -1,4 +1,4 @@
-#include "find/quoted_name.h"
+#include "program/quoted_name.h"
 
 #include "dump/hex.h"
 
@@ -11,6 +11,7 @@ bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 }  // namespace
 
 bool nameNeedsQuotes(const char* name) {
+  if (!*name) return true;
   for (const char* p = name; *p; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (isControl(c) || c == '\\' || c == '"' || c == ' ') return true;
