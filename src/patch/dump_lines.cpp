@@ -49,19 +49,6 @@ void settleReading(DumpLines& lines) {
   }
 }
 
-bool dumpUnchanged(DumpLines& lines) {
-  DumpReader& reader = lines.source.reader;
-  DumpCheck check;
-  check.hashes = &lines.hashes;
-  reader.watch = compareBlock;
-  reader.watchContext = &check;
-  bool rewound = rewindDumpSource(lines.source);
-  while (rewound && !check.changed && nextDumpLine(reader)) {
-  }
-  reader.watch = nullptr;
-  return rewound && !reader.failed && sameDump(check);
-}
-
 LineBytes readLineBytes(DumpLines& lines, const DumpReader& reader,
                         const PatchLine& line) {
   const DumpReading& settled = lines.reading;

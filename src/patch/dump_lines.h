@@ -95,8 +95,4 @@ void visitWrites(DumpLines& lines, std::uint64_t before, Visit visit) {
   platform::seekFile(handle, resume, platform::SeekFrom::begin);
 }
 
-// Reads the whole dump again and compares its blocks with the checked ones;
-// false when it changed. The pass reader is left at the dump's end.
-bool dumpUnchanged(DumpLines& lines);
-
 }  // namespace tavlorn

@@ -195,10 +195,8 @@ bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
                "was replaced while it was being checked; nothing was written");
     return false;
   }
-  if (!dumpUnchanged(lines)) {
-    reportChangedDump(report, "nothing was written");
-    return false;
-  }
+  // The journal pass compares the dump with the checked one before FILE
+  // changes.
   if (!writeJournal(file, lines, journal, size, report)) return false;
   // From here FILE changes; a failure plays the journal back.
   bool ok = rewindDumpSource(lines.source);

@@ -167,8 +167,8 @@ TEST_F(PatchHostile, DumpThatIsTheFileItself) {
 
 // Races made on purpose at a chosen moment: a command runs at the Nth
 // rewind of a file, as another process could run it then. The rewinds of
-// the dump: 1 before the first pass, 2 before the check, 3 before the dump
-// is compared with the checked one, 4 before the journal is written, 5
+// the dump: 1 before the first pass, 2 before the check, 3 before the
+// journal is written (which compares the dump with the checked one), 4
 // before the lines are written.
 TEST_F(PatchHostile, ChangesBetweenThePasses) {
 #ifdef TAVLORN_FAILS_SHIM
@@ -193,12 +193,12 @@ TEST_F(PatchHostile, ChangesBetweenThePasses) {
        "tavlorn-patch: d.txt: changed while it was being read; nothing was "
        "written\n",
        ex},
-      {"DumpChangedBeforeTheJournal", "f.bin", edit, "4",
+      {"DumpChangedBeforeTheJournal", "f.bin", edit, "3",
        "printf '00000001h: 59 Y\\n' > d.txt", 2,
        "tavlorn-patch: d.txt: changed while it was being read; nothing was "
        "written\n",
        ex},
-      {"DumpChangedBeforeTheWrites", "f.bin", edit, "5",
+      {"DumpChangedBeforeTheWrites", "f.bin", edit, "4",
        "printf '00000001h: 59 Y\\n' > d.txt", 2,
        "tavlorn-patch: d.txt: changed while it was being read; writing "
        "stopped\n",
