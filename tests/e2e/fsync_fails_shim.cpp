@@ -8,25 +8,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "e2e/shim_file_name.h"
 
 namespace {
 
 bool chosen(int fd) {
   const char* which = std::getenv("TAVLORN_FSYNC_FAILS");
   if (!which) return false;
-  if (std::strcmp(which, "1") == 0) return true;
-  char link[64];
-  char target[PATH_MAX];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  ssize_t n = readlink(link, target, sizeof target - 1);
-  if (n <= 0) return false;
-  target[n] = '\0';
-  const char* base = std::strrchr(target, '/');
-  return base && std::strcmp(base + 1, which) == 0;
+  return std::strcmp(which, "1") == 0 || descriptorNames(fd, which);
 }
 
 template <typename Fn>

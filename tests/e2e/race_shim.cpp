@@ -7,25 +7,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-namespace {
-
-bool namesFile(int fd, const char* name) {
-  char link[64];
-  char target[PATH_MAX];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  ssize_t n = readlink(link, target, sizeof target - 1);
-  if (n <= 0) return false;
-  target[n] = '\0';
-  const char* base = std::strrchr(target, '/');
-  return base && std::strcmp(base + 1, name) == 0;
-}
-
-}  // namespace
+#include "e2e/shim_file_name.h"
 
 extern "C" off_t lseek(int fd, off_t offset, int whence) {
   using SeekFn = off_t (*)(int, off_t, int);
@@ -33,7 +18,8 @@ extern "C" off_t lseek(int fd, off_t offset, int whence) {
   static int rewinds = 0;
   const char* name = std::getenv("TAVLORN_RACE_NAME");
   const char* run = std::getenv("TAVLORN_RACE_RUN");
-  if (name && run && offset == 0 && whence == SEEK_SET && namesFile(fd, name)) {
+  if (name && run && offset == 0 && whence == SEEK_SET &&
+      descriptorNames(fd, name)) {
     const char* at = std::getenv("TAVLORN_RACE_AT");
     if (++rewinds == (at ? std::atoi(at) : 1) && std::system(run) != 0)
       std::fprintf(stderr, "race shim: the command failed\n");
