@@ -4,6 +4,7 @@
 #include "dump/hex.h"
 #include "dump/settings.h"
 #include "io/channels.h"
+#include "program/marked_line.h"
 #include "program/quoted_name.h"
 
 namespace tavlorn {
@@ -19,26 +20,6 @@ const char plain[] = "\x1b[0m";
 bool differs(std::size_t i, const unsigned char* bytes,
              const unsigned char* other, std::size_t otherCount) {
   return i >= otherCount || bytes[i] != other[i];
-}
-
-// Writes text[from, to) with the changed bytes' columns marked: pairs at
-// pairsAt + 3i, characters at charsAt + i.
-void writeMarked(const char* text, std::size_t length, std::size_t pairsAt,
-                 std::size_t charsAt, const unsigned char* bytes, std::size_t n,
-                 const unsigned char* other, std::size_t otherCount) {
-  std::size_t at = 0;
-  auto mark = [&](std::size_t from, std::size_t count) {
-    writeBytes(out, text + at, from - at);
-    writeText(out, marked);
-    writeBytes(out, text + from, count);
-    writeText(out, unmarked);
-    at = from + count;
-  };
-  for (std::size_t i = 0; i < n; ++i)
-    if (differs(i, bytes, other, otherCount)) mark(pairsAt + 3 * i, 2);
-  for (std::size_t i = 0; i < n; ++i)
-    if (differs(i, bytes, other, otherCount)) mark(charsAt + i, 1);
-  writeBytes(out, text + at, length - at);
 }
 
 }  // namespace
@@ -97,7 +78,11 @@ void printDiffLine(const DiffPrinter& printer, char sign, std::uint64_t offset,
   // The line without its line feed, marked; then the colour ends before it.
   std::size_t pairsAt = fill + offsetDigits(offset) + 3;
   std::size_t charsAt = pairsAt + 3 * n + pad;
-  writeMarked(text, length - 1, pairsAt, charsAt, bytes, n, other, otherCount);
+  bool marks[maxLineWidth];
+  for (std::size_t i = 0; i < n; ++i)
+    marks[i] = differs(i, bytes, other, otherCount);
+  MarkedColumns columns = {pairsAt, charsAt, true, marked, unmarked};
+  writeMarkedLine(out, text, length - 1, columns, marks, n);
   writeText(out, plain);
   writeChar(out, '\n');
 }

@@ -2,6 +2,7 @@
 
 #include "dump/hex.h"
 #include "io/channels.h"
+#include "program/marked_line.h"
 #include "program/quoted_name.h"
 
 namespace tavlorn {
@@ -56,25 +57,6 @@ void markLine(const FindPrinter& printer, const HitGroup& group,
   }
 }
 
-// The line text with the marked pairs and characters coloured.
-void writeMarked(const char* text, std::size_t length, std::size_t pairsAt,
-                 std::size_t charsAt, const bool* marks, std::size_t n,
-                 bool withChars) {
-  std::size_t at = 0;
-  auto mark = [&](std::size_t from, std::size_t count) {
-    writeBytes(out, text + at, from - at);
-    writeText(out, hitColor);
-    writeBytes(out, text + from, count);
-    writeText(out, plain);
-    at = from + count;
-  };
-  for (std::size_t i = 0; i < n; ++i)
-    if (marks[i]) mark(pairsAt + 3 * i, 2);
-  for (std::size_t i = 0; withChars && i < n; ++i)
-    if (marks[i]) mark(charsAt + i, 1);
-  writeBytes(out, text + at, length - at);
-}
-
 void writeLine(const FindPrinter& printer, const HitGroup& group,
                std::uint64_t offset, const unsigned char* bytes,
                std::size_t n) {
@@ -96,8 +78,9 @@ void writeLine(const FindPrinter& printer, const HitGroup& group,
   bool marks[maxLineWidth];
   markLine(printer, group, offset, n, marks);
   std::size_t pairsAt = fill + offsetDigits(offset) + 3;
-  writeMarked(text, length - 1, pairsAt, pairsAt + 3 * n + pad, marks, n,
-              !printer.layout.noCharData);
+  MarkedColumns columns = {pairsAt, pairsAt + 3 * n + pad,
+                           !printer.layout.noCharData, hitColor, plain};
+  writeMarkedLine(out, text, length - 1, columns, marks, n);
   writeChar(out, '\n');
 }
 
