@@ -1,0 +1,64 @@
+// Follows the bytes two files share wherever they moved, and gives what
+// changed as hunks: stretches of OLD replaced by stretches of NEW, in order
+// of both files.
+//
+// The hunks come one at a time, in increasing order of offset in both
+// files, never empty on both sides, never touching each other: between two
+// hunks, before the first and after the last, OLD and NEW hold the same
+// bytes, equally many. So NEW is OLD with each hunk's OLD stretch replaced
+// by its NEW stretch.
+//
+// How: the two files are followed together while their bytes agree, a
+// block compare at a time. Where they part, a bounded alignment of the next
+// few kilobytes finds a small insertion, deletion or replacement exactly;
+// where that fails, an index of content-defined points of OLD (built the
+// first time it is needed, from there on) finds where NEW's content
+// continues in OLD, ahead of where OLD is followed; content that moved
+// backwards is a deletion and an insertion. Time is linear in the files'
+// sizes whatever they hold; memory is the index (at most 32 MiB) and the
+// blocks, never the files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "diff/diff_scan.h"
+
+namespace tavlorn {
+
+struct Hunk {
+  std::uint64_t oldStart = 0, oldLength = 0;
+  std::uint64_t newStart = 0, newLength = 0;
+};
+
+struct AlignIndex;  // the content-defined points of OLD
+
+// Large: keep one in static storage.
+struct Aligner {
+  const DiffFile* before = nullptr;
+  const DiffFile* after = nullptr;
+  // Where the files are followed next: OLD's and NEW's offsets.
+  std::uint64_t oldAt = 0, newAt = 0;
+  bool failed = false;  // a read failed: stop, the hunks are not to be used
+  const DiffFile* failedFile = nullptr;
+  int error = 0;  // the system's code; 0 when the file held fewer bytes
+  // Owned by align.cpp: the blocks, the index and the alignment's work
+  // space.
+  struct Work;
+  Work* work = nullptr;
+};
+
+// Starts following before and after (both open, their sizes known) from
+// their first bytes.
+void startAligner(Aligner& aligner, const DiffFile& before,
+                  const DiffFile& after);
+
+// The next hunk; false when there is none left (and on a read failure,
+// with aligner.failed set).
+bool nextHunk(Aligner& aligner, Hunk& hunk);
+
+// Frees the index and the work space.
+void stopAligner(Aligner& aligner);
+
+}  // namespace tavlorn
