@@ -2,6 +2,7 @@
 
 #include "dump/diff_prefix.h"
 #include "dump/hex.h"
+#include "dump/hunk_header.h"
 #include "dump/settings.h"
 #include "io/channels.h"
 #include "program/marked_line.h"
@@ -12,6 +13,7 @@ namespace tavlorn {
 namespace {
 
 const char red[] = "\x1b[31m";
+const char cyan[] = "\x1b[36m";
 const char green[] = "\x1b[32m";
 const char marked[] = "\x1b[7m";
 const char unmarked[] = "\x1b[27m";
@@ -62,6 +64,24 @@ void printSizeLine(char sign, std::uint64_t size) {
 void printDiffLine(const DiffPrinter& printer, char sign, std::uint64_t offset,
                    const unsigned char* bytes, std::size_t n,
                    const unsigned char* other, std::size_t otherCount) {
+  bool marks[maxLineWidth];
+  for (std::size_t i = 0; i < n; ++i)
+    marks[i] = differs(i, bytes, other, otherCount);
+  printMarkedLine(printer, sign, offset, bytes, n, marks);
+}
+
+void printSpanLine(const DiffPrinter& printer, char sign, std::uint64_t offset,
+                   const unsigned char* bytes, std::size_t n,
+                   std::uint64_t markStart, std::uint64_t markEnd) {
+  bool marks[maxLineWidth];
+  for (std::size_t i = 0; i < n; ++i)
+    marks[i] = offset + i >= markStart && offset + i < markEnd;
+  printMarkedLine(printer, sign, offset, bytes, n, marks);
+}
+
+void printMarkedLine(const DiffPrinter& printer, char sign,
+                     std::uint64_t offset, const unsigned char* bytes,
+                     std::size_t n, const bool* marks) {
   char text[maxLineText];
   std::uint32_t fill =
       offsetFill(printer.layout.offsetWidth, offsetDigits(offset));
@@ -78,11 +98,22 @@ void printDiffLine(const DiffPrinter& printer, char sign, std::uint64_t offset,
   // The line without its line feed, marked; then the colour ends before it.
   std::size_t pairsAt = fill + offsetDigits(offset) + 3;
   std::size_t charsAt = pairsAt + 3 * n + pad;
-  bool marks[maxLineWidth];
-  for (std::size_t i = 0; i < n; ++i)
-    marks[i] = differs(i, bytes, other, otherCount);
   MarkedColumns columns = {pairsAt, charsAt, true, marked, unmarked};
   writeMarkedLine(out, text, length - 1, columns, marks, n);
+  writeText(out, plain);
+  writeChar(out, '\n');
+}
+
+void printHunkHeader(const DiffPrinter& printer, const HunkHeader& header) {
+  char text[hunkHeaderRoom(16)];
+  std::size_t length =
+      formatHunkHeader(text, header, printer.layout.offsetWidth);
+  if (!printer.color) {
+    writeBytes(out, text, length);
+    return;
+  }
+  writeText(out, cyan);
+  writeBytes(out, text, length - 1);
   writeText(out, plain);
   writeChar(out, '\n');
 }

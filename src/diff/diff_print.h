@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dump/hunk_header.h"
 #include "dump/line_format.h"
 
 namespace tavlorn {
@@ -39,5 +40,19 @@ void printSizeLine(char sign, std::uint64_t size);
 void printDiffLine(const DiffPrinter& printer, char sign, std::uint64_t offset,
                    const unsigned char* bytes, std::size_t n,
                    const unsigned char* other, std::size_t otherCount);
+
+// A line whose bytes from markStart to markEnd (offsets in its file) stand
+// out with colour.
+void printSpanLine(const DiffPrinter& printer, char sign, std::uint64_t offset,
+                   const unsigned char* bytes, std::size_t n,
+                   std::uint64_t markStart, std::uint64_t markEnd);
+
+// A line with marks[i] saying which of its n bytes stand out.
+void printMarkedLine(const DiffPrinter& printer, char sign,
+                     std::uint64_t offset, const unsigned char* bytes,
+                     std::size_t n, const bool* marks);
+
+// "@@ -OLD,N +NEW,N @@", the offsets as wide as the lines'.
+void printHunkHeader(const DiffPrinter& printer, const HunkHeader& header);
 
 }  // namespace tavlorn

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 
+#include "diff/align.h"
 #include "diff/diff_input.h"
 #include "diff/diff_print.h"
 #include "diff/diff_program.h"
 #include "diff/diff_scan.h"
+#include "diff/hunk_print.h"
 #include "dump/diff_prefix.h"
 #include "dump/settings.h"
 #include "io/channels.h"
@@ -70,6 +72,37 @@ void printChanges(DiffScan& scan, const DiffPrinter& printer,
   printContext(scan, printer, next, end);
 }
 
+// Whether some content moved: a hunk that leaves the bytes after it at
+// other offsets than before. Without one, the equal-offset form says it all.
+bool contentMoved(Aligner& aligner, const DiffScan& scan) {
+  startAligner(aligner, scan.before, scan.after);
+  Hunk hunk;
+  bool moved = false;
+  while (!moved && nextHunk(aligner, hunk))
+    moved = !keepsOffsets(hunk, scan.before.size, scan.after.size);
+  return moved;
+}
+
+// Every hunk, one at a time from the alignment; false on a read failure.
+bool printHunks(DiffScan& scan, Aligner& aligner, const DiffPrinter& printer,
+                std::uint64_t context) {
+  startAligner(aligner, scan.before, scan.after);
+  HunkWriter writer;
+  startHunkWriter(writer, scan, printer, context);
+  Hunk hunk;
+  while (!outputStopped() && !scan.failed && nextHunk(aligner, hunk))
+    addHunk(writer, hunk);
+  if (!aligner.failed) finishHunks(writer);
+  return !aligner.failed;
+}
+
+// The alignment's read failure, said as the scan's.
+void takeFailure(DiffScan& scan, const Aligner& aligner) {
+  scan.failed = true;
+  scan.failedFile = aligner.failedFile;
+  scan.error = aligner.error;
+}
+
 }  // namespace
 
 DiffExit runDiff(const DiffOptions& options) {
@@ -95,15 +128,27 @@ DiffExit runDiff(const DiffOptions& options) {
     return DiffExit::differ;
   }
 
+  static Aligner aligner;
+  bool moved = contentMoved(aligner, scan);
+  if (aligner.failed) {
+    takeFailure(scan, aligner);
+    reportReadFailure(scan);
+    return DiffExit::trouble;
+  }
   std::uint64_t larger =
       scan.before.size > scan.after.size ? scan.before.size : scan.after.size;
   startDiffPrinter(printer, options.width, larger, wantColor(options.color));
   printHeader(options.oldPath, options.newPath);
-  if (scan.before.size != scan.after.size) {
+  if (moved || scan.before.size != scan.after.size) {
     printSizeLine(oldSidePrefix, scan.before.size);
     printSizeLine(newSidePrefix, scan.after.size);
   }
-  printChanges(scan, printer, first, options.context);
+  if (!moved) {
+    printChanges(scan, printer, first, options.context);
+  } else if (!printHunks(scan, aligner, printer, options.context)) {
+    takeFailure(scan, aligner);
+  }
+  stopAligner(aligner);
   if (scan.failed) {
     reportReadFailure(scan);
     return DiffExit::trouble;

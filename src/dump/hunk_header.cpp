@@ -39,8 +39,8 @@ char* writeSpan(char* at, char sign, const HunkSpan& span,
 }
 
 // Reads "SIGN HEX+ h, DEC" at text[at...]; moves at past it.
-bool readSpan(const char* text, std::size_t length, std::size_t& at,
-              char sign, HunkSpan& span) {
+bool readSpan(const char* text, std::size_t length, std::size_t& at, char sign,
+              HunkSpan& span) {
   if (at >= length || text[at] != sign) return false;
   ++at;
   std::size_t first = at;
@@ -51,8 +51,7 @@ bool readSpan(const char* text, std::size_t length, std::size_t& at,
     if (digits == 16) return false;
     value = value << 4 | static_cast<unsigned>(hexDigitValue(text[at]));
   }
-  if (at == first || at + 2 > length || text[at] != 'h' ||
-      text[at + 1] != ',')
+  if (at == first || at + 2 > length || text[at] != 'h' || text[at + 1] != ',')
     return false;
   at += 2;
   std::size_t digitsAt = at;

@@ -28,7 +28,7 @@ struct HunkHeader {
 // Room for the longest header a diff writes, with its line feed: two
 // offsets of up to `offsetWidth` digits (16 or more) and two 20-digit
 // lengths.
-inline std::size_t hunkHeaderRoom(std::uint32_t offsetWidth) {
+constexpr std::size_t hunkHeaderRoom(std::uint32_t offsetWidth) {
   return 2 * (offsetWidth > 16 ? offsetWidth : 16) + 64;
 }
 

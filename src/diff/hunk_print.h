@@ -1,0 +1,41 @@
+// Writes the hunks of two files whose content moved: per hunk its header,
+// OLD's context lines before it, OLD's lines that hold its OLD bytes behind
+// "-", NEW's lines that hold its NEW bytes behind "+", and OLD's context
+// after it. Each side's lines lie on its own file's grid of `width`-byte
+// lines; a side without bytes in the hunk shows its file's line at the
+// hunk's offset. Hunks closer than a line are written as one, so that no
+// line is written for two hunks; no context line is written twice.
+#pragma once
+
+#include <cstdint>
+
+#include "diff/align.h"
+#include "diff/diff_print.h"
+#include "diff/diff_scan.h"
+
+namespace tavlorn {
+
+struct HunkWriter {
+  DiffScan* scan = nullptr;
+  const DiffPrinter* printer = nullptr;
+  std::uint64_t context = 0;
+  bool pending = false;  // a hunk waits for the next, to be merged or shown
+  Hunk waiting;
+  std::uint64_t nextOldLine = 0;  // OLD's first line not written yet
+};
+
+void startHunkWriter(HunkWriter& writer, DiffScan& scan,
+                     const DiffPrinter& printer, std::uint64_t context);
+
+// Takes the next hunk in order; writes the one before it unless they merge.
+void addHunk(HunkWriter& writer, const Hunk& hunk);
+
+// Writes the hunk still waiting and its context.
+void finishHunks(HunkWriter& writer);
+
+// True when the hunk leaves both files' bytes at equal offsets: a
+// replacement in place, or a change that reaches both files' ends.
+bool keepsOffsets(const Hunk& hunk, std::uint64_t oldSize,
+                  std::uint64_t newSize);
+
+}  // namespace tavlorn
