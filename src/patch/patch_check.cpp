@@ -18,13 +18,108 @@ void reportNotHeld(PatchCheck& check, std::uint64_t line, const char* text) {
   reportLine(check.report, line, 0, said.c_str(), nullptr);
 }
 
-bool fileHolds(const PatchFile& file, const LineBytes& b) {
-  if (!file.exists || b.offset > file.size || file.size - b.offset < b.count)
+bool fileHoldsAt(const PatchFile& file, std::uint64_t offset,
+                 const unsigned char* bytes, std::size_t count) {
+  if (!file.exists || offset > file.size || file.size - offset < count)
     return false;
   unsigned char held[maxLineWidth];
-  long got = platform::readAt(file.handle, held, b.count, b.offset);
-  return got == static_cast<long>(b.count) &&
-         std::memcmp(held, b.bytes, b.count) == 0;
+  long got = platform::readAt(file.handle, held, count, offset);
+  return got == static_cast<long>(count) &&
+         std::memcmp(held, bytes, count) == 0;
+}
+
+bool fileHolds(const PatchFile& file, const LineBytes& b) {
+  return fileHoldsAt(file, b.offset, b.bytes, b.count);
+}
+
+const char* hunkFaultText(HunkFault fault) {
+  switch (fault) {
+    case HunkFault::none:
+      break;
+    case HunkFault::backwards:
+      return "hunk starts before the hunk before it ends";
+    case HunkFault::unequal:
+      return "hunk does not follow the one before it: the bytes between "
+             "them are not equally many on both sides";
+    case HunkFault::incomplete:
+      return "hunk's lines do not hold all the bytes it writes";
+  }
+  return "";
+}
+
+// A hunk header: its place after the hunk before it, and FILE's extent.
+void checkHunkHeader(PatchCheck& check, const PatchLine& line,
+                     std::uint64_t n) {
+  HunkTracker& t = check.hunks;
+  if (!t.started && t.outsideLine)
+    reportTrouble(check, t.outsideLine, 0,
+                  "dump line outside the hunks of a diff of hunks");
+  if (!line.hunkValid) {
+    reportTrouble(check, n, 1,
+                  "not a hunk header (@@ -OFFSETh,N +OFFSETh,N @@)");
+    // Lines after it belong to no hunk that can be read: still one.
+    t.started = true;
+    return;
+  }
+  HunkFault fault = takeHunk(t, line.hunk);
+  std::uint64_t at = fault == HunkFault::incomplete ? check.hunkLine : n;
+  if (fault != HunkFault::none)
+    reportTrouble(check, at, 0, hunkFaultText(fault));
+  check.hunkLine = n;
+  check.tally.hunkDiff = true;
+  const HunkSpan& held = t.fileHoldsTo ? t.to : t.from;
+  std::uint64_t size = check.file.exists ? check.file.size : 0;
+  if (held.start + held.length > size && !check.notHeld) {
+    std::string text = std::string(check.file.name) + " ends before this hunk";
+    check.notHeld = true;
+    reportLine(check.report, n, 0, text.c_str(), nullptr);
+  }
+}
+
+const char* splitFaultText(SplitFault fault) {
+  switch (fault) {
+    case SplitFault::none:
+      break;
+    case SplitFault::contextInSpan:
+      return "context line holds bytes that its hunk changes";
+    case SplitFault::outOfOrder:
+      return "line writes bytes of its hunk out of order, or twice";
+    case SplitFault::outside:
+      return "line's shared bytes lie past the ends of the file";
+  }
+  return "";
+}
+
+// A line of a hunk: what it expects of FILE and what it writes.
+void checkHunkBytes(PatchCheck& check, const PatchLine& line,
+                    const LineBytes& b, std::uint64_t n) {
+  if (!line.diffForm) {
+    reportTrouble(check, n, 0, "plain dump line in a diff of hunks");
+    return;
+  }
+  LinePieces pieces = splitLine(check.hunks, line, b.offset, b.count);
+  if (pieces.fault != SplitFault::none) {
+    reportTrouble(check, n, 0, splitFaultText(pieces.fault));
+    return;
+  }
+  bool writes = false, expects = false;
+  for (std::size_t i = 0; i < pieces.count; ++i) {
+    const LinePiece& p = pieces.piece[i];
+    if (p.use == PieceUse::write) {
+      writes = true;
+      check.tally.writeBytes += p.count;
+    } else if (p.use == PieceUse::expect) {
+      expects = true;
+      if (!check.notHeld &&
+          !fileHoldsAt(check.file, p.offset, b.bytes + p.first, p.count))
+        reportNotHeld(check, n,
+                      check.hunks.fileHoldsTo
+                          ? "does not hold these bytes yet"
+                          : "does not hold the bytes this line expects");
+    }
+  }
+  if (writes) ++check.tally.writeLines;
+  if (expects) ++check.tally.expectLines;
 }
 
 // Claims the range line n writes. At the first line out of order the lines
@@ -141,6 +236,33 @@ void reportOverlaps(PatchCheck& check) {
   if (overlaps.count > 0) check.trouble = true;
 }
 
+// The sizes of a diff of hunks: FILE's now, and the one the hunks make.
+void checkHunkSizes(PatchCheck& check, std::uint64_t held) {
+  PatchTally& tally = check.tally;
+  const PatchFile& file = check.file;
+  if (check.hunks.fileHoldsTo) {
+    if (tally.setsSize && held != tally.newSize)
+      reportNotHeld(check, tally.setSizeLine, "does not have this size yet");
+    tally.hunkSize = held;
+    return;
+  }
+  if (tally.expectsSize && held != tally.oldSize)
+    reportNotHeld(check, tally.expectSizeLine,
+                  "does not have the size this line expects");
+  if (!resultSize(check.hunks, held, tally.hunkSize)) {
+    // Only a FILE that misses bytes the hunks take gets here: not held.
+    if (!check.notHeld) {
+      std::string text = std::string(file.name) + " is shorter than its hunks";
+      check.notHeld = true;
+      reportLine(check.report, check.hunkLine, 0, text.c_str(), nullptr);
+    }
+    return;
+  }
+  if (tally.setsSize && tally.newSize != tally.hunkSize)
+    reportTrouble(check, tally.setSizeLine, 0,
+                  "the hunks make another size than this line sets");
+}
+
 }  // namespace
 
 void reportTrouble(PatchCheck& check, std::uint64_t line, std::size_t column,
@@ -155,6 +277,8 @@ void reportChangedDump(PatchReport& report, const char* written) {
 }
 
 void checkLines(PatchCheck& check) {
+  startHunkTracker(check.hunks, check.lines.options->reverse,
+                   check.lines.options->check);
   DumpReader& reader = check.lines.source.reader;
   reader.watch = recordBlock;
   reader.watchContext = &check.lines.hashes;
@@ -176,6 +300,9 @@ void checkLines(PatchCheck& check) {
       case LineRole::setSize:
         checkSizeLine(check, line, n);
         continue;
+      case LineRole::hunk:
+        checkHunkHeader(check, line, n);
+        continue;
       case LineRole::write:
       case LineRole::expect:
         break;
@@ -185,6 +312,11 @@ void checkLines(PatchCheck& check) {
       reportInvalid(check, line, b, n);
       continue;
     }
+    if (check.hunks.started) {
+      checkHunkBytes(check, line, b, n);
+      continue;
+    }
+    if (!check.hunks.outsideLine) check.hunks.outsideLine = n;
     if (line.role == LineRole::write) {
       checkWrite(check, b, n);
       continue;
@@ -195,6 +327,9 @@ void checkLines(PatchCheck& check) {
     }
   }
   reader.watch = nullptr;
+  HunkFault last = endHunks(check.hunks);
+  if (last != HunkFault::none)
+    reportTrouble(check, check.hunkLine, 0, hunkFaultText(last));
   reportOverlaps(check);
   if (reader.failed)
     reportFile(check.report, check.report.dumpName,
@@ -216,6 +351,10 @@ void checkSizes(PatchCheck& check) {
   const PatchOptions& options = *check.lines.options;
   // A FILE that does not exist has the size 0 (a diff from an empty file).
   std::uint64_t held = file.exists ? file.size : 0;
+  if (tally.hunkDiff) {
+    checkHunkSizes(check, held);
+    return;
+  }
   if (tally.expectsSize && !options.check && held != tally.oldSize)
     reportNotHeld(check, tally.expectSizeLine,
                   "does not have the size this line expects");
@@ -244,6 +383,7 @@ bool asksNothing(const PatchTally& tally) {
 }
 
 std::uint64_t finalSize(const PatchTally& tally, const PatchFile& file) {
+  if (tally.hunkDiff) return tally.hunkSize;
   if (tally.setsSize) return tally.newSize;
   if (!file.exists) return tally.writeEnd;
   return tally.writeEnd > file.size ? tally.writeEnd : file.size;

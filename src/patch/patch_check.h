@@ -8,6 +8,7 @@
 
 #include "patch/block_writer.h"
 #include "patch/dump_lines.h"
+#include "patch/hunk_rules.h"
 #include "patch/patch_report.h"
 #include "patch/written_ranges.h"
 #include "platform/platform.h"
@@ -35,6 +36,9 @@ struct PatchTally {
   std::uint64_t newSize = 0, oldSize = 0;
   std::uint64_t setSizeLine = 0, expectSizeLine = 0;
   std::uint64_t firstPastEnd = 0;  // first line reaching past FILE's end
+  // A diff of hunks: FILE's size once they are written.
+  bool hunkDiff = false;
+  std::uint64_t hunkSize = 0;
 };
 
 struct PatchCheck {
@@ -43,6 +47,8 @@ struct PatchCheck {
   PatchReport& report;
   WrittenRanges ranges{};
   PatchTally tally{};
+  HunkTracker hunks{};
+  std::uint64_t hunkLine = 0;  // the header of the hunk under way
   bool trouble = false;
   bool notHeld = false;
   // A new FILE is written while the lines are checked, into its staged

@@ -21,6 +21,12 @@ PatchLine classifyPatchLine(const char* line, std::size_t length,
                             bool reverse) {
   PatchLine p;
   if (isBlankLine(line, length) || line[0] == '#') return p;
+  if (looksLikeHunkHeader(line, length)) {
+    p.role = LineRole::hunk;
+    p.hunkValid = parseHunkHeader(line, length, p.hunk);
+    p.column = 1;
+    return p;
+  }
   char sign = line[0];
   if (!isDiffPrefix(sign)) {
     p.role = LineRole::write;
@@ -29,6 +35,7 @@ PatchLine classifyPatchLine(const char* line, std::size_t length,
     p.column = 1;
     return p;
   }
+  p.sign = sign;
   bool writes = (sign == newSidePrefix) != reverse && sign != contextPrefix;
   if (length >= 6 && std::memcmp(line + 1, "size ", 5) == 0) {
     if (sign == contextPrefix) {

@@ -6,12 +6,16 @@
 //   "+" dump line           the new side: written
 //   " " dump line           context: expected
 //   "-size N" / "+size N"   the old size expected / the new size set
+//   "@@ -A,M +B,N @@"       a hunk: OLD's bytes [A, A + M) become NEW's
+//                           [B, B + N)
 //
 // With reverse, "-" and "+" swap roles, and so do the two size lines.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "dump/hunk_header.h"
 
 namespace tavlorn {
 
@@ -22,6 +26,7 @@ enum class LineRole {
   expectSize,
   setSize,
   badSize,  // a size line whose number is not a decimal number
+  hunk,     // a hunk header; `hunkValid` says whether it reads as one
 };
 
 struct PatchLine {
@@ -31,6 +36,9 @@ struct PatchLine {
   std::size_t length = 0;
   std::size_t column = 0;  // column of text[0] in the line, from 1
   std::uint64_t size = 0;  // for the size lines
+  char sign = '\0';        // the diff prefix; '\0' for a plain line
+  bool hunkValid = false;
+  HunkHeader hunk;  // as written: OLD's span, then NEW's
 };
 
 PatchLine classifyPatchLine(const char* line, std::size_t length, bool reverse);

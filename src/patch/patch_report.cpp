@@ -115,11 +115,13 @@ void listRange(std::uint64_t start, std::uint64_t end) {
   writeText(out, " bytes)\n");
 }
 
-void listSummary(std::uint64_t lines, std::uint64_t bytes, const char* file,
-                 bool exists, std::uint64_t sizeAfter) {
+void listSummary(std::uint64_t count, const char* what, std::uint64_t bytes,
+                 const char* file, bool exists, std::uint64_t sizeAfter) {
   char n[numberTextSize], b[numberTextSize], size[numberTextSize];
-  writeText(out, numberText(n, lines, false));
-  writeText(out, " lines, ");
+  writeText(out, numberText(n, count, false));
+  writeChar(out, ' ');
+  writeText(out, what);
+  writeText(out, ", ");
   writeText(out, numberText(b, bytes, false));
   writeText(out, " bytes into ");
   writeText(out, file);

@@ -58,8 +58,10 @@ void finishReport(const PatchReport& report);
 //
 //   write 0xSTART to 0xEND (N bytes)                  one line per range
 //   N lines, N bytes into FILE[ (a new file)], N bytes long after
+//
+// (a diff of hunks counts "N hunks" instead of lines).
 void listRange(std::uint64_t start, std::uint64_t end);
-void listSummary(std::uint64_t lines, std::uint64_t bytes, const char* file,
-                 bool exists, std::uint64_t sizeAfter);
+void listSummary(std::uint64_t count, const char* what, std::uint64_t bytes,
+                 const char* file, bool exists, std::uint64_t sizeAfter);
 
 }  // namespace tavlorn

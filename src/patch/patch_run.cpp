@@ -4,6 +4,7 @@
 
 #include "patch/block_writer.h"
 #include "patch/dump_lines.h"
+#include "patch/hunk_apply.h"
 #include "patch/journal.h"
 #include "patch/patch_check.h"
 #include "patch/patch_report.h"
@@ -226,6 +227,8 @@ PatchExit runPatch(const PatchOptions& options) {
     check.stage = &block;
   }
   checkLines(check);
+  // A diff of hunks builds a new FILE its own way, after the check.
+  if (check.tally.hunkDiff) dropStage(stage);
   if (platform::interruption()) {
     dropStage(stage);
     return interrupted(file, report);
@@ -244,18 +247,28 @@ PatchExit runPatch(const PatchOptions& options) {
   }
   if (options.check) return PatchExit::done;
   std::uint64_t size = finalSize(check.tally, file);
+  bool hunks = check.tally.hunkDiff;
   if (options.dryRun) {
-    listRanges(lines, check.ranges);
-    listSummary(check.tally.writeLines, check.tally.writeBytes, options.file,
+    if (hunks)
+      listHunks(lines);
+    else
+      listRanges(lines, check.ranges);
+    listSummary(hunks ? check.hunks.hunks : check.tally.writeLines,
+                hunks ? "hunks" : "lines", check.tally.writeBytes, options.file,
                 file.exists, size);
     return PatchExit::done;
   }
 
   // Pass 3.
-  bool ok = building ? finishStage(stage, block, size, options.file, report)
-                     : applyToExisting(file, lines, block, storage.journal,
-                                       size, report);
-  if (!ok && platform::interruption()) return interrupted(file, report);
+  bool ok = false;
+  if (hunks && file.exists && !file.writable)
+    reportFile(report, file.name, "cannot be opened to write");
+  else if (hunks)
+    ok = applyHunks(file, lines, block, size, report);
+  else if (building)
+    ok = finishStage(stage, block, size, options.file, report);
+  else
+    ok = applyToExisting(file, lines, block, storage.journal, size, report);
   if (!ok && platform::interruption()) return interrupted(file, report);
   finishReport(report);
   return ok ? PatchExit::done : PatchExit::trouble;

@@ -136,8 +136,8 @@ void dropStage(Stage& stage) {
   stage.handle = platform::noHandle;
 }
 
-bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
-                 const char* file, PatchReport& report) {
+bool sealStage(Stage& stage, WriteBlock& block, std::uint64_t size,
+               const char* file, PatchReport& report) {
   if (platform::interruption()) {
     dropStage(stage);
     return false;
@@ -153,31 +153,37 @@ bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
     ok = false;
   }
   ok = platform::closeFile(stage.handle) && ok;
-  // The rename is the commit: a signal up to here leaves no FILE.
+  stage.handle = platform::noHandle;
+  // The rename is the commit: a signal up to here leaves FILE as it was.
   ok = ok && !platform::interruption();
-  if (ok) {
-    // A FILE that appeared while this one was built is not replaced.
-    switch (platform::renameNoReplace(stage.name.c_str(), file)) {
-      case platform::RenameResult::done:
-        // The new name must survive a power cut too.
-        if (!platform::flushFolderOf(file)) {
-          reportFlushFailure(report, file);
-          ok = false;
-        }
-        break;
-      case platform::RenameResult::targetExists:
-        reportFile(report, file,
-                   "appeared while it was being built; left as it is");
+  if (!ok) platform::removeFile(stage.name.c_str());
+  return ok;
+}
+
+bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
+                 const char* file, PatchReport& report) {
+  if (!sealStage(stage, block, size, file, report)) return false;
+  bool ok = true;
+  // A FILE that appeared while this one was built is not replaced.
+  switch (platform::renameNoReplace(stage.name.c_str(), file)) {
+    case platform::RenameResult::done:
+      // The new name must survive a power cut too.
+      if (!platform::flushFolderOf(file)) {
+        reportFlushFailure(report, file);
         ok = false;
-        break;
-      case platform::RenameResult::failed:
-        reportCreateFailure(report, file, platform::lastError());
-        ok = false;
-        break;
-    }
+      }
+      break;
+    case platform::RenameResult::targetExists:
+      reportFile(report, file,
+                 "appeared while it was being built; left as it is");
+      ok = false;
+      break;
+    case platform::RenameResult::failed:
+      reportCreateFailure(report, file, platform::lastError());
+      ok = false;
+      break;
   }
   if (!ok) platform::removeFile(stage.name.c_str());
-  stage.handle = platform::noHandle;
   return ok;
 }
 

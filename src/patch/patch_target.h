@@ -29,7 +29,12 @@ bool openStage(Stage& stage, WriteBlock& block, const char* file,
 void dropStage(Stage& stage);
 
 // Writes out the last block, sets the size, flushes the staged file to the
-// disk and renames it to FILE; on failure the staged file is removed.
+// disk and closes it; on failure (or a signal) the staged file is removed.
+bool sealStage(Stage& stage, WriteBlock& block, std::uint64_t size,
+               const char* file, PatchReport& report);
+
+// Seals the staged file and renames it to FILE, which must not exist; on
+// failure the staged file is removed.
 bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
                  const char* file, PatchReport& report);
 

@@ -133,6 +133,26 @@ bool createScratch(Handle* handle);
 // Removes a file; false when it cannot.
 bool removeFile(const char* path);
 
+// Gives a file a new name in the same folder, as one step, replacing what
+// has the new name; a reader sees the old file or the new, never neither.
+bool renameReplacing(const char* from, const char* to);
+
+// Copies n bytes of `from` at fromOffset into `to` at toOffset, by the
+// kernel where it can (sharing the blocks on file systems that can), else
+// through a buffer; false, with lastError(), when a read or a write fails
+// or `from` ends early.
+bool copyRange(Handle from, std::uint64_t fromOffset, Handle to,
+               std::uint64_t toOffset, std::uint64_t n);
+
+// Gives `to` the permissions of `from`, and its owner and group where the
+// process may; false when the permissions cannot be set.
+bool copyAttributes(Handle from, Handle to);
+
+// The path with every symbolic link along it followed, into `into` (room
+// bytes); false when it cannot be resolved or does not fit. Where the
+// system has no such links, the path as it is.
+bool resolveLinks(const char* path, char* into, std::size_t room);
+
 // True when the handle is a terminal (a console on Windows).
 bool isTerminal(Handle handle);
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -228,6 +229,90 @@ RenameResult renameNoReplace(const char* from, const char* to) {
 }
 
 bool removeFile(const char* path) { return unlink(path) == 0; }
+
+bool renameReplacing(const char* from, const char* to) {
+  return rename(from, to) == 0;
+}
+
+namespace {
+
+// The copy through a buffer, where the kernel cannot copy.
+bool copyThrough(Handle from, std::uint64_t fromOffset, Handle to,
+                 std::uint64_t toOffset, std::uint64_t n) {
+  unsigned char buffer[64 * 1024];
+  while (n > 0) {
+    std::size_t step =
+        n < sizeof buffer ? static_cast<std::size_t>(n) : sizeof buffer;
+    long got = readAt(from, buffer, step, fromOffset);
+    if (got <= 0) {
+      if (got == 0) errno = EIO;
+      return false;
+    }
+    std::size_t size = static_cast<std::size_t>(got);
+    if (writeAt(to, buffer, size, toOffset) != size) return false;
+    fromOffset += size;
+    toOffset += size;
+    n -= size;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool copyRange(Handle from, std::uint64_t fromOffset, Handle to,
+               std::uint64_t toOffset, std::uint64_t n) {
+#if defined(__linux__)
+  while (n > 0) {
+    off64_t in = static_cast<off64_t>(fromOffset);
+    off64_t onto = static_cast<off64_t>(toOffset);
+    std::size_t step = n < (std::uint64_t{1} << 30)
+                           ? static_cast<std::size_t>(n)
+                           : std::size_t{1} << 30;
+    ssize_t done = copy_file_range(static_cast<int>(from), &in,
+                                   static_cast<int>(to), &onto, step, 0);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      // Not across these file systems, or not at all: the buffer does it;
+      // 0 is the end of `from`, which the buffer copy reports.
+      if (done == 0 || errno == EXDEV || errno == ENOSYS ||
+          errno == EOPNOTSUPP || errno == EINVAL || errno == EBADF ||
+          errno == ETXTBSY)
+        return copyThrough(from, fromOffset, to, toOffset, n);
+      return false;
+    }
+    fromOffset += static_cast<std::uint64_t>(done);
+    toOffset += static_cast<std::uint64_t>(done);
+    n -= static_cast<std::uint64_t>(done);
+  }
+  return true;
+#else
+  return copyThrough(from, fromOffset, to, toOffset, n);
+#endif
+}
+
+bool copyAttributes(Handle from, Handle to) {
+  struct stat st;
+  if (fstat(static_cast<int>(from), &st) != 0) return false;
+  // The owner first: changing it may clear the set-id bits the mode sets.
+  // Only a privileged process may give a file away; others keep their own.
+  bool owned =
+      fchown(static_cast<int>(to), st.st_uid, st.st_gid) == 0 ||
+      fchown(static_cast<int>(to), static_cast<uid_t>(-1), st.st_gid) == 0;
+  (void)owned;  // a file the process may not give away stays its own
+  return fchmod(static_cast<int>(to), st.st_mode & 07777) == 0;
+}
+
+bool resolveLinks(const char* path, char* into, std::size_t room) {
+  char resolved[PATH_MAX];
+  if (!realpath(path, resolved)) return false;
+  std::size_t n = std::strlen(resolved);
+  if (n + 1 > room) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  std::memcpy(into, resolved, n + 1);
+  return true;
+}
 
 const char* scratchFolder() {
   const char* folder = std::getenv("TMPDIR");

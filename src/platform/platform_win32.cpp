@@ -2,6 +2,7 @@
 // error and the output file are text destinations: every line feed reaches
 // them as carriage return and line feed. The input is read untranslated.
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -252,6 +253,42 @@ RenameResult renameNoReplace(const char* from, const char* to) {
 }
 
 bool removeFile(const char* path) { return DeleteFileA(path); }
+
+bool renameReplacing(const char* from, const char* to) {
+  return MoveFileExA(from, to,
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+bool copyRange(Handle from, std::uint64_t fromOffset, Handle to,
+               std::uint64_t toOffset, std::uint64_t n) {
+  unsigned char buffer[64 * 1024];
+  while (n > 0) {
+    std::size_t step =
+        n < sizeof buffer ? static_cast<std::size_t>(n) : sizeof buffer;
+    long got = readAt(from, buffer, step, fromOffset);
+    if (got <= 0) {
+      if (got == 0) SetLastError(ERROR_HANDLE_EOF);
+      return false;
+    }
+    std::size_t size = static_cast<std::size_t>(got);
+    if (writeAt(to, buffer, size, toOffset) != size) return false;
+    fromOffset += size;
+    toOffset += size;
+    n -= size;
+  }
+  return true;
+}
+
+// A new file in the folder takes the folder's permissions, as the file it
+// replaces most likely did.
+bool copyAttributes(Handle, Handle) { return true; }
+
+bool resolveLinks(const char* path, char* into, std::size_t room) {
+  std::size_t n = std::strlen(path);
+  if (n + 1 > room) return false;
+  std::memcpy(into, path, n + 1);
+  return true;
+}
 
 const char* scratchFolder() {
   // The system's answer does not change during a run.

@@ -22,6 +22,8 @@ const char* roleName(LineRole role) {
       return "setSize";
     case LineRole::badSize:
       return "badSize";
+    case LineRole::hunk:
+      return "hunk";
   }
   return "?";
 }
@@ -66,6 +68,11 @@ TEST(ClassifyPatchLine, Roles) {
     {"size, no space", "+size",           LineRole::write,   LineRole::expect,  true,  1,  2},
     {"size glued",   "-size10",           LineRole::expect,  LineRole::write,   true,  1,  2},
     {"capital",      "+Size 10",          LineRole::write,   LineRole::expect,  true,  1,  2},
+    // Hunk headers, read or not, are never dump lines.
+    {"hunk",         "@@ -5h,0 +5h,1 @@", LineRole::hunk,    LineRole::hunk,    false, no, 1},
+    {"bad hunk",     "@@ -5h +5h @@",     LineRole::hunk,    LineRole::hunk,    false, no, 1},
+    {"bare @@",      "@@",                LineRole::hunk,    LineRole::hunk,    false, no, 1},
+    {"one @",        "@ -5h,0 +5h,1 @",   LineRole::write,   LineRole::write,   false, 0,  1},
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -1,0 +1,185 @@
+#include "patch/hunk_apply.h"
+
+#include <string>
+
+#include "io/channels.h"
+#include "io/number_text.h"
+#include "patch/hunk_rules.h"
+#include "patch/patch_target.h"
+#include "platform/platform.h"
+#include "program/companion.h"
+
+namespace tavlorn {
+
+namespace {
+
+// The building of FILE's new bytes.
+struct Build {
+  const PatchFile* file = nullptr;
+  platform::Handle stage = platform::noHandle;
+  std::uint64_t fromAt = 0;  // FILE's first byte not taken yet
+  std::uint64_t outAt = 0;   // the staged file's next byte
+  int error = 0;
+};
+
+// FILE's bytes [build.fromAt, end) into the staged file.
+bool copyUnchanged(Build& build, std::uint64_t end) {
+  if (end <= build.fromAt) return true;
+  std::uint64_t n = end - build.fromAt;
+  if (!platform::copyRange(build.file->handle, build.fromAt, build.stage,
+                           build.outAt, n)) {
+    build.error = platform::lastError();
+    return false;
+  }
+  build.outAt += n;
+  build.fromAt = end;
+  return true;
+}
+
+// The dump's hunks and new bytes into the staged file, each block of the
+// dump compared with the checked one; false on a failure, a changed dump
+// or a signal.
+bool buildFromDump(Build& build, DumpLines& lines, WriteBlock& block,
+                   bool& changed) {
+  DumpReader& reader = lines.source.reader;
+  HunkTracker tracker;
+  startHunkTracker(tracker, lines.options->reverse, false);
+  DumpCheck check;
+  check.hashes = &lines.hashes;
+  reader.watch = compareBlock;
+  reader.watchContext = &check;
+  bool ok = true;
+  while (ok && nextDumpLine(reader) && !check.changed &&
+         !platform::interruption()) {
+    PatchLine line = classifyCurrent(lines, reader);
+    if (line.role == LineRole::hunk) {
+      takeHunk(tracker, line.hunk);
+      ok = copyUnchanged(build, tracker.from.start);
+      build.fromAt = tracker.fromEnd;
+      continue;
+    }
+    if (line.role != LineRole::write) continue;
+    LineBytes b = readLineBytes(lines, reader, line);
+    LinePieces pieces = splitLine(tracker, line, b.offset, b.count);
+    for (std::size_t i = 0; ok && i < pieces.count; ++i) {
+      const LinePiece& p = pieces.piece[i];
+      if (p.use != PieceUse::write) continue;
+      // Checked already: the new bytes come in the order they stand in.
+      ok = p.offset == build.outAt &&
+           addToBlock(block, p.offset, b.bytes + p.first, p.count);
+      build.outAt += p.count;
+      if (!ok) build.error = block.error;
+    }
+  }
+  reader.watch = nullptr;
+  changed = check.changed || reader.failed || !sameDump(check);
+  return ok && !changed && !platform::interruption() &&
+         copyUnchanged(build, build.file->exists ? build.file->size : 0);
+}
+
+// FILE's name, or the file its symbolic links lead to.
+bool targetOf(const PatchFile& file, std::string& target, int& error) {
+  char resolved[4096];
+  if (!file.exists) {
+    target = file.name;
+    return true;
+  }
+  if (!platform::resolveLinks(file.name, resolved, sizeof resolved)) {
+    error = platform::lastError();
+    return false;
+  }
+  target = resolved;
+  return true;
+}
+
+const char cannotBuild[] = "cannot be built anew beside it; left as it was";
+
+// The staged file renamed over FILE's target, once FILE is still the one
+// checked.
+bool replaceTarget(PatchFile& file, Stage& stage, const std::string& target,
+                   PatchReport& report) {
+  platform::FileId named;
+  if (!platform::identityOfPath(target.c_str(), &named) ||
+      !(named == file.id)) {
+    reportFile(report, file.name,
+               "was replaced while it was being checked; nothing was written");
+    platform::removeFile(stage.name.c_str());
+    return false;
+  }
+  if (!platform::renameReplacing(stage.name.c_str(), target.c_str())) {
+    reportWithError(report, file.name, cannotBuild, platform::lastError());
+    platform::removeFile(stage.name.c_str());
+    return false;
+  }
+  if (!platform::flushFolderOf(target.c_str())) {
+    reportFlushFailure(report, file.name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
+                std::uint64_t size, PatchReport& report) {
+  std::string target;
+  int error = 0;
+  if (!targetOf(file, target, error)) {
+    reportWithError(report, file.name, cannotBuild, error);
+    return false;
+  }
+  Stage stage;
+  if (!openStage(stage, block, target.c_str(), report)) return false;
+  Build build;
+  build.file = &file;
+  build.stage = stage.handle;
+  bool changed = false;
+  bool ok =
+      rewindDumpSource(lines.source) &&
+      (!file.exists || platform::copyAttributes(file.handle, stage.handle));
+  if (!ok) build.error = platform::lastError();
+  ok = ok && buildFromDump(build, lines, block, changed);
+  if (ok && build.outAt != size) ok = false;
+  if (!ok) {
+    if (changed) {
+      reportChangedDump(report, "nothing was written");
+    } else if (!platform::interruption()) {
+      reportWithError(report, file.name,
+                      file.exists ? cannotBuild : "cannot be created",
+                      build.error);
+    }
+    dropStage(stage);
+    return false;
+  }
+  if (!file.exists) return finishStage(stage, block, size, file.name, report);
+  if (!sealStage(stage, block, size, file.name, report)) return false;
+  // Windows replaces no file that is open.
+  platform::closeFile(file.handle);
+  file.handle = platform::noHandle;
+  return replaceTarget(file, stage, target, report);
+}
+
+void listHunks(DumpLines& lines) {
+  DumpReader& reader = lines.source.reader;
+  if (!rewindDumpSource(lines.source)) return;
+  HunkTracker tracker;
+  startHunkTracker(tracker, lines.options->reverse, false);
+  while (nextDumpLine(reader) && !outputStopped()) {
+    PatchLine line = classifyCurrent(lines, reader);
+    if (line.role != LineRole::hunk) continue;
+    takeHunk(tracker, line.hunk);
+    char a[numberTextSize], b[numberTextSize], n[numberTextSize],
+        m[numberTextSize];
+    writeText(out, "replace ");
+    writeText(out, numberText(a, tracker.from.start, true));
+    writeText(out, " to ");
+    writeText(out, numberText(b, tracker.fromEnd, true));
+    writeText(out, " (");
+    writeText(out, numberText(n, tracker.from.length, false));
+    writeText(out, " bytes) with ");
+    writeText(out, numberText(m, tracker.to.length, false));
+    writeText(out, " bytes\n");
+  }
+}
+
+}  // namespace tavlorn

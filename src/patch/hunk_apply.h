@@ -1,0 +1,33 @@
+// Pass 3 for a diff of hunks, and its --dry-run listing.
+//
+// The hunks change FILE's length at places, so FILE is built anew: its
+// bytes up to the first hunk, that hunk's new bytes from the dump, its
+// bytes up to the next hunk, and so on to its end, into a staged file
+// beside it (FILE's unchanged stretches copied by the kernel where it can).
+// The staged file gets FILE's permissions (and owner where the process
+// may), is flushed to the disk and renamed over FILE in one step: a failure,
+// a signal, a crash or a power cut before that leaves FILE as it was, and
+// the staged file of a killed run is removed by the next. Where FILE is a
+// symbolic link, the file it leads to is replaced and the link kept. FILE
+// is a new file afterwards: other hard links to it keep the old bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "patch/block_writer.h"
+#include "patch/dump_lines.h"
+#include "patch/patch_check.h"
+#include "patch/patch_report.h"
+
+namespace tavlorn {
+
+// Builds FILE of `size` bytes from the checked dump; false, with the
+// message, when FILE stays as it was (or, new, is not made).
+bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
+                std::uint64_t size, PatchReport& report);
+
+// "replace 0xSTART to 0xEND (N bytes) with N bytes", one line per hunk in
+// FILE's terms, from the dump's headers.
+void listHunks(DumpLines& lines);
+
+}  // namespace tavlorn
