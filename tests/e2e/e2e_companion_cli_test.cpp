@@ -41,8 +41,9 @@ const char patchHelp[] =
 
 const char diffHelp[] =
     "Usage: tavlorn-diff [OPTION]... OLD NEW\n"
-    "Show the lines where OLD and NEW differ, byte by byte at equal offsets,\n"
-    "as dump lines: the old line behind -, the new one behind +.\n"
+    "Show the lines where OLD and NEW differ as dump lines: the old line\n"
+    "behind -, the new one behind +. Where content moved, each change is a\n"
+    "hunk, \"@@ -OFFSETh,N +OFFSETh,M @@\", with the lines of both files.\n"
     "tavlorn-patch OLD applies the output; tavlorn-patch -R NEW undoes it.\n"
     "\n"
     "  -w, --width=N      bytes per line, 1 to 100 (default 16)\n"
