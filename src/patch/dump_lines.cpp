@@ -68,4 +68,26 @@ LineBytes readLineBytes(DumpLines& lines, const DumpReader& reader,
   return b;
 }
 
+bool takeWrite(DumpLines& lines, const DumpReader& reader, HunkTracker& tracker,
+               LineBytes& b) {
+  PatchLine line = classifyCurrent(lines, reader);
+  if (line.role == LineRole::hunk) {
+    takeHunk(tracker, line.hunk);
+    return false;
+  }
+  if (line.role != LineRole::write) return false;
+  b = readLineBytes(lines, reader, line);
+  if (!tracker.started) return true;
+  LinePieces pieces = splitLine(tracker, line, b.offset, b.count);
+  for (std::size_t i = 0; i < pieces.count; ++i) {
+    const LinePiece& p = pieces.piece[i];
+    if (p.use != PieceUse::write) continue;
+    b.offset = p.offset;
+    b.bytes += p.first;
+    b.count = p.count;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace tavlorn

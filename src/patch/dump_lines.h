@@ -10,6 +10,7 @@
 #include "dump/line_parse.h"
 #include "patch/dump_hashes.h"
 #include "patch/dump_source.h"
+#include "patch/hunk_rules.h"
 #include "patch/patch_line.h"
 #include "patch/patch_options.h"
 #include "platform/platform.h"
@@ -63,6 +64,13 @@ inline PatchLine classifyCurrent(const DumpLines& lines,
 // it; the bytes stay in lines.parsed until the next read.
 LineBytes readLineBytes(DumpLines& lines, const DumpReader& reader,
                         const PatchLine& line);
+
+// For a reading of the whole dump from its start, with `tracker` started
+// for it: the bytes the reader's current line writes into FILE in place,
+// into b; false for a line that writes nothing. A hunk header moves the
+// tracker on; a line of a hunk writes only its bytes in the hunk.
+bool takeWrite(DumpLines& lines, const DumpReader& reader, HunkTracker& tracker,
+               LineBytes& b);
 
 // Reads the dump again from its start and calls visit(bytes, line number)
 // for each writing line with bytes, before line `before` (0: to the end),

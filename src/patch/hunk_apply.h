@@ -1,6 +1,8 @@
 // Pass 3 for a diff of hunks, and its --dry-run listing.
 //
-// The hunks change FILE's length at places, so FILE is built anew: its
+// Where every hunk keeps its length, FILE is patched in place through its
+// journal as any dump is. Otherwise the hunks move FILE's bytes, so FILE is
+// built anew: its
 // bytes up to the first hunk, that hunk's new bytes from the dump, its
 // bytes up to the next hunk, and so on to its end, into a staged file
 // beside it (FILE's unchanged stretches copied by the kernel where it can).

@@ -263,7 +263,7 @@ PatchExit runPatch(const PatchOptions& options) {
   bool ok = false;
   if (hunks && file.exists && !file.writable)
     reportFile(report, file.name, "cannot be opened to write");
-  else if (hunks)
+  else if (hunks && !(file.exists && check.hunks.keepsLengths))
     ok = applyHunks(file, lines, block, size, report);
   else if (building)
     ok = finishStage(stage, block, size, options.file, report);

@@ -16,6 +16,8 @@ bool writeLines(DumpLines& lines, WriteBlock& block, const char* file,
   check.hashes = &lines.hashes;
   reader.watch = compareBlock;
   reader.watchContext = &check;
+  HunkTracker tracker;
+  startHunkTracker(tracker, lines.options->reverse, false);
   bool same = true;
   while (nextDumpLine(reader)) {
     if (check.changed) {
@@ -26,9 +28,8 @@ bool writeLines(DumpLines& lines, WriteBlock& block, const char* file,
       reader.watch = nullptr;
       return false;
     }
-    PatchLine line = classifyCurrent(lines, reader);
-    if (line.role != LineRole::write) continue;
-    LineBytes b = readLineBytes(lines, reader, line);
+    LineBytes b;
+    if (!takeWrite(lines, reader, tracker, b)) continue;
     if (!addToBlock(block, b.offset, b.bytes, b.count)) {
       reader.watch = nullptr;
       reportWriteFailure(report, file, block.reached, block.linesWritten,
@@ -77,11 +78,11 @@ bool writeJournal(PatchFile& file, DumpLines& lines, JournalWriter& journal,
     return !any || start >= stop ||
            journalRange(journal, file.handle, start, stop - start);
   };
+  HunkTracker tracker;
+  startHunkTracker(tracker, lines.options->reverse, false);
   while (ok && nextDumpLine(reader) && !check.changed) {
-    PatchLine line = classifyCurrent(lines, reader);
-    if (line.role != LineRole::write) continue;
-    LineBytes b = readLineBytes(lines, reader, line);
-    if (!b.count) continue;
+    LineBytes b;
+    if (!takeWrite(lines, reader, tracker, b) || !b.count) continue;
     if (any && b.offset == end) {
       end += b.count;
       continue;
