@@ -33,27 +33,60 @@ std::uint64_t lineTotal(std::uint64_t size, std::uint32_t width) {
   return size / width + (size % width ? 1 : 0);
 }
 
-void writeSide(HunkWriter& w, const DiffFile& file, char sign,
-               const LineSpan& lines, std::uint64_t markStart,
-               std::uint64_t markEnd) {
+// Line `index` of OLD (or NEW), read a block at a time; null, with the
+// scan's failure set, when it cannot be read.
+const unsigned char* lineOf(HunkWriter& w, bool old, std::uint64_t index,
+                            std::size_t& n) {
+  DiffScan& scan = *w.scan;
+  const DiffFile& file = old ? scan.before : scan.after;
+  SideBlock& kept = old ? w.old : w.now;
+  unsigned char* block = old ? scan.beforeBlock : scan.afterBlock;
+  std::uint64_t at = index * scan.width;
+  n = file.size - at < scan.width ? static_cast<std::size_t>(file.size - at)
+                                  : scan.width;
+  if (at < kept.start || at + n > kept.end) {
+    std::uint64_t left = file.size - at;
+    std::size_t want =
+        left < diffBlockBytes ? static_cast<std::size_t>(left) : diffBlockBytes;
+    kept.start = kept.end = 0;
+    for (std::size_t got = 0; got < want;) {
+      long step =
+          platform::readAt(file.handle, block + got, want - got, at + got);
+      if (step <= 0) {
+        scan.failed = true;
+        scan.failedFile = &file;
+        scan.error = step < 0 ? platform::lastError() : 0;
+        return nullptr;
+      }
+      got += static_cast<std::size_t>(step);
+    }
+    kept.start = at;
+    kept.end = at + want;
+  }
+  return block + (at - kept.start);
+}
+
+void writeSide(HunkWriter& w, bool old, const LineSpan& lines,
+               std::uint64_t markStart, std::uint64_t markEnd) {
   if (!lines.any) return;
-  unsigned char bytes[maxLineWidth];
   std::uint32_t width = w.scan->width;
+  char sign = old ? oldSidePrefix : newSidePrefix;
   for (std::uint64_t i = lines.first; i <= lines.last && !outputStopped();
        ++i) {
-    std::size_t n = readLineOf(*w.scan, file, i, bytes);
-    if (w.scan->failed) return;
+    std::size_t n;
+    const unsigned char* bytes = lineOf(w, old, i, n);
+    if (!bytes) return;
     printSpanLine(*w.printer, sign, i * width, bytes, n, markStart, markEnd);
   }
 }
 
 // OLD's lines [from, to) as context.
 void writeContext(HunkWriter& w, std::uint64_t from, std::uint64_t to) {
-  unsigned char bytes[maxLineWidth];
   std::uint32_t width = w.scan->width;
   for (std::uint64_t i = from; i < to && !outputStopped(); ++i) {
-    std::size_t n = readLineOf(*w.scan, w.scan->before, i, bytes);
-    if (w.scan->failed) return;
+    std::size_t n;
+    const unsigned char* bytes = lineOf(w, true, i, n);
+    if (!bytes) return;
     printSpanLine(*w.printer, contextPrefix, i * width, bytes, n, 0, 0);
   }
   if (to > w.nextOldLine) w.nextOldLine = to;
@@ -64,7 +97,7 @@ void writeContext(HunkWriter& w, std::uint64_t from, std::uint64_t to) {
 // line, or the end).
 void writeWaiting(HunkWriter& w, std::uint64_t stop) {
   const Hunk& h = w.waiting;
-  const DiffScan& scan = *w.scan;
+  DiffScan& scan = *w.scan;
   std::uint32_t width = scan.width;
   LineSpan old = linesOf(h.oldStart, h.oldLength, scan.before.size, width);
   LineSpan now = linesOf(h.newStart, h.newLength, scan.after.size, width);
@@ -77,10 +110,8 @@ void writeWaiting(HunkWriter& w, std::uint64_t stop) {
     if (from < w.nextOldLine) from = w.nextOldLine;
     writeContext(w, from, old.first);
   }
-  writeSide(w, scan.before, oldSidePrefix, old, h.oldStart,
-            h.oldStart + h.oldLength);
-  writeSide(w, scan.after, newSidePrefix, now, h.newStart,
-            h.newStart + h.newLength);
+  writeSide(w, true, old, h.oldStart, h.oldStart + h.oldLength);
+  writeSide(w, false, now, h.newStart, h.newStart + h.newLength);
   if (!old.any) return;
   w.nextOldLine = old.last + 1;
   std::uint64_t end = old.last + 1 + w.context;
@@ -94,6 +125,8 @@ void startHunkWriter(HunkWriter& writer, DiffScan& scan,
                      const DiffPrinter& printer, std::uint64_t context) {
   writer = HunkWriter{};
   writer.scan = &scan;
+  // The blocks now hold each file's bytes at offsets of its own.
+  scan.cacheStart = scan.cacheEnd = 0;
   writer.printer = &printer;
   writer.context = context;
 }

@@ -15,8 +15,15 @@
 
 namespace tavlorn {
 
+// The stretch of one file that its block holds: [start, end).
+struct SideBlock {
+  std::uint64_t start = 0, end = 0;
+};
+
 struct HunkWriter {
+  // Its blocks hold OLD's and NEW's bytes apart, each where its lines are.
   DiffScan* scan = nullptr;
+  SideBlock old, now;
   const DiffPrinter* printer = nullptr;
   std::uint64_t context = 0;
   bool pending = false;  // a hunk waits for the next, to be merged or shown
