@@ -23,6 +23,8 @@ constexpr std::size_t runBytes = 32;
 constexpr std::size_t alignBytes = 8192;
 static_assert(alignBytes >= maxAlignEdits * (runBytes + 1) + runBytes,
               "the alignment must not reach the end of its bytes");
+// The first alignment found is taken when the files then agree this long.
+constexpr std::uint64_t longAgreement = 4096;
 // Two candidate runs are followed this much at a time.
 constexpr std::size_t raceStep = std::size_t{64} << 10;
 // A stretch between two matches found through the index is aligned exactly
@@ -50,6 +52,9 @@ struct Aligner::Work {
   // stretch between two matches while it is aligned exactly.
   std::uint64_t oldLimit = 0, newLimit = 0;
   bool inStretch = false;
+  // Where the files are known to agree up to, from the current offsets on,
+  // when that has been followed already.
+  std::uint64_t agreedOld = 0, agreedNew = 0;
   // A hunk found but not yet given, in case the next one touches it.
   bool holding = false;
   Hunk held;
@@ -128,6 +133,12 @@ std::uint64_t matchBackward(Aligner& aligner, FileWindow& oldWindow,
 // or a limit.
 void follow(Aligner& aligner) {
   Work& work = *aligner.work;
+  if (work.agreedOld > aligner.oldAt &&
+      work.agreedOld - aligner.oldAt == work.agreedNew - aligner.newAt &&
+      work.agreedOld <= work.oldLimit && work.agreedNew <= work.newLimit) {
+    aligner.oldAt = work.agreedOld;
+    aligner.newAt = work.agreedNew;
+  }
   while (aligner.oldAt < work.oldLimit && aligner.newAt < work.newLimit) {
     std::size_t n = static_cast<std::size_t>(least(
         least(work.oldLimit - aligner.oldAt, work.newLimit - aligner.newAt),
@@ -159,48 +170,68 @@ void follow(Aligner& aligner) {
   }
 }
 
-// A diagonal followed while its bytes agree, for the race below.
+// A place where the files agree again after a hunk, and how far.
 struct Run {
-  std::uint64_t oldAt, newAt;
-  bool done;
+  std::uint64_t oldLength, newLength;  // the hunk before it
+  std::uint64_t oldEnd, newEnd;        // where the agreement ends
 };
+
+// Follows a run to its end: the first difference or the limits.
+void measure(Aligner& aligner, Run& run) {
+  Work& work = *aligner.work;
+  for (;;) {
+    std::uint64_t room =
+        least(work.oldLimit - run.oldEnd, work.newLimit - run.newEnd);
+    std::uint64_t step = least(room, blockBytes);
+    std::uint64_t got = matchForward(aligner, work.oldProbe, work.newProbe,
+                                     run.oldEnd, run.newEnd, step);
+    run.oldEnd += got;
+    run.newEnd += got;
+    if (aligner.failed || got < step || step == room) return;
+  }
+}
 
 // How far a run got: its end in NEW, ahead of any other when it reached
 // both limits.
 std::uint64_t score(const Work& work, const Run& run) {
-  bool ends = run.oldAt == work.oldLimit && run.newAt == work.newLimit;
-  return 2 * run.newAt + (ends ? 1 : 0);
+  bool ends = run.oldEnd == work.oldLimit && run.newEnd == work.newLimit;
+  return 2 * run.newEnd + (ends ? 1 : 0);
 }
 
-// Of the in-place run from `inPlace` on and the shifted run the alignment
-// found, true when the in-place one goes at least as far in NEW. Locally a
-// byte changed in a stretch of zeros looks like a byte inserted there; only
-// where the runs end tells them apart. Each run is followed only as far as
-// the shorter one and a step more, so the race costs no more than following
-// the winner.
-bool inPlaceWins(Aligner& aligner, std::size_t inPlace,
-                 const Realignment& shifted) {
+// Of several runs where the files agree again, in order of preference, the
+// one to take. Locally a byte changed in a stretch of zeros looks like a
+// byte inserted there, and in repeating content many shifts agree for a
+// while; only where the runs end tells them apart. A later run wins when it
+// starts before the best so far ends and goes further; one that starts
+// after that end is not even followed. So each run followed ends before the
+// winner does, and the winner's is not followed again (see follow).
+std::size_t race(Aligner& aligner, Run* runs, std::size_t count) {
   Work& work = *aligner.work;
-  Run runs[2] = {{aligner.oldAt + inPlace, aligner.newAt + inPlace, false},
-                 {aligner.oldAt + shifted.oldLength,
-                  aligner.newAt + shifted.newLength, false}};
-  Run& still = runs[0];
-  Run& moved = runs[1];
-  for (;;) {
-    std::uint64_t s = score(work, still), m = score(work, moved);
-    if (still.done && (moved.done || m > s)) return moved.done ? s >= m : false;
-    if (moved.done && s >= m) return true;
-    Run& go = !still.done && (moved.done || s <= m) ? still : moved;
-    std::uint64_t room =
-        least(work.oldLimit - go.oldAt, work.newLimit - go.newAt);
-    std::uint64_t step = least(room, raceStep);
-    std::uint64_t got = matchForward(aligner, work.oldFollow, work.newFollow,
-                                     go.oldAt, go.newAt, step);
-    if (aligner.failed) return false;
-    go.oldAt += got;
-    go.newAt += got;
-    if (got < step || step == room) go.done = true;
+  std::size_t best = 0;
+  measure(aligner, runs[0]);
+  for (std::size_t i = 1; i < count && !aligner.failed; ++i) {
+    if (aligner.newAt + runs[i].newLength > runs[best].newEnd) continue;
+    measure(aligner, runs[i]);
+    if (score(work, runs[i]) > score(work, runs[best])) best = i;
   }
+  return best;
+}
+
+// Whether the files agree for long (or to both limits) after a hunk of
+// these lengths from the current offsets: then the first alignment found
+// is taken without looking further.
+bool agreesLong(Aligner& aligner, std::uint64_t oldLength,
+                std::uint64_t newLength) {
+  Work& work = *aligner.work;
+  std::uint64_t oldFrom = aligner.oldAt + oldLength;
+  std::uint64_t newFrom = aligner.newAt + newLength;
+  std::uint64_t room = least(work.oldLimit - oldFrom, work.newLimit - newFrom);
+  std::uint64_t most = least(room, longAgreement);
+  std::uint64_t got = matchForward(aligner, work.oldProbe, work.newProbe,
+                                   oldFrom, newFrom, most);
+  if (got < most) return false;
+  return most == longAgreement ||
+         (oldFrom + got == work.oldLimit && newFrom + got == work.newLimit);
 }
 
 // At a difference: a small edit found exactly, as the hunk up to where the
@@ -219,26 +250,41 @@ bool alignHere(Aligner& aligner, Hunk& hunk) {
   if (b == nullptr) return false;
   bool oldEnds = aligner.oldAt + oldCount == work.oldLimit;
   bool newEnds = aligner.newAt + newCount == work.newLimit;
-  Realignment shifted;
-  bool haveShifted = boundedAlign(a, oldCount, oldEnds, b, newCount, newEnds,
-                                  runBytes, maxAlignEdits, work.space, shifted);
   std::size_t inPlace = 0;
   bool haveInPlace = firstEqualRun(a, b, oldCount, newCount, oldEnds && newEnds,
                                    runBytes, inPlace);
-  std::uint64_t oldLength = 0, newLength = 0;
-  if (haveInPlace && (!haveShifted || shifted.oldLength == shifted.newLength ||
-                      inPlaceWins(aligner, inPlace, shifted))) {
-    oldLength = newLength = inPlace;
-  } else if (haveShifted) {
-    oldLength = shifted.oldLength;
-    newLength = shifted.newLength;
-  } else {
-    return false;
+  Realignment found[maxRealignments];
+  int shifted = boundedAlign(a, oldCount, oldEnds, b, newCount, newEnds,
+                             runBytes, maxAlignEdits, false, work.space, found);
+  if (haveInPlace || shifted != 1 ||
+      !agreesLong(aligner, found[0].oldLength, found[0].newLength)) {
+    // Doubt: every shift within reach is a candidate.
+    shifted = boundedAlign(a, oldCount, oldEnds, b, newCount, newEnds, runBytes,
+                           maxAlignEdits, true, work.space, found);
   }
+  // The candidates, in place first: on a tie it wins.
+  Run runs[maxRealignments + 1];
+  std::size_t count = 0;
+  if (haveInPlace) runs[count++] = {inPlace, inPlace, 0, 0};
+  for (int i = 0; i < shifted; ++i) {
+    if (haveInPlace && found[i].oldLength == found[i].newLength) continue;
+    runs[count++] = {found[i].oldLength, found[i].newLength, 0, 0};
+  }
+  if (count == 0) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    runs[i].oldEnd = aligner.oldAt + runs[i].oldLength;
+    runs[i].newEnd = aligner.newAt + runs[i].newLength;
+  }
+  std::size_t chosen = count == 1 ? 0 : race(aligner, runs, count);
   if (aligner.failed) return false;
-  hunk = {aligner.oldAt, oldLength, aligner.newAt, newLength};
-  aligner.oldAt += oldLength;
-  aligner.newAt += newLength;
+  if (count > 1) {
+    work.agreedOld = runs[chosen].oldEnd;
+    work.agreedNew = runs[chosen].newEnd;
+  }
+  hunk = {aligner.oldAt, runs[chosen].oldLength, aligner.newAt,
+          runs[chosen].newLength};
+  aligner.oldAt += runs[chosen].oldLength;
+  aligner.newAt += runs[chosen].newLength;
   return true;
 }
 

@@ -11,10 +11,10 @@ std::int64_t absolute(std::int64_t v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
-bool boundedAlign(const unsigned char* before, std::size_t oldCount,
-                  bool oldEnds, const unsigned char* after,
-                  std::size_t newCount, bool newEnds, std::size_t run,
-                  int maxEdits, std::int64_t* space, Realignment& found) {
+int boundedAlign(const unsigned char* before, std::size_t oldCount,
+                 bool oldEnds, const unsigned char* after, std::size_t newCount,
+                 bool newEnds, std::size_t run, int maxEdits, bool thorough,
+                 std::int64_t* space, Realignment* found) {
   if (maxEdits > maxAlignEdits) maxEdits = maxAlignEdits;
   const std::int64_t n = static_cast<std::int64_t>(oldCount);
   const std::int64_t m = static_cast<std::int64_t>(newCount);
@@ -24,9 +24,10 @@ bool boundedAlign(const unsigned char* before, std::size_t oldCount,
   // offset minus NEW's), held at space[k + maxAlignEdits + 1].
   std::int64_t* furthest = space + maxAlignEdits + 1;
   for (int k = -maxEdits - 1; k <= maxEdits + 1; ++k) furthest[k] = unreached;
-  for (int d = 0; d <= maxEdits; ++d) {
-    bool have = false;
-    std::int64_t bestK = 0, bestX = 0, bestY = 0;
+  int count = 0;
+  int lastEdits = maxEdits;
+  for (int d = 0; d <= lastEdits; ++d) {
+    int firstNew = count;
     for (int k = -d; k <= d; k += 2) {
       std::int64_t x = unreached;
       if (d == 0) {
@@ -51,26 +52,38 @@ bool boundedAlign(const unsigned char* before, std::size_t oldCount,
       const std::int64_t x0 = x, y0 = y;
       while (x < n && y < m && before[x] == after[y]) ++x, ++y;
       furthest[k] = x;
-      bool agrees = x - x0 >= wanted || (bothEnd && x == n && y == m);
-      if (agrees && (!have || absolute(k) < absolute(bestK))) {
-        have = true;
-        bestK = k;
-        bestX = x0;
-        bestY = y0;
+      if (!(x - x0 >= wanted || (bothEnd && x == n && y == m))) continue;
+      if (count == maxRealignments) continue;
+      // The run starts where its bytes start to agree, which may lie
+      // before the furthest point's own start.
+      std::int64_t bx = x0, by = y0;
+      while (bx > 0 && by > 0 && before[bx - 1] == after[by - 1]) --bx, --by;
+      bool known = false;
+      for (int i = 0; i < count; ++i)
+        if (static_cast<std::int64_t>(found[i].oldLength) -
+                static_cast<std::int64_t>(found[i].newLength) ==
+            k)
+          known = true;
+      if (known) continue;
+      Realignment& r = found[count++];
+      r.oldLength = static_cast<std::size_t>(bx);
+      r.newLength = static_cast<std::size_t>(by);
+      r.edits = d;
+      // This edit count's shift nearest to none first.
+      for (int i = count - 1; i > firstNew; --i) {
+        std::int64_t here = static_cast<std::int64_t>(found[i].oldLength) -
+                            static_cast<std::int64_t>(found[i].newLength);
+        std::int64_t there = static_cast<std::int64_t>(found[i - 1].oldLength) -
+                             static_cast<std::int64_t>(found[i - 1].newLength);
+        if (absolute(here) >= absolute(there)) break;
+        Realignment kept = found[i];
+        found[i] = found[i - 1];
+        found[i - 1] = kept;
       }
     }
-    if (have) {
-      // The furthest point on a diagonal may lie past where its bytes
-      // started to agree: the run starts where they do.
-      while (bestX > 0 && bestY > 0 && before[bestX - 1] == after[bestY - 1])
-        --bestX, --bestY;
-      found.oldLength = static_cast<std::size_t>(bestX);
-      found.newLength = static_cast<std::size_t>(bestY);
-      found.edits = d;
-      return true;
-    }
+    if (count > 0 && firstNew == 0 && !thorough) lastEdits = d;
   }
-  return false;
+  return count;
 }
 
 bool firstEqualRun(const unsigned char* before, const unsigned char* after,

@@ -20,18 +20,24 @@ struct Realignment {
   int edits = 0;  // insertions plus deletions before it
 };
 
-// The fewest insertions and deletions (at most maxEdits) after which
-// old[0, oldCount) and new[0, newCount) continue with `run` equal bytes, or
-// reach both their ends together when oldEnds and newEnds say the
-// stretches end there. Among equally few edits the shift nearest to none
-// wins, so that bytes changed in place come out in place. space holds
-// alignSpaceCount values. False when no such alignment exists; the
-// stretches must be long enough to hold maxEdits * (run + 1) + run bytes
-// unless they end.
-bool boundedAlign(const unsigned char* before, std::size_t oldCount,
-                  bool oldEnds, const unsigned char* after,
-                  std::size_t newCount, bool newEnds, std::size_t run,
-                  int maxEdits, std::int64_t* space, Realignment& found);
+// The most alignments boundedAlign gives.
+constexpr int maxRealignments = 6;
+
+// The alignments with fewest insertions and deletions (at most maxEdits)
+// after which old[0, oldCount) and new[0, newCount) continue with `run`
+// equal bytes, or reach both their ends together when oldEnds and newEnds
+// say the stretches end there. First those with the fewest edits, among
+// them the shift nearest to none first, so that bytes changed in place
+// come out in place; when thorough, then one per shift of those with more
+// edits, up to maxEdits: in repeating content a shift by a multiple of the
+// period costs few edits, and only how far each goes tells the one the
+// files follow. space holds alignSpaceCount values. Returns how
+// many went into found (up to maxRealignments), 0 when none exists. The
+// stretches must hold maxEdits * (run + 1) + run bytes unless they end.
+int boundedAlign(const unsigned char* before, std::size_t oldCount,
+                 bool oldEnds, const unsigned char* after, std::size_t newCount,
+                 bool newEnds, std::size_t run, int maxEdits, bool thorough,
+                 std::int64_t* space, Realignment* found);
 
 // The first offset from which old and new, at equal offsets, hold `run`
 // equal bytes, or (when both stretches end there, equally long) from which
