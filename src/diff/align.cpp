@@ -25,8 +25,10 @@ static_assert(alignBytes >= maxAlignEdits * (runBytes + 1) + runBytes,
               "the alignment must not reach the end of its bytes");
 // The first alignment found is taken when the files then agree this long.
 constexpr std::uint64_t longAgreement = 4096;
-// Two candidate runs are followed this much at a time.
+// Matches are followed this much at a time.
 constexpr std::size_t raceStep = std::size_t{64} << 10;
+// Candidate runs are compared over at most this many bytes each.
+constexpr std::uint64_t raceBytes = blockBytes;
 // A stretch between two matches found through the index is aligned exactly
 // when neither side is longer than this.
 constexpr std::uint64_t exactStretch = std::uint64_t{16} << 10;
@@ -176,19 +178,19 @@ struct Run {
   std::uint64_t oldEnd, newEnd;        // where the agreement ends
 };
 
-// Follows a run to its end: the first difference or the limits.
+// Follows a run to its end (the first difference or the limits), or for
+// raceBytes: runs that go that far count as equal, so that a race costs at
+// most that much per run, even in a file of one repeated byte where every
+// shift agrees to the end.
 void measure(Aligner& aligner, Run& run) {
   Work& work = *aligner.work;
-  for (;;) {
-    std::uint64_t room =
-        least(work.oldLimit - run.oldEnd, work.newLimit - run.newEnd);
-    std::uint64_t step = least(room, blockBytes);
-    std::uint64_t got = matchForward(aligner, work.oldProbe, work.newProbe,
-                                     run.oldEnd, run.newEnd, step);
-    run.oldEnd += got;
-    run.newEnd += got;
-    if (aligner.failed || got < step || step == room) return;
-  }
+  std::uint64_t room =
+      least(work.oldLimit - run.oldEnd, work.newLimit - run.newEnd);
+  std::uint64_t got =
+      matchForward(aligner, work.oldProbe, work.newProbe, run.oldEnd,
+                   run.newEnd, least(room, raceBytes));
+  run.oldEnd += got;
+  run.newEnd += got;
 }
 
 // How far a run got: its end in NEW, ahead of any other when it reached
@@ -196,6 +198,11 @@ void measure(Aligner& aligner, Run& run) {
 std::uint64_t score(const Work& work, const Run& run) {
   bool ends = run.oldEnd == work.oldLimit && run.newEnd == work.newLimit;
   return 2 * run.newEnd + (ends ? 1 : 0);
+}
+
+// Whether a run was followed as far as a race follows any.
+bool farEnough(const Aligner& aligner, const Run& run) {
+  return run.newEnd - (aligner.newAt + run.newLength) >= raceBytes;
 }
 
 // Of several runs where the files agree again, in order of preference, the
@@ -211,8 +218,11 @@ std::size_t race(Aligner& aligner, Run* runs, std::size_t count) {
   measure(aligner, runs[0]);
   for (std::size_t i = 1; i < count && !aligner.failed; ++i) {
     if (aligner.newAt + runs[i].newLength > runs[best].newEnd) continue;
+    if (farEnough(aligner, runs[best])) break;
     measure(aligner, runs[i]);
-    if (score(work, runs[i]) > score(work, runs[best])) best = i;
+    if (farEnough(aligner, runs[i]) ||
+        score(work, runs[i]) > score(work, runs[best]))
+      best = i;
   }
   return best;
 }
