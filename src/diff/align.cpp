@@ -1,6 +1,7 @@
 #include "diff/align.h"
 
 #include <cstring>
+#include <new>
 
 #include "diff/byte_alignment.h"
 #include "diff/chunk_index.h"
@@ -16,6 +17,7 @@ constexpr std::size_t blockBytes = std::size_t{1} << 20;
 // or following two offsets close together reloads rarely.
 constexpr std::size_t keepBytes = std::size_t{64} << 10;
 constexpr std::size_t windowBytes = blockBytes + 2 * keepBytes;
+constexpr std::size_t windowAlignment = 4096;
 // Two stretches agree again after an edit where this many bytes are equal.
 constexpr std::size_t runBytes = 32;
 // How much of each file the alignment after a difference looks at: room
@@ -482,7 +484,10 @@ void startAligner(Aligner& aligner, const DiffFile& before,
                             &work->newProbe};
   for (int i = 0; i < 4; ++i) {
     windows[i]->file = i % 2 == 0 ? &before : &after;
-    windows[i]->bytes = new unsigned char[windowBytes];
+    // On a page boundary: the system copies a read into it several times
+    // faster than into memory that starts inside a page.
+    windows[i]->bytes = static_cast<unsigned char*>(
+        ::operator new[](windowBytes, std::align_val_t{windowAlignment}));
     windows[i]->capacity = windowBytes;
   }
   work->oldLimit = before.size;
@@ -525,10 +530,10 @@ bool nextHunk(Aligner& aligner, Hunk& hunk) {
 void stopAligner(Aligner& aligner) {
   Work* work = aligner.work;
   if (work == nullptr) return;
-  delete[] work->oldFollow.bytes;
-  delete[] work->newFollow.bytes;
-  delete[] work->oldProbe.bytes;
-  delete[] work->newProbe.bytes;
+  FileWindow* windows[4] = {&work->oldFollow, &work->newFollow, &work->oldProbe,
+                            &work->newProbe};
+  for (FileWindow* window : windows)
+    ::operator delete[](window->bytes, std::align_val_t{windowAlignment});
   freeChunkIndex(work->index);
   delete work;
   aligner.work = nullptr;
