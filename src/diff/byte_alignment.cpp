@@ -1,0 +1,111 @@
+#include "diff/byte_alignment.h"
+
+namespace tavlorn {
+
+namespace {
+
+// Marks a diagonal no path reaches within the stretches.
+constexpr std::int64_t unreached = -(std::int64_t{1} << 40);
+
+std::int64_t absolute(std::int64_t v) { return v < 0 ? -v : v; }
+
+}  // namespace
+
+int boundedAlign(const unsigned char* before, std::size_t oldCount,
+                 bool oldEnds, const unsigned char* after, std::size_t newCount,
+                 bool newEnds, std::size_t run, int maxEdits, bool thorough,
+                 std::int64_t* space, Realignment* found) {
+  if (maxEdits > maxAlignEdits) maxEdits = maxAlignEdits;
+  const std::int64_t n = static_cast<std::int64_t>(oldCount);
+  const std::int64_t m = static_cast<std::int64_t>(newCount);
+  const std::int64_t wanted = static_cast<std::int64_t>(run);
+  const bool bothEnd = oldEnds && newEnds;
+  // furthest[k] is the furthest offset in OLD reached on diagonal k (OLD's
+  // offset minus NEW's), held at space[k + maxAlignEdits + 1].
+  std::int64_t* furthest = space + maxAlignEdits + 1;
+  for (int k = -maxEdits - 1; k <= maxEdits + 1; ++k) furthest[k] = unreached;
+  int count = 0;
+  int lastEdits = maxEdits;
+  for (int d = 0; d <= lastEdits; ++d) {
+    int firstNew = count;
+    for (int k = -d; k <= d; k += 2) {
+      std::int64_t x = unreached;
+      if (d == 0) {
+        x = 0;
+      } else {
+        // A deletion from diagonal k - 1, or an insertion from k + 1: the
+        // one that goes further and stays within both stretches.
+        if (k > -d && furthest[k - 1] != unreached) {
+          std::int64_t right = furthest[k - 1] + 1;
+          if (right <= n && right - k <= m) x = right;
+        }
+        if (k < d && furthest[k + 1] != unreached) {
+          std::int64_t down = furthest[k + 1];
+          if (down - k <= m && down <= n && down > x) x = down;
+        }
+      }
+      if (x == unreached) {
+        furthest[k] = unreached;
+        continue;
+      }
+      std::int64_t y = x - k;
+      const std::int64_t x0 = x, y0 = y;
+      while (x < n && y < m && before[x] == after[y]) ++x, ++y;
+      furthest[k] = x;
+      if (!(x - x0 >= wanted || (bothEnd && x == n && y == m))) continue;
+      if (count == maxRealignments) continue;
+      // The run starts where its bytes start to agree, which may lie
+      // before the furthest point's own start.
+      std::int64_t bx = x0, by = y0;
+      while (bx > 0 && by > 0 && before[bx - 1] == after[by - 1]) --bx, --by;
+      bool known = false;
+      for (int i = 0; i < count; ++i)
+        if (static_cast<std::int64_t>(found[i].oldLength) -
+                static_cast<std::int64_t>(found[i].newLength) ==
+            k)
+          known = true;
+      if (known) continue;
+      Realignment& r = found[count++];
+      r.oldLength = static_cast<std::size_t>(bx);
+      r.newLength = static_cast<std::size_t>(by);
+      r.edits = d;
+      // This edit count's shift nearest to none first.
+      for (int i = count - 1; i > firstNew; --i) {
+        std::int64_t here = static_cast<std::int64_t>(found[i].oldLength) -
+                            static_cast<std::int64_t>(found[i].newLength);
+        std::int64_t there = static_cast<std::int64_t>(found[i - 1].oldLength) -
+                             static_cast<std::int64_t>(found[i - 1].newLength);
+        if (absolute(here) >= absolute(there)) break;
+        Realignment kept = found[i];
+        found[i] = found[i - 1];
+        found[i - 1] = kept;
+      }
+    }
+    if (count > 0 && firstNew == 0 && !thorough) lastEdits = d;
+  }
+  return count;
+}
+
+bool firstEqualRun(const unsigned char* before, const unsigned char* after,
+                   std::size_t oldCount, std::size_t newCount, bool bothEnd,
+                   std::size_t run, std::size_t& at) {
+  std::size_t count = oldCount < newCount ? oldCount : newCount;
+  std::size_t equal = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (before[i] != after[i]) {
+      equal = 0;
+      continue;
+    }
+    if (++equal == run) {
+      at = i + 1 - run;
+      return true;
+    }
+  }
+  if (bothEnd && oldCount == newCount) {
+    at = count - equal;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace tavlorn

@@ -1,0 +1,49 @@
+// The alignment of two short stretches of bytes with few edits between
+// them: where, after the first byte that differs, the two stretches agree
+// again. Both work on bytes in memory and allocate nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tavlorn {
+
+// The most insertions plus deletions boundedAlign looks through, and the
+// room its work space needs.
+constexpr int maxAlignEdits = 160;
+constexpr std::size_t alignSpaceCount = 2 * maxAlignEdits + 3;
+
+struct Realignment {
+  // Where the run of equal bytes starts: the edited stretch is old[0,
+  // oldLength) against new[0, newLength).
+  std::size_t oldLength = 0, newLength = 0;
+  int edits = 0;  // insertions plus deletions before it
+};
+
+// The most alignments boundedAlign gives.
+constexpr int maxRealignments = 6;
+
+// The alignments with fewest insertions and deletions (at most maxEdits)
+// after which old[0, oldCount) and new[0, newCount) continue with `run`
+// equal bytes, or reach both their ends together when oldEnds and newEnds
+// say the stretches end there. First those with the fewest edits, among
+// them the shift nearest to none first, so that bytes changed in place
+// come out in place; when thorough, then one per shift of those with more
+// edits, up to maxEdits: in repeating content a shift by a multiple of the
+// period costs few edits, and only how far each goes tells the one the
+// files follow. space holds alignSpaceCount values. Returns how
+// many went into found (up to maxRealignments), 0 when none exists. The
+// stretches must hold maxEdits * (run + 1) + run bytes unless they end.
+int boundedAlign(const unsigned char* before, std::size_t oldCount,
+                 bool oldEnds, const unsigned char* after, std::size_t newCount,
+                 bool newEnds, std::size_t run, int maxEdits, bool thorough,
+                 std::int64_t* space, Realignment* found);
+
+// The first offset from which old and new, at equal offsets, hold `run`
+// equal bytes, or (when both stretches end there, equally long) from which
+// they agree to their ends. False when there is none within count bytes.
+bool firstEqualRun(const unsigned char* before, const unsigned char* after,
+                   std::size_t oldCount, std::size_t newCount, bool bothEnd,
+                   std::size_t run, std::size_t& at);
+
+}  // namespace tavlorn

@@ -1,0 +1,120 @@
+#include "diff/chunk_index.h"
+
+#include <array>
+#include <cstring>
+
+namespace tavlorn {
+
+namespace {
+
+constexpr std::uint64_t splitMix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+constexpr std::array<std::uint64_t, 256> makeGear() {
+  std::array<std::uint64_t, 256> table{};
+  for (std::size_t i = 0; i < 256; ++i) table[i] = splitMix(i * 7919 + 1);
+  return table;
+}
+
+constexpr std::array<std::uint64_t, 256> gear = makeGear();
+
+constexpr std::uint64_t offsetBits = 48;
+constexpr std::uint64_t offsetMask = (std::uint64_t{1} << offsetBits) - 1;
+
+// The hash spread over all bits: the cut's own bits are clear in every
+// cut's hash.
+std::uint64_t spread(std::uint64_t hash) { return splitMix(hash); }
+
+std::uint64_t pow2AtLeast(std::uint64_t v) {
+  std::uint64_t p = 1;
+  while (p < v) p <<= 1;
+  return p;
+}
+
+}  // namespace
+
+bool nextCut(Chunker& chunker, const ChunkParams& params,
+             const unsigned char* bytes, std::size_t n, std::size_t& used) {
+  std::uint64_t hash = chunker.hash;
+  std::uint32_t length = chunker.length;
+  const std::uint64_t mask = params.mask;
+  const std::uint32_t minChunk = params.minChunk, maxChunk = params.maxChunk;
+  for (std::size_t i = 0; i < n; ++i) {
+    hash = (hash << 1) + gear[bytes[i]];
+    ++length;
+    if ((length >= minChunk && (hash & mask) == 0) || length >= maxChunk) {
+      chunker.hash = hash;
+      chunker.length = 0;
+      used = i + 1;
+      return true;
+    }
+  }
+  chunker.hash = hash;
+  chunker.length = length;
+  used = n;
+  return false;
+}
+
+void makeChunkIndex(ChunkIndex& index, std::uint64_t bytes) {
+  constexpr std::uint64_t maxSlots = maxIndexBytes / sizeof(std::uint64_t);
+  // About maxSlots / 2 cuts at most, for a table half full.
+  constexpr std::uint64_t maxCuts = maxSlots / 2;
+  std::uint64_t average = pow2AtLeast((bytes + maxCuts - 1) / maxCuts);
+  if (average < 256) average = 256;
+  unsigned bits = 0;
+  while ((std::uint64_t{1} << bits) < average) ++bits;
+  ChunkParams& params = index.params;
+  // The high bits: they depend on all the last 64 bytes.
+  params.mask = ((std::uint64_t{1} << bits) - 1) << (64 - bits);
+  params.minChunk = static_cast<std::uint32_t>(average / 4);
+  params.maxChunk = static_cast<std::uint32_t>(average * 8);
+  std::uint64_t slots = pow2AtLeast(2 * (bytes / average));
+  if (slots < 64) slots = 64;
+  if (slots > maxSlots) slots = maxSlots;
+  index.bucketMask = slots / bucketSlots - 1;
+  index.slots = new std::uint64_t[slots];
+  std::memset(index.slots, 0, slots * sizeof(std::uint64_t));
+}
+
+void freeChunkIndex(ChunkIndex& index) {
+  delete[] index.slots;
+  index.slots = nullptr;
+}
+
+void addCut(ChunkIndex& index, std::uint64_t hash, std::uint64_t offset) {
+  if (offset >= offsetMask) return;
+  std::uint64_t key = spread(hash);
+  std::uint64_t tag = key >> offsetBits;
+  std::uint64_t* bucket = index.slots + (key & index.bucketMask) * bucketSlots;
+  std::size_t same = 0;
+  for (std::size_t i = 0; i < bucketSlots; ++i) {
+    std::uint64_t slot = bucket[i];
+    if (slot == 0) {
+      if (same >= maxSameKey) return;
+      bucket[i] = (tag << offsetBits) | (offset + 1);
+      return;
+    }
+    if ((slot >> offsetBits) == tag) ++same;
+  }
+}
+
+std::size_t findCuts(const ChunkIndex& index, std::uint64_t hash,
+                     std::uint64_t* offsets) {
+  std::uint64_t key = spread(hash);
+  std::uint64_t tag = key >> offsetBits;
+  const std::uint64_t* bucket =
+      index.slots + (key & index.bucketMask) * bucketSlots;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < bucketSlots; ++i) {
+    std::uint64_t slot = bucket[i];
+    if (slot == 0) break;
+    if ((slot >> offsetBits) == tag) offsets[count++] = (slot & offsetMask) - 1;
+  }
+  return count;
+}
+
+}  // namespace tavlorn

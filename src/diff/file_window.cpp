@@ -1,0 +1,34 @@
+#include "diff/file_window.h"
+
+#include "platform/platform.h"
+
+namespace tavlorn {
+
+const unsigned char* viewBytes(FileWindow& window, std::uint64_t offset,
+                               std::size_t n, std::size_t keepBefore,
+                               WindowFault& fault) {
+  if (offset >= window.start && offset + n <= window.start + window.length)
+    return window.bytes + (offset - window.start);
+  std::uint64_t from = offset > keepBefore ? offset - keepBefore : 0;
+  std::uint64_t size = window.file->size;
+  std::size_t want = window.capacity;
+  if (size - from < want) want = static_cast<std::size_t>(size - from);
+  window.start = from;
+  window.length = 0;
+  while (window.length < want) {
+    long got =
+        platform::readAt(window.file->handle, window.bytes + window.length,
+                         want - window.length, from + window.length);
+    if (got <= 0) {
+      fault.failed = true;
+      fault.file = window.file;
+      fault.error = got < 0 ? platform::lastError() : 0;
+      window.length = 0;
+      return nullptr;
+    }
+    window.length += static_cast<std::size_t>(got);
+  }
+  return window.bytes + (offset - from);
+}
+
+}  // namespace tavlorn

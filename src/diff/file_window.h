@@ -1,0 +1,45 @@
+// A window on a file: a stretch of it held in memory, reloaded only when a
+// caller asks for bytes outside it. The alignment reads through a few of
+// these, so that it holds blocks of its files and never the files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "diff/diff_scan.h"
+
+namespace tavlorn {
+
+struct FileWindow {
+  const DiffFile* file = nullptr;
+  unsigned char* bytes = nullptr;  // capacity bytes, owned by the caller
+  std::size_t capacity = 0;
+  std::uint64_t start = 0;  // the file offset of bytes[0]
+  std::size_t length = 0;   // how many bytes hold the file's
+};
+
+// Why a read failed: the system's code, or 0 when the file held fewer bytes
+// than its size.
+struct WindowFault {
+  bool failed = false;
+  const DiffFile* file = nullptr;
+  int error = 0;
+};
+
+// How many bytes from offset on the window holds; 0 when offset is outside.
+inline std::size_t heldFrom(const FileWindow& window, std::uint64_t offset) {
+  if (offset < window.start || offset >= window.start + window.length) return 0;
+  return static_cast<std::size_t>(window.start + window.length - offset);
+}
+
+// The file's bytes [offset, offset + n), n + keepBefore at most the
+// window's capacity and offset + n at most the file's size. When they are
+// not held, the window is reloaded from keepBefore bytes before offset (so
+// that a caller going backwards, or following two offsets close together,
+// does not reload at each step). Null when a read failed (fault says why);
+// the pointer is valid until the next call on this window.
+const unsigned char* viewBytes(FileWindow& window, std::uint64_t offset,
+                               std::size_t n, std::size_t keepBefore,
+                               WindowFault& fault);
+
+}  // namespace tavlorn

@@ -1,0 +1,127 @@
+// The alignment on any pair: the input is OLD and an edit script; NEW is
+// made from them. The hunks must keep their guarantees and rebuild NEW, and
+// each hunk's header must read back to the same hunk.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "diff/align.h"
+#include "dump/hunk_header.h"
+#include "platform/platform.h"
+
+using namespace tavlorn;
+
+namespace {
+
+Aligner aligner;  // large
+
+std::string writeTemp(const std::string& bytes, const char* name) {
+  std::string path =
+      std::string("/tmp/fuzz_align_") + std::to_string(getpid()) + "_" + name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) std::abort();
+  if (!bytes.empty() &&
+      std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+    std::abort();
+  std::fclose(f);
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  // The first two bytes: OLD's length (a share of the rest); OLD may be
+  // repeated to make it longer than the input. Then the script: a byte of
+  // kind, a byte of place, a byte of count, and the bytes to put in.
+  if (size < 3) return 0;
+  std::size_t rest = size - 3;
+  std::size_t oldLength = rest == 0 ? 0 : data[0] % (rest + 1);
+  std::size_t repeat = 1 + data[1] % 8;
+  bool big = data[2] & 1;
+  const std::uint8_t* at = data + 3;
+  std::string part(reinterpret_cast<const char*>(at), oldLength);
+  std::string before;
+  for (std::size_t i = 0; i < repeat; ++i) before += part;
+  if (big) before += std::string(70000, static_cast<char>(data[2]));
+  std::string after = before;
+  const std::uint8_t* script = at + oldLength;
+  std::size_t left = rest - oldLength;
+  while (left >= 3) {
+    std::uint8_t kind = script[0] % 3;
+    std::size_t place =
+        after.empty() ? 0
+                      : (script[1] * after.size() / 255) % (after.size() + 1);
+    std::size_t count = script[2] % 65;
+    script += 3;
+    left -= 3;
+    std::size_t take = count < left ? count : left;
+    std::string bytes(reinterpret_cast<const char*>(script), take);
+    script += take;
+    left -= take;
+    if (kind == 0) {
+      after.insert(place, bytes);
+    } else if (kind == 1) {
+      after.erase(place, count);
+    } else {
+      after.replace(place, bytes.size(), bytes);
+    }
+  }
+  std::string oldPath = writeTemp(before, "old"),
+              newPath = writeTemp(after, "new");
+  DiffFile old, young;
+  old.path = oldPath.c_str();
+  young.path = newPath.c_str();
+  if (!platform::openForReading(old.path, &old.handle) ||
+      !platform::openForReading(young.path, &young.handle))
+    std::abort();
+  old.size = before.size();
+  young.size = after.size();
+  startAligner(aligner, old, young);
+  std::string rebuilt;
+  std::uint64_t oldAt = 0, newAt = 0;
+  bool first = true;
+  Hunk hunk;
+  while (nextHunk(aligner, hunk)) {
+    if (hunk.oldLength + hunk.newLength == 0) std::abort();
+    if (hunk.oldStart < oldAt || hunk.newStart < newAt) std::abort();
+    if (hunk.oldStart - oldAt != hunk.newStart - newAt) std::abort();
+    if (!first && hunk.oldStart == oldAt) std::abort();  // touching
+    if (hunk.oldStart + hunk.oldLength > before.size() ||
+        hunk.newStart + hunk.newLength > after.size())
+      std::abort();
+    std::size_t gap = static_cast<std::size_t>(hunk.oldStart - oldAt);
+    if (before.compare(oldAt, gap, after, newAt, gap) != 0) std::abort();
+    rebuilt += before.substr(oldAt, gap);
+    rebuilt += after.substr(hunk.newStart, hunk.newLength);
+    oldAt = hunk.oldStart + hunk.oldLength;
+    newAt = hunk.newStart + hunk.newLength;
+    first = false;
+    HunkHeader header{{hunk.oldStart, hunk.oldLength},
+                      {hunk.newStart, hunk.newLength}};
+    char text[128];
+    std::size_t n = formatHunkHeader(text, header, 8);
+    if (n == 0 || text[n - 1] != '\n') std::abort();
+    HunkHeader back;
+    if (!parseHunkHeader(text, n - 1, back)) std::abort();
+    if (back.before.start != hunk.oldStart ||
+        back.before.length != hunk.oldLength ||
+        back.after.start != hunk.newStart ||
+        back.after.length != hunk.newLength)
+      std::abort();
+  }
+  if (aligner.failed) std::abort();
+  stopAligner(aligner);
+  platform::closeFile(old.handle);
+  platform::closeFile(young.handle);
+  std::remove(oldPath.c_str());
+  std::remove(newPath.c_str());
+  if (before.size() - oldAt != after.size() - newAt) std::abort();
+  rebuilt += before.substr(oldAt);
+  if (rebuilt != after) std::abort();
+  return 0;
+}

@@ -1,0 +1,390 @@
+#include "diff/align.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/temp_files.h"
+
+namespace tavlorn {
+namespace {
+
+using tavlorn_test::makeTempDir;
+using tavlorn_test::removeTree;
+using tavlorn_test::writeFile;
+
+constexpr std::size_t kib = 1024;
+constexpr std::size_t mib = 1024 * kib;
+
+// Large: one for all the tests.
+Aligner aligner;
+
+std::string randomBytes(std::size_t size, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() >> 56);
+  return bytes;
+}
+
+struct Aligned {
+  std::vector<Hunk> hunks;
+  bool failed = false;
+  const DiffFile* failedFile = nullptr;
+  int error = 0;
+  bool failedBefore = false;  // the failed file was OLD
+};
+
+// Writes the pair into files and aligns them; the sizes given to the
+// aligner are the files' own unless told otherwise.
+Aligned alignFiles(const std::string& before, const std::string& after,
+                   std::uint64_t beforeSize = ~std::uint64_t{0}) {
+  std::string dir = makeTempDir();
+  std::string beforePath = dir + "/old.bin", afterPath = dir + "/new.bin";
+  writeFile(beforePath, before);
+  writeFile(afterPath, after);
+  DiffFile old, young;
+  old.path = beforePath.c_str();
+  young.path = afterPath.c_str();
+  EXPECT_TRUE(platform::openForReading(old.path, &old.handle));
+  EXPECT_TRUE(platform::openForReading(young.path, &young.handle));
+  old.size = beforeSize == ~std::uint64_t{0} ? before.size() : beforeSize;
+  young.size = after.size();
+  Aligned result;
+  startAligner(aligner, old, young);
+  Hunk hunk;
+  while (nextHunk(aligner, hunk)) result.hunks.push_back(hunk);
+  result.failed = aligner.failed;
+  result.failedFile = aligner.failedFile;
+  result.failedBefore = aligner.failedFile == &old;
+  result.error = aligner.error;
+  stopAligner(aligner);
+  platform::closeFile(old.handle);
+  platform::closeFile(young.handle);
+  removeTree(dir);
+  return result;
+}
+
+std::string hunkText(const Hunk& h) {
+  return "{" + std::to_string(h.oldStart) + "," + std::to_string(h.oldLength) +
+         "," + std::to_string(h.newStart) + "," + std::to_string(h.newLength) +
+         "}";
+}
+
+std::string hunksText(const std::vector<Hunk>& hunks) {
+  std::string text;
+  for (const Hunk& h : hunks) text += hunkText(h);
+  return text;
+}
+
+// The guarantees: in order, never empty, never touching, equal bytes
+// between; and NEW rebuilt from OLD and the hunks.
+void expectRebuilds(const std::string& before, const std::string& after,
+                    const std::vector<Hunk>& hunks, const std::string& name) {
+  std::string rebuilt;
+  std::uint64_t oldAt = 0, newAt = 0;
+  for (std::size_t i = 0; i < hunks.size(); ++i) {
+    const Hunk& h = hunks[i];
+    std::string where =
+        name + ", hunk " + std::to_string(i) + " " + hunkText(h);
+    ASSERT_GT(h.oldLength + h.newLength, 0u) << where;
+    ASSERT_GE(h.oldStart, oldAt) << where;
+    ASSERT_GE(h.newStart, newAt) << where;
+    ASSERT_EQ(h.oldStart - oldAt, h.newStart - newAt) << where;
+    if (i > 0) {
+      ASSERT_GT(h.oldStart, oldAt) << where << ": touches";
+    }
+    ASSERT_LE(h.oldStart + h.oldLength, before.size()) << where;
+    ASSERT_LE(h.newStart + h.newLength, after.size()) << where;
+    std::size_t gap = static_cast<std::size_t>(h.oldStart - oldAt);
+    ASSERT_EQ(before.compare(oldAt, gap, after, newAt, gap), 0)
+        << where << ": the bytes before differ";
+    rebuilt += before.substr(oldAt, gap);
+    rebuilt += after.substr(h.newStart, h.newLength);
+    oldAt = h.oldStart + h.oldLength;
+    newAt = h.newStart + h.newLength;
+  }
+  ASSERT_EQ(before.size() - oldAt, after.size() - newAt)
+      << name << ": the tails differ in length";
+  rebuilt += before.substr(oldAt);
+  ASSERT_TRUE(rebuilt == after) << name << ": NEW is not rebuilt";
+}
+
+// An edit of OLD: count bytes at `at` deleted, inserted or replaced.
+enum class Edit { insert, remove, replace };
+
+// OLD with one edit whose ends cannot slide: the bytes around it are made
+// to differ, so that exactly one answer is right. OLD may be adjusted too.
+std::string edited(std::string& before, Edit edit, std::size_t at,
+                   std::size_t count, std::uint64_t seed) {
+  std::string bytes = randomBytes(count, seed);
+  // A byte of OLD, or none (-1) past its ends.
+  auto oldAt = [&](std::size_t i) {
+    return i < before.size() ? static_cast<unsigned char>(before[i]) : -1;
+  };
+  auto avoid = [](char& c, int first, int second) {
+    while (static_cast<unsigned char>(c) == first ||
+           static_cast<unsigned char>(c) == second)
+      c = static_cast<char>(c + 1);
+  };
+  int previous = at > 0 ? oldAt(at - 1) : -1;
+  switch (edit) {
+    case Edit::insert:
+      avoid(bytes[0], oldAt(at), -1);
+      avoid(bytes[count - 1], previous, count == 1 ? oldAt(at) : -1);
+      return before.substr(0, at) + bytes + before.substr(at);
+    case Edit::remove:
+      // The first byte kept after differs from the first deleted, the last
+      // deleted from the last kept before.
+      avoid(before[at + count - 1], previous, -1);
+      if (at + count < before.size()) avoid(before[at + count], oldAt(at), -1);
+      return before.substr(0, at) + before.substr(at + count);
+    case Edit::replace:
+      for (std::size_t i = 0; i < count; ++i)
+        avoid(bytes[i], oldAt(at + i), -1);
+      return before.substr(0, at) + bytes + before.substr(at + count);
+  }
+  return before;
+}
+
+// A single edit on random content is found exactly where it is.
+TEST(Align, SingleEditsAreExact) {
+  struct Case {
+    const char* name;
+    Edit edit;
+    std::size_t at, count;
+  };
+  const std::size_t size = mib + 200 * kib;
+  // clang-format off
+  const Case cases[] = {
+    {"1 inserted at the start", Edit::insert, 0, 1},
+    {"1 inserted in the middle", Edit::insert, 5000, 1},
+    {"1 inserted at the end", Edit::insert, size, 1},
+    {"64 inserted in the middle", Edit::insert, 70000, 64},
+    {"64 inserted before 1 MiB", Edit::insert, mib - 1, 64},
+    {"4 KiB inserted at the start", Edit::insert, 0, 4 * kib},
+    {"4 KiB inserted in the middle", Edit::insert, 300000, 4 * kib},
+    {"4 KiB inserted at 1 MiB", Edit::insert, mib, 4 * kib},
+    {"4 KiB inserted at the end", Edit::insert, size, 4 * kib},
+    {"1 deleted at the start", Edit::remove, 0, 1},
+    {"1 deleted in the middle", Edit::remove, 5000, 1},
+    {"1 deleted at the end", Edit::remove, size - 1, 1},
+    {"64 deleted across 1 MiB", Edit::remove, mib - 30, 64},
+    {"4 KiB deleted at the start", Edit::remove, 0, 4 * kib},
+    {"4 KiB deleted in the middle", Edit::remove, 300000, 4 * kib},
+    {"4 KiB deleted across 1 MiB", Edit::remove, mib - 2000, 4 * kib},
+    {"4 KiB deleted at the end", Edit::remove, size - 4 * kib, 4 * kib},
+    {"1 replaced at the start", Edit::replace, 0, 1},
+    {"1 replaced in the middle", Edit::replace, 5000, 1},
+    {"1 replaced at the end", Edit::replace, size - 1, 1},
+    {"64 replaced in the middle", Edit::replace, 70000, 64},
+    {"64 replaced across 1 MiB", Edit::replace, mib - 10, 64},
+    {"4 KiB replaced at the start", Edit::replace, 0, 4 * kib},
+    {"4 KiB replaced in the middle", Edit::replace, 300000, 4 * kib},
+    {"4 KiB replaced at the end", Edit::replace, size - 4 * kib, 4 * kib},
+  };
+  // clang-format on
+  std::uint64_t seed = 1000;  // not OLD's
+  for (const Case& c : cases) {
+    std::string before = randomBytes(size, 7);
+    std::string after = edited(before, c.edit, c.at, c.count, ++seed);
+    Aligned result = alignFiles(before, after);
+    ASSERT_FALSE(result.failed) << c.name;
+    expectRebuilds(before, after, result.hunks, c.name);
+    Hunk want{c.at, c.edit == Edit::insert ? 0 : c.count, c.at,
+              c.edit == Edit::remove ? 0 : c.count};
+    ASSERT_EQ(result.hunks.size(), 1u)
+        << c.name << ": " << hunksText(result.hunks);
+    EXPECT_EQ(hunkText(result.hunks[0]), hunkText(want)) << c.name;
+  }
+}
+
+// Pairs whose content moved, repeats or has nothing in common.
+TEST(Align, ShiftedPairs) {
+  const std::string a = randomBytes(100 * kib, 11);
+  const std::string b = randomBytes(4 * kib, 12);
+  const std::string c = randomBytes(60 * kib, 13);
+  const std::string d = randomBytes(100 * kib, 14);
+  std::string pattern;
+  while (pattern.size() < 300 * kib) pattern += "abc";
+  struct Case {
+    const char* name;
+    std::string before, after;
+    std::size_t maxHunks;
+    std::uint64_t minChanged, maxChanged;  // OLD's plus NEW's hunk bytes
+  };
+  const Case cases[] = {
+      {"block moved back", a + b + c + d, a + c + b + d, 2, 2 * b.size(),
+       2 * b.size() + 512},
+      // Content is found ahead in OLD only: the block passed over is the
+      // one that moves.
+      {"block moved ahead", a + c + b + d, a + b + c + d, 2, 2 * c.size(),
+       2 * c.size() + 512},
+      {"block duplicated", a + b + c, a + b + b + c, 1, b.size(), b.size()},
+      {"block duplicated far", a + b + c + d, a + b + c + b + d, 1, b.size(),
+       b.size()},
+      {"blocks swapped", a + b + c + d, a + d + c + b, 4, 0, ~0ull},
+      {"one repeated byte, shorter", std::string(300 * kib, 'x'),
+       std::string(200 * kib, 'x'), 1, 100 * kib, 100 * kib},
+      {"one repeated byte, one changed", std::string(300 * kib, 'x'),
+       std::string(150 * kib, 'x') + "y" + std::string(150 * kib - 1, 'x'), 1,
+       2, 2},
+      {"one repeated byte, one inserted", std::string(300 * kib, 'x'),
+       std::string(150 * kib, 'x') + "y" + std::string(150 * kib, 'x'), 2, 1,
+       3},
+      {"short pattern, 10 inserted", pattern,
+       pattern.substr(0, 90001) + "0123456789" + pattern.substr(90001), 2, 10,
+       40},
+      {"short pattern against another", pattern,
+       std::string(pattern.size(), 'z'), 1, 2 * pattern.size(),
+       2 * pattern.size()},
+      {"unrelated", a + d, c + b + c, 1,
+       a.size() + d.size() + c.size() * 2 + b.size(),
+       a.size() + d.size() + c.size() * 2 + b.size()},
+      {"old empty", "", a, 1, a.size(), a.size()},
+      {"new empty", a, "", 1, a.size(), a.size()},
+      {"identical", a + b + c, a + b + c, 0, 0, 0},
+      {"both empty", "", "", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Aligned result = alignFiles(c.before, c.after);
+    ASSERT_FALSE(result.failed) << c.name;
+    expectRebuilds(c.before, c.after, result.hunks, c.name);
+    EXPECT_LE(result.hunks.size(), c.maxHunks)
+        << c.name << ": " << hunksText(result.hunks);
+    std::uint64_t changed = 0;
+    for (const Hunk& h : result.hunks) changed += h.oldLength + h.newLength;
+    EXPECT_GE(changed, c.minChanged)
+        << c.name << ": " << hunksText(result.hunks);
+    EXPECT_LE(changed, c.maxChanged)
+        << c.name << ": " << hunksText(result.hunks);
+  }
+}
+
+// Bytes changed only in place, then growth or truncation at the end: every
+// hunk is in place, but for one that reaches both ends; also in stretches
+// of one repeated byte, where a change looks locally like a shift.
+TEST(Align, InPlaceChangesStayInPlace) {
+  struct Case {
+    const char* name;
+    bool zeros;
+    long tail;  // bytes added (or, negative, cut) at the end
+  };
+  const Case cases[] = {
+      {"random, same size", false, 0}, {"random, grown", false, 5000},
+      {"random, cut", false, -5000},   {"zeros, same size", true, 0},
+      {"zeros, grown", true, 100},     {"zeros, cut", true, -100},
+  };
+  for (const Case& c : cases) {
+    std::mt19937_64 random(99);
+    std::string before =
+        c.zeros ? std::string(400 * kib, '\0') : randomBytes(400 * kib, 5);
+    if (c.zeros) {
+      // Some random islands in the zeros.
+      for (int i = 0; i < 20; ++i) {
+        std::size_t at = random() % (before.size() - 300);
+        std::string island = randomBytes(random() % 300, random());
+        before.replace(at, island.size(), island);
+      }
+    }
+    std::string after = before;
+    for (int i = 0; i < 200; ++i) {
+      std::size_t count = 1 + random() % 64;
+      std::size_t at = random() % (after.size() - count);
+      for (std::size_t j = 0; j < count; ++j)
+        after[at + j] = static_cast<char>(random());
+    }
+    if (c.tail >= 0)
+      after += randomBytes(static_cast<std::size_t>(c.tail), 3);
+    else
+      after.resize(after.size() - static_cast<std::size_t>(-c.tail));
+    Aligned result = alignFiles(before, after);
+    ASSERT_FALSE(result.failed) << c.name;
+    expectRebuilds(before, after, result.hunks, c.name);
+    for (std::size_t i = 0; i < result.hunks.size(); ++i) {
+      const Hunk& h = result.hunks[i];
+      bool toBothEnds = h.oldStart + h.oldLength == before.size() &&
+                        h.newStart + h.newLength == after.size();
+      if (i + 1 == result.hunks.size() && toBothEnds) continue;
+      EXPECT_TRUE(h.oldStart == h.newStart && h.oldLength == h.newLength)
+          << c.name << ", hunk " << i << " " << hunkText(h);
+    }
+  }
+}
+
+// Many random pairs with random edits rebuild exactly, with no more hunks
+// than edits; on bytes from a small alphabet, where edits are ambiguous,
+// they still rebuild.
+TEST(Align, RandomEditsRebuild) {
+  for (std::uint64_t seed = 0; seed < 120; ++seed) {
+    std::mt19937_64 random(seed);
+    bool narrow = seed % 4 == 3;
+    std::size_t size = seed % 10 == 0  ? mib - 5000 + random() % 10000
+                       : seed % 3 == 0 ? random() % 2000
+                                       : random() % (300 * kib);
+    std::string before = randomBytes(size, seed * 31 + 1);
+    if (narrow)
+      for (char& ch : before) ch = static_cast<char>('a' + (ch & 3));
+    std::size_t edits = random() % 12;
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < edits; ++i)
+      places.push_back(seed % 10 == 0 && i < 3
+                           ? mib - 100 + random() % 200
+                           : static_cast<std::size_t>(random() % (size + 1)));
+    std::sort(places.rbegin(), places.rend());
+    std::string after = before;
+    for (std::size_t at : places) {
+      if (at > after.size()) at = after.size();
+      std::size_t count =
+          random() % 8 == 0 ? 1 + random() % 5000 : 1 + random() % 64;
+      std::string bytes = randomBytes(count, random());
+      switch (random() % 3) {
+        case 0:
+          after.insert(at, bytes);
+          break;
+        case 1:
+          after.erase(at, count);
+          break;
+        default:
+          after.replace(at, count, bytes);
+          break;
+      }
+    }
+    std::string name = "seed " + std::to_string(seed);
+    Aligned result = alignFiles(before, after);
+    ASSERT_FALSE(result.failed) << name;
+    expectRebuilds(before, after, result.hunks, name);
+    if (!narrow) {
+      EXPECT_LE(result.hunks.size(), edits)
+          << name << ": " << hunksText(result.hunks);
+    }
+  }
+}
+
+// A file that holds fewer bytes than its size says stops the alignment,
+// telling which file and no system error.
+TEST(Align, ShortFileFails) {
+  struct Case {
+    const char* name;
+    std::size_t held, told;
+  };
+  const Case cases[] = {
+      {"short in the first block", 1000, 2000},
+      {"short after a block", 3 * mib, 3 * mib + 1},
+  };
+  for (const Case& c : cases) {
+    std::string before = randomBytes(c.held, 1);
+    std::string after = before + randomBytes(c.told - c.held, 2);
+    Aligned result = alignFiles(before, after, c.told);
+    EXPECT_TRUE(result.failed) << c.name;
+    EXPECT_TRUE(result.failedBefore) << c.name;
+    EXPECT_EQ(result.error, 0) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tavlorn
