@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "diff/align.h"
+#include "diff/diff_form.h"
 #include "diff/diff_input.h"
 #include "diff/diff_print.h"
 #include "diff/diff_program.h"
@@ -72,28 +73,26 @@ void printChanges(DiffScan& scan, const DiffPrinter& printer,
   printContext(scan, printer, next, end);
 }
 
-// Whether some content moved: a hunk that leaves the bytes after it at
-// other offsets than before. Without one, the equal-offset form says it all.
-bool contentMoved(Aligner& aligner, const DiffScan& scan) {
-  startAligner(aligner, scan.before, scan.after);
-  Hunk hunk;
-  bool moved = false;
-  while (!moved && nextHunk(aligner, hunk))
-    moved = !keepsOffsets(hunk, scan.before.size, scan.after.size);
-  return moved;
-}
-
-// Every hunk, one at a time from the alignment; false on a read failure.
-bool printHunks(DiffScan& scan, Aligner& aligner, const DiffPrinter& printer,
-                std::uint64_t context) {
-  startAligner(aligner, scan.before, scan.after);
+// Every hunk, kept from the choice or from the alignment run again; false
+// on a read failure.
+bool printHunks(DiffScan& scan, Aligner& aligner, const FormChoice& choice,
+                const DiffPrinter& printer, std::uint64_t context) {
   HunkWriter writer;
   startHunkWriter(writer, scan, printer, context);
-  Hunk hunk;
-  while (!outputStopped() && !scan.failed && nextHunk(aligner, hunk))
-    addHunk(writer, hunk);
-  if (!aligner.failed) finishHunks(writer);
-  return !aligner.failed;
+  if (choice.complete) {
+    for (const Hunk& hunk : choice.kept) {
+      if (outputStopped() || scan.failed) break;
+      addHunk(writer, hunk);
+    }
+  } else {
+    startAligner(aligner, scan.before, scan.after);
+    Hunk hunk;
+    while (!outputStopped() && !scan.failed && nextHunk(aligner, hunk))
+      addHunk(writer, hunk);
+    if (aligner.failed) return false;
+  }
+  finishHunks(writer);
+  return true;
 }
 
 // The alignment's read failure, said as the scan's.
@@ -129,12 +128,14 @@ DiffExit runDiff(const DiffOptions& options) {
   }
 
   static Aligner aligner;
-  bool moved = contentMoved(aligner, scan);
-  if (aligner.failed) {
-    takeFailure(scan, aligner);
+  static FormChoice choice;
+  if (!chooseForm(scan, aligner, first, choice)) {
+    if (aligner.failed) takeFailure(scan, aligner);
+    stopAligner(aligner);
     reportReadFailure(scan);
     return DiffExit::trouble;
   }
+  bool moved = choice.hunks;
   std::uint64_t larger =
       scan.before.size > scan.after.size ? scan.before.size : scan.after.size;
   startDiffPrinter(printer, options.width, larger, wantColor(options.color));
@@ -145,7 +146,7 @@ DiffExit runDiff(const DiffOptions& options) {
   }
   if (!moved) {
     printChanges(scan, printer, first, options.context);
-  } else if (!printHunks(scan, aligner, printer, options.context)) {
+  } else if (!printHunks(scan, aligner, choice, printer, options.context)) {
     takeFailure(scan, aligner);
   }
   stopAligner(aligner);

@@ -1,0 +1,39 @@
+// Which form a diff of two files takes. Compared at equal offsets, a pair
+// whose bytes changed in place, or that grew or shrank at the end, shows
+// each change as it is, and that form is kept wherever it says no more than
+// hunks would. Where content moved, everything after the shift differs at
+// equal offsets; the hunks of the alignment say it in proportion.
+//
+// The choice costs one compare at equal offsets while the changed lines
+// stay short runs; only a long run of changed lines (a block rewritten, or
+// a shift) asks the alignment, whose hunks are kept for the printing where
+// there are not too many.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "diff/align.h"
+#include "diff/diff_scan.h"
+
+namespace tavlorn {
+
+// Changed lines in a row that make the alignment worth asking.
+constexpr std::uint64_t longChangeRun = 64;
+// Hunks kept from the choice for the printing: 8 MiB.
+constexpr std::size_t keptHunksMost = std::size_t{1} << 18;
+
+struct FormChoice {
+  bool hunks = false;  // else the equal-offset form
+  // The alignment's hunks, all of them when complete; else it runs again.
+  std::vector<Hunk> kept;
+  bool complete = false;
+};
+
+// Chooses for files that differ, the first changed line being `first`;
+// false on a read failure (in scan or aligner).
+bool chooseForm(DiffScan& scan, Aligner& aligner, std::uint64_t first,
+                FormChoice& choice);
+
+}  // namespace tavlorn
