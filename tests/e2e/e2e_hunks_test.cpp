@@ -629,56 +629,91 @@ const char* strace() {
 }
 
 // A hunk apply killed at every system call that changes a file: FILE is
-// OLD or NEW after each kill, and the next run takes the staged file away.
+// OLD or NEW after each kill, and the next run takes the staged file or the
+// journal away. Hunks that change the size build FILE anew; hunks that keep
+// their lengths write it in place.
 TEST_F(PatchHunks, KilledAtEveryPointLeavesOldOrNew) {
   if (underLauncher()) GTEST_SKIP() << "strace traces this platform's programs";
   const char* tracer = strace();
   if (!tracer) GTEST_SKIP() << "strace is not installed";
   const std::string before = randomBytes(8192, 9);
-  const std::string after =
+  // 500 bytes for 100 at 3000, from tavlorn-diff.
+  const std::string rebuilt =
       before.substr(0, 3000) + randomBytes(500, 10) + before.substr(3100);
   writeFile(path("old.bin"), before);
-  writeFile(path("new.bin"), after);
+  writeFile(path("new.bin"), rebuilt);
   RunResult d = diff({"old.bin", "new.bin"});
   ASSERT_EQ(d.exitCode, 1);
-  writeFile(path("d.txt"), d.out);
+  ASSERT_NE(d.out.find("\n@@ "), std::string::npos);
+  // 16 bytes for 16 at 3000, written by hand: OLD's and NEW's two lines.
+  const std::string inPlace =
+      before.substr(0, 3000) + randomBytes(16, 11) + before.substr(3016);
+  writeFile(path("new.bin"), inPlace);
+  auto linesAt = [&](const char* file, char sign) {
+    RunResult r = tavlorn({"-nl", "-S2992", "-L32", file});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string signed_;
+    for (const std::string& line : linesOf(r.out))
+      signed_ += sign + line + "\n";
+    return signed_;
+  };
+  const std::string sameLengths =
+      "-size 8192\n+size 8192\n"
+      "@@ -00000BB8h,16 +00000BB8h,16 @@\n" +
+      linesAt("old.bin", '-') + linesAt("new.bin", '+');
+  struct Case {
+    const char* name;
+    std::string diffText, after;
+  };
+  const Case cases[] = {{"Rebuilt", d.out, rebuilt},
+                        {"InPlace", sameLengths, inPlace}};
   RunOptions traced = options_;
   traced.program = tracer;
   traced.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   const char* calls[] = {"openat", "pwrite64",        "ftruncate",
                          "fsync",  "copy_file_range", "fchmod",
                          "fchown", "rename",          "unlink"};
-  int points = 0;
-  for (const char* call : calls) {
-    for (int n = 1;; ++n) {
-      std::string label = std::string(call) + " #" + std::to_string(n);
-      writeFile(path("f.bin"), before);
-      RunResult run = runTool({"-f", "-qq", "-o", "/dev/null", "-e",
-                               std::string("inject=") + call +
-                                   ":signal=SIGKILL:when=" + std::to_string(n),
-                               patchToolPath(), "f.bin", "d.txt"},
-                              traced);
-      bool killed = run.exitCode == -1 || run.exitCode == 137;
-      if (killed) {
-        ++points;
-      } else {
-        EXPECT_EQ(run.exitCode, 0) << label << run.err;
-      }
-      std::string now = readFile(path("f.bin"));
-      EXPECT_TRUE(now == before || now == after)
-          << label << ": " << now.size() << " bytes, neither old nor new";
-      RunResult later = patch({"--recover", "f.bin"});
-      EXPECT_EQ(later.exitCode, 0) << label << later.err;
-      EXPECT_EQ(stagedFiles(dir_), std::vector<std::string>{}) << label;
-      if (!killed) break;
-      if (n > 200) {
-        ADD_FAILURE() << label << ": never ends by itself";
-        break;
+  for (const Case& c : cases) {
+    writeFile(path("d.txt"), c.diffText);
+    writeFile(path("f.bin"), before);
+    RunResult plain = patch({"f.bin", "d.txt"});
+    ASSERT_EQ(plain.exitCode, 0) << c.name << plain.err;
+    ASSERT_TRUE(readFile(path("f.bin")) == c.after) << c.name;
+    int points = 0;
+    for (const char* call : calls) {
+      for (int n = 1;; ++n) {
+        std::string label =
+            std::string(c.name) + " " + call + " #" + std::to_string(n);
+        writeFile(path("f.bin"), before);
+        RunResult run =
+            runTool({"-f", "-qq", "-o", "/dev/null", "-e",
+                     std::string("inject=") + call +
+                         ":signal=SIGKILL:when=" + std::to_string(n),
+                     patchToolPath(), "f.bin", "d.txt"},
+                    traced);
+        bool killed = run.exitCode == -1 || run.exitCode == 137;
+        if (killed) {
+          ++points;
+        } else {
+          EXPECT_EQ(run.exitCode, 0) << label << run.err;
+        }
+        RunResult later = patch({"--recover", "f.bin"});
+        EXPECT_EQ(later.exitCode, 0) << label << later.err;
+        std::string now = readFile(path("f.bin"));
+        EXPECT_TRUE(now == before || now == c.after)
+            << label << ": " << now.size() << " bytes, neither old nor new";
+        EXPECT_EQ(stagedFiles(dir_), std::vector<std::string>{}) << label;
+        if (!killed) break;
+        if (n > 200) {
+          ADD_FAILURE() << label << ": never ends by itself";
+          break;
+        }
       }
     }
+    std::printf("[ crash    ] %s hunks: %d points, each old or new\n", c.name,
+                points);
+    EXPECT_GT(points, 5) << c.name;
   }
-  std::printf("[ crash    ] hunk apply: %d points, each old or new\n", points);
-  EXPECT_GT(points, 5);
 }
 
 }  // namespace
