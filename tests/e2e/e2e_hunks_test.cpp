@@ -1,0 +1,720 @@
+// End-to-end runs of the diff form with hunks: tavlorn-diff writes it where
+// content moved between OLD and NEW, tavlorn-patch applies it. The
+// guarantee tests check outcomes (NEW rebuilt exactly, -R gives OLD back,
+// refusals leave FILE alone), which hold for any correct alignment; exact
+// hunks are checked only where one edit on random bytes leaves no choice.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/fixtures.h"
+#include "support/run_tool.h"
+#include "support/temp_files.h"
+
+namespace tavlorn_test {
+namespace {
+
+// Bytes from a fixed seed, the same on every run.
+std::string randomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(gen() & 0xFF);
+  return bytes;
+}
+
+// A byte unlike both of two others.
+char unlike(char a, char b) {
+  char c = static_cast<char>(a ^ 0x55);
+  while (c == a || c == b) c = static_cast<char>(c + 1);
+  return c;
+}
+
+std::string hex8(std::size_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%08zX", value);
+  return text;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The staged files that a run may leave beside FILE.
+std::vector<std::string> stagedFiles(const std::string& dir) {
+  std::vector<std::string> found;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return found;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.find(".tavlorn-patch-") != std::string::npos ||
+        name.find(".tavlorn-journal") != std::string::npos)
+      found.push_back(name);
+  }
+  closedir(d);
+  return found;
+}
+
+class Hunks : public FolderTest {
+ protected:
+  // tavlorn-patch FILE d.txt with `diffText` in d.txt.
+  RunResult apply(std::vector<std::string> args, const std::string& diffText) {
+    writeFile(path("d.txt"), diffText);
+    args.push_back("d.txt");
+    return patch(args);
+  }
+
+  // tavlorn -nl -wW of a file: its lines by their offset text.
+  std::map<std::string, std::string> dumpLines(const std::string& name,
+                                               int width) {
+    std::map<std::string, std::string> lines;
+    RunResult r = tavlorn({"-nl", "-w" + std::to_string(width), name});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const std::string& line : linesOf(r.out))
+      lines[line.substr(0, line.find('h'))] = line;
+    return lines;
+  }
+
+  // A refusal: the exit code and message, FILE's bytes and time as before,
+  // no staged file left.
+  void expectRefused(const std::string& file, const std::string& bytes,
+                     const RunResult& run, int code, const std::string& err,
+                     const std::string& label) {
+    EXPECT_EQ(run.exitCode, code) << label << run.err;
+    if (!err.empty()) {
+      EXPECT_EQ(run.err, err) << label;
+    }
+    EXPECT_EQ(readFile(path(file)), bytes) << label;
+    EXPECT_EQ(modified(file), agedTime) << label;
+    EXPECT_EQ(stagedFiles(dir_), std::vector<std::string>{}) << label;
+  }
+};
+
+using DiffHunks = Hunks;
+using PatchHunks = Hunks;
+
+enum class Form { hunks, offsets, either };
+
+struct Pair {
+  std::string name;
+  std::string before, after;
+  Form form;
+  std::string header;  // the one hunk header where it is certain
+};
+
+std::vector<Pair> shiftedPairs() {
+  const std::string base = randomBytes(3000, 1);
+  const std::string block = randomBytes(300, 2);
+  const std::string small = randomBytes(100, 3);
+  auto insertOne = [&](std::size_t p) {
+    char c = unlike(p ? base[p - 1] : base[p], base[p]);
+    return base.substr(0, p) + c + base.substr(p);
+  };
+  // OLD with the byte at p unlike its neighbours, and OLD without it.
+  auto deletable = [&](std::size_t p) {
+    std::string b = base;
+    b[p] = unlike(p ? b[p - 1] : b[p + 1], b[p + 1]);
+    return b;
+  };
+  auto cut = [](const std::string& s, std::size_t p, std::size_t n) {
+    return s.substr(0, p) + s.substr(p + n);
+  };
+  auto put = [](const std::string& s, std::size_t p, const std::string& t) {
+    return s.substr(0, p) + t + s.substr(p);
+  };
+  auto header = [](std::size_t p, int m, int n) {
+    return "@@ -" + hex8(p) + "h," + std::to_string(m) + " +" + hex8(p) + "h," +
+           std::to_string(n) + " @@";
+  };
+  std::string pattern;
+  while (pattern.size() < 2048) pattern += "0123456789abcdef";
+  std::string moved = put(cut(base, 500, 300), 2200, base.substr(500, 300));
+  return {
+      {"InsertOneAtStart", base, insertOne(0), Form::hunks, header(0, 0, 1)},
+      {"InsertOneInMiddle", base, insertOne(1500), Form::hunks,
+       header(1500, 0, 1)},
+      {"InsertOneBeforeLast", base, insertOne(2999), Form::hunks,
+       header(2999, 0, 1)},
+      {"AppendOne", base, base + "Z", Form::offsets, ""},
+      {"DeleteOneAtStart", deletable(0), cut(deletable(0), 0, 1), Form::hunks,
+       header(0, 1, 0)},
+      {"DeleteOneInMiddle", deletable(1500), cut(deletable(1500), 1500, 1),
+       Form::hunks, header(1500, 1, 0)},
+      {"DeleteOneBeforeLast", deletable(2998), cut(deletable(2998), 2998, 1),
+       Form::hunks, header(2998, 1, 0)},
+      {"DropLast", base, base.substr(0, 2999), Form::offsets, ""},
+      {"InsertBlockAtStart", base, block + base, Form::hunks, ""},
+      {"InsertBlockInMiddle", base, put(base, 1400, block), Form::hunks, ""},
+      {"AppendBlock", base, base + block, Form::offsets, ""},
+      {"DeleteBlockAtStart", base, base.substr(300), Form::hunks, ""},
+      {"DeleteBlockInMiddle", base, cut(base, 1400, 300), Form::hunks, ""},
+      {"DeleteBlockAtEnd", base, base.substr(0, 2700), Form::offsets, ""},
+      {"ReplaceByLongerAtStart", base, block + base.substr(100), Form::hunks,
+       ""},
+      {"ReplaceByShorterInMiddle", base,
+       base.substr(0, 1000) + small + base.substr(1300), Form::hunks, ""},
+      {"ReplaceByLongerInMiddle", base,
+       base.substr(0, 1000) + block + base.substr(1100), Form::hunks, ""},
+      {"ReplaceByOneInMiddle", base,
+       base.substr(0, 1000) + "Q" + base.substr(1300), Form::hunks, ""},
+      {"ReplaceAtEnd", base, base.substr(0, 2700) + small, Form::either, ""},
+      {"MovedBlock", base, moved, Form::either, ""},
+      {"DuplicatedBlock", base, put(base, 2000, base.substr(500, 300)),
+       Form::hunks, ""},
+      {"PatternWithInsertion", pattern, put(pattern, 1000, "XYZ"), Form::hunks,
+       ""},
+      {"PatternWithOneMorePeriod", pattern,
+       put(pattern, 1000, "0123456789abcdef"), Form::hunks, ""},
+      {"OldEmpty", "", base, Form::either, ""},
+      {"NewEmpty", base, "", Form::either, ""},
+  };
+}
+
+// Every line of a diff read as the format says: size lines, hunk headers in
+// order with equal stretches between them that make NEW's size of OLD's,
+// and each -, + and context line as tavlorn -w W prints that line of its
+// own file. Returns the hunk headers.
+std::vector<std::string> checkLines(
+    const std::string& out, int width, std::size_t oldSize, std::size_t newSize,
+    const std::map<std::string, std::string>& oldLines,
+    const std::map<std::string, std::string>& newLines,
+    const std::string& label) {
+  static const std::regex headerForm(
+      "@@ -([0-9A-F]{8})h,([0-9]+) \\+([0-9A-F]{8})h,([0-9]+) @@");
+  std::vector<std::string> lines = linesOf(out);
+  std::vector<std::string> headers;
+  unsigned long long oldEnd = 0, newEnd = 0;
+  bool sized = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    std::string where = label + " line " + std::to_string(i + 1) + ": " + line;
+    if (i == 0) {
+      EXPECT_EQ(line, "# tavlorn-diff old.bin new.bin") << where;
+      continue;
+    }
+    if (line == "-size " + std::to_string(oldSize) ||
+        line == "+size " + std::to_string(newSize)) {
+      sized = true;
+      EXPECT_TRUE(headers.empty()) << where;
+      continue;
+    }
+    std::smatch m;
+    if (std::regex_match(line, m, headerForm)) {
+      unsigned long long a = std::stoull(m[1].str(), nullptr, 16),
+                         am = std::stoull(m[2].str()),
+                         b = std::stoull(m[3].str(), nullptr, 16),
+                         bn = std::stoull(m[4].str());
+      if (!headers.empty()) {
+        EXPECT_GT(a, oldEnd) << where << " (hunks touch or overlap)";
+      }
+      EXPECT_GE(a, oldEnd) << where;
+      EXPECT_EQ(a - oldEnd, b - newEnd) << where << " (unequal stretch)";
+      oldEnd = a + am;
+      newEnd = b + bn;
+      headers.push_back(line);
+      continue;
+    }
+    if (line.empty()) {
+      ADD_FAILURE() << where << " (an empty line)";
+      continue;
+    }
+    const auto& file = line[0] == '+' ? newLines : oldLines;
+    EXPECT_TRUE(line[0] == '+' || line[0] == '-' || line[0] == ' ') << where;
+    auto found = file.find(line.substr(1, 8));
+    if (found == file.end()) {
+      ADD_FAILURE() << where << " (no such line)";
+      continue;
+    }
+    EXPECT_EQ(line.substr(1), found->second) << where;
+  }
+  if (!headers.empty()) {
+    EXPECT_TRUE(sized) << label;
+    EXPECT_EQ(oldSize - oldEnd, newSize - newEnd) << label << " (the tail)";
+  }
+  (void)width;
+  return headers;
+}
+
+// The guarantee over shifted pairs, widths and contexts.
+TEST_F(DiffHunks, PatchRebuildsEachSideOfShiftedPairs) {
+  struct Run {
+    int width, context;
+  };
+  const Run runs[] = {{1, 0}, {7, 0}, {16, 0}, {100, 0},
+                      {1, 2}, {7, 2}, {16, 2}, {100, 2}};
+  for (const Pair& p : shiftedPairs()) {
+    for (const Run& r : runs) {
+      std::string label = p.name + " -w" + std::to_string(r.width) + " -C" +
+                          std::to_string(r.context);
+      writeFile(path("old.bin"), p.before);
+      writeFile(path("new.bin"), p.after);
+      RunResult d =
+          diff({"-w" + std::to_string(r.width),
+                "-C" + std::to_string(r.context), "old.bin", "new.bin"});
+      ASSERT_EQ(d.exitCode, 1) << label << d.err;
+      std::vector<std::string> headers = checkLines(
+          d.out, r.width, p.before.size(), p.after.size(),
+          dumpLines("old.bin", r.width), dumpLines("new.bin", r.width), label);
+      if (p.form == Form::hunks) {
+        EXPECT_FALSE(headers.empty()) << label;
+      } else if (p.form == Form::offsets) {
+        EXPECT_TRUE(headers.empty()) << label;
+      }
+      if (!p.header.empty() && r.context == 0) {
+        EXPECT_EQ(headers, std::vector<std::string>{p.header}) << label;
+      }
+
+      writeFile(path("f.bin"), p.before);
+      RunResult forward = apply({"f.bin"}, d.out);
+      EXPECT_EQ(forward.exitCode, 0) << label << forward.err;
+      EXPECT_TRUE(readFile(path("f.bin")) == p.after) << label;
+      writeFile(path("f.bin"), p.after);
+      RunResult back = apply({"-R", "f.bin"}, d.out);
+      EXPECT_EQ(back.exitCode, 0) << label << back.err;
+      EXPECT_TRUE(readFile(path("f.bin")) == p.before) << label;
+
+      EXPECT_EQ(apply({"--check", "new.bin"}, d.out).exitCode, 0) << label;
+      EXPECT_EQ(apply({"--check", "old.bin"}, d.out).exitCode, 1) << label;
+
+      // OLD with the first byte of a - line changed.
+      std::size_t minus = d.out.find("\n-0");
+      if (minus == std::string::npos) continue;
+      std::size_t at = std::stoul(d.out.substr(minus + 2, 8), nullptr, 16);
+      std::string altered = p.before;
+      altered[at] = static_cast<char>(altered[at] ^ 0x01);
+      writeFile(path("f.bin"), altered);
+      ageFile("f.bin");
+      RunResult refused = apply({"f.bin"}, d.out);
+      expectRefused("f.bin", altered, refused, 1, "", label + " altered");
+    }
+  }
+}
+
+// The example of the format, whole; with colour, the hunk header in cyan
+// and the changed bytes in reverse video.
+TEST_F(DiffHunks, OneInsertedByteExactly) {
+  writeFile(path("old.bin"), "0123456789ABCDEF");
+  writeFile(path("new.bin"), "01234x56789ABCDEF");
+  RunResult plain = diff({"-w8", "old.bin", "new.bin"});
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(plain.out,
+            withLineEnds("# tavlorn-diff old.bin new.bin\n"
+                         "-size 16\n"
+                         "+size 17\n"
+                         "@@ -00000005h,0 +00000005h,1 @@\n"
+                         "-00000000h: 30 31 32 33 34 35 36 37 01234567\n"
+                         "+00000000h: 30 31 32 33 34 78 35 36 01234x56\n"));
+  RunResult color = diff({"-w8", "--color=always", "old.bin", "new.bin"});
+  EXPECT_EQ(color.exitCode, 1);
+  EXPECT_EQ(color.out,
+            withLineEnds("# tavlorn-diff old.bin new.bin\n"
+                         "-size 16\n"
+                         "+size 17\n"
+                         "\x1b[36m@@ -00000005h,0 +00000005h,1 @@\x1b[0m\n"
+                         "\x1b[31m-00000000h: 30 31 32 33 34 35 36 37 "
+                         "01234567\x1b[0m\n"
+                         "\x1b[32m+00000000h: 30 31 32 33 34 \x1b[7m78\x1b[27m"
+                         " 35 36 01234\x1b[7mx\x1b[27m56\x1b[0m\n"));
+}
+
+// A deletion with one line of context on each side; the deleted byte is
+// marked on the - line, and NEW's line at the offset stands for it.
+TEST_F(DiffHunks, OneDeletedByteWithContextExactly) {
+  writeFile(path("old.bin"), "abcdefghijklmnopqrstuvwxyz012345");
+  writeFile(path("new.bin"), "abcdefghijkmnopqrstuvwxyz012345");
+  RunResult plain = diff({"-w8", "-C1", "old.bin", "new.bin"});
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_EQ(plain.out,
+            withLineEnds("# tavlorn-diff old.bin new.bin\n"
+                         "-size 32\n"
+                         "+size 31\n"
+                         "@@ -0000000Bh,1 +0000000Bh,0 @@\n"
+                         " 00000000h: 61 62 63 64 65 66 67 68 abcdefgh\n"
+                         "-00000008h: 69 6A 6B 6C 6D 6E 6F 70 ijklmnop\n"
+                         "+00000008h: 69 6A 6B 6D 6E 6F 70 71 ijkmnopq\n"
+                         " 00000010h: 71 72 73 74 75 76 77 78 qrstuvwx\n"));
+  RunResult color =
+      diff({"-w8", "-C1", "--color=always", "old.bin", "new.bin"});
+  EXPECT_EQ(color.out,
+            withLineEnds("# tavlorn-diff old.bin new.bin\n"
+                         "-size 32\n"
+                         "+size 31\n"
+                         "\x1b[36m@@ -0000000Bh,1 +0000000Bh,0 @@\x1b[0m\n"
+                         " 00000000h: 61 62 63 64 65 66 67 68 abcdefgh\n"
+                         "\x1b[31m-00000008h: 69 6A 6B \x1b[7m6C\x1b[27m 6D "
+                         "6E 6F 70 ijk\x1b[7ml\x1b[27mmnop\x1b[0m\n"
+                         "\x1b[32m+00000008h: 69 6A 6B 6D 6E 6F 70 71 "
+                         "ijkmnopq\x1b[0m\n"
+                         " 00000010h: 71 72 73 74 75 76 77 78 qrstuvwx\n"));
+}
+
+// Nothing moved: the equal-offset form as before, without hunks.
+TEST_F(DiffHunks, NothingMovedKeepsTheEqualOffsetForm) {
+  struct Case {
+    const char* name;
+    std::string before, after, out;
+  };
+  const Case cases[] = {
+      {"InPlace", "0123456789ABCDEF", "0123x56789ABCDEF",
+       "# tavlorn-diff old.bin new.bin\n"
+       "-00000000h: 30 31 32 33 34 35 36 37 01234567\n"
+       "+00000000h: 30 31 32 33 78 35 36 37 0123x567\n"},
+      {"Grown", "0123456789ABCDEF", "0123456789ABCDEFGH",
+       "# tavlorn-diff old.bin new.bin\n"
+       "-size 16\n"
+       "+size 18\n"
+       "+00000010h: 47 48                   GH\n"},
+      {"Truncated", "0123456789ABCDEF", "0123456789AB",
+       "# tavlorn-diff old.bin new.bin\n"
+       "-size 16\n"
+       "+size 12\n"
+       "-00000008h: 38 39 41 42 43 44 45 46 89ABCDEF\n"
+       "+00000008h: 38 39 41 42             89AB\n"},
+  };
+  for (const Case& c : cases) {
+    writeFile(path("old.bin"), c.before);
+    writeFile(path("new.bin"), c.after);
+    RunResult d = diff({"-w8", "old.bin", "new.bin"});
+    EXPECT_EQ(d.exitCode, 1) << c.name;
+    EXPECT_EQ(d.out, withLineEnds(c.out)) << c.name;
+  }
+}
+
+// Hand-written diffs that no diff of the two files could be: each refused
+// before FILE changes, with the line it stops at.
+TEST_F(PatchHunks, HostileDiffsAreRefused) {
+  const std::string old = "0123456789ABCDEF";
+  const std::string sizes = "-size 16\n+size 17\n";
+  const std::string minus = "-00000000h: 30 31 32 33 34 35 36 37 01234567\n";
+  const std::string plus = "+00000000h: 30 31 32 33 34 78 35 36 01234x56\n";
+  const std::string hunk = "@@ -00000005h,0 +00000005h,1 @@\n";
+  const std::string second =
+      "@@ -0000000Ah,0 +0000000Bh,1 @@\n"
+      "-00000008h: 38 39 41 42 43 44 45 46 89ABCDEF\n"
+      "+00000008h: 37 38 39 7A 41 42 43 44 789zABCD\n"
+      "+00000010h: 45 46 EF\n";
+  const std::string notHunk =
+      ": not a hunk header (@@ -OFFSETh,N +OFFSETh,N @@)\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int code;
+    std::string err;  // after "tavlorn-patch: d.txt:"
+  };
+  const Case cases[] = {
+      {"NoLength", sizes + "@@ -00000005h,0 +00000005h @@\n", 2,
+       "3:1" + notHunk},
+      {"NoClosingMarks", sizes + "@@ -5h,0 +5h,1\n", 2, "3:1" + notHunk},
+      {"NoHexMark", sizes + "@@ -5,0 +5,1 @@\n", 2, "3:1" + notHunk},
+      {"OutOfOrder",
+       "-size 16\n+size 16\n" + hunk + minus + plus +
+           "@@ -00000002h,1 +00000002h,0 @@\n",
+       2, "6: hunk starts before the hunk before it ends\n"},
+      {"Overlapping",
+       "-size 16\n+size 12\n@@ -00000002h,3 +00000002h,0 @@\n"
+       "@@ -00000004h,1 +00000001h,0 @@\n",
+       2, "4: hunk starts before the hunk before it ends\n"},
+      {"UnequalStretch",
+       "-size 16\n+size 18\n@@ -00000001h,0 +00000001h,1 @@\n"
+       "-00000000h: 30 31 32 33 34 35 36 37 01234567\n"
+       "+00000000h: 30 79 31 32 33 34 35 36 0y123456\n" +
+           hunk + minus + plus,
+       2,
+       "6: hunk does not follow the one before it: the bytes between them "
+       "are not equally many on both sides\n"},
+      {"NewBytesMissing", sizes + hunk + minus, 2,
+       "3: hunk's lines do not hold all the bytes it writes\n"},
+      {"NewBytesTwice", sizes + hunk + minus + plus + plus, 2,
+       "6: line writes bytes of its hunk out of order, or twice\n"},
+      {"NewBytesOutOfOrder",
+       "-size 16\n+size 18\n@@ -00000007h,0 +00000007h,2 @@\n" + minus +
+           "+00000008h: 79 37 38 39 41 42 43 44 y789ABCD\n"
+           "+00000000h: 30 31 32 33 34 35 36 78 0123456x\n",
+       2,
+       "5: line writes bytes of its hunk out of order, or twice\n"
+       "tavlorn-patch: d.txt:3: hunk's lines do not hold all the bytes it "
+       "writes\n"},
+      {"ContextInSpan",
+       "-size 16\n+size 16\n@@ -00000005h,1 +00000005h,1 @@\n"
+       " 00000000h: 30 31 32 33 34 35 36 37 01234567\n"
+       "+00000000h: 30 31 32 33 34 78 36 37 01234x67\n",
+       2, "4: context line holds bytes that its hunk changes\n"},
+      {"PlainLine",
+       sizes + hunk + minus + plus +
+           "00000008h: 38 39 41 42 43 44 45 46 89ABCDEF\n",
+       2, "6: plain dump line in a diff of hunks\n"},
+      {"LineBeforeFirstHunk", sizes + minus + hunk + minus + plus, 2,
+       "3: dump line outside the hunks of a diff of hunks\n"},
+      {"SizeNotMade", "-size 16\n+size 20\n" + hunk + minus + plus, 2,
+       "2: the hunks make another size than this line sets\n"},
+      {"PastTheEnd",
+       "-size 16\n+size 17\n@@ -00000020h,0 +00000020h,1 @@\n"
+       "+00000020h: 78 x\n",
+       1, "3: f.bin ends before this hunk\n"},
+      // Offsets and lengths near 2^64: no sum may wrap.
+      {"EndPastTwoTo64", "@@ -FFFFFFFFFFFFFFFFh,5 +FFFFFFFFFFFFFFFEh,1 @@\n", 2,
+       "1:1" + notHunk},
+      {"OffsetOver16Digits", "@@ -10000000000000000h,0 +00000000h,1 @@\n", 2,
+       "1:1" + notHunk},
+      {"LengthOver64Bits",
+       "@@ -00000000h,18446744073709551616 +00000000h,1 @@\n", 2,
+       "1:1" + notHunk},
+      {"LongestLength", "@@ -00000000h,18446744073709551615 +00000000h,0 @@\n",
+       1, "1: f.bin ends before this hunk\n"},
+      {"HighOffsetLine",
+       "@@ -FFFFFFFFFFFFFFFEh,1 +FFFFFFFFFFFFFFFEh,1 @@\n"
+       "+FFFFFFFFFFFFFFFEh: 78 x\n",
+       1, "1: f.bin ends before this hunk\n"},
+  };
+  for (const Case& c : cases) {
+    writeFile(path("f.bin"), old);
+    ageFile("f.bin");
+    RunResult run = apply({"f.bin"}, c.text);
+    expectRefused("f.bin", old, run, c.code, "tavlorn-patch: d.txt:" + c.err,
+                  c.name);
+  }
+  // The two hunks that the rows above take apart apply as they stand.
+  writeFile(path("f.bin"), old);
+  RunResult good = apply({"f.bin"},
+                         "-size 16\n+size 18\n"
+                         "@@ -00000001h,0 +00000001h,1 @@\n"
+                         "-00000000h: 30 31 32 33 34 35 36 37 "
+                         "01234567\n"
+                         "+00000000h: 30 79 31 32 33 34 35 36 "
+                         "0y123456\n" +
+                             second);
+  EXPECT_EQ(good.exitCode, 0) << good.err;
+  EXPECT_EQ(readFile(path("f.bin")), "0y123456789zABCDEF");
+}
+
+// Offsets are read in either case and with any number of digits.
+TEST_F(PatchHunks, OffsetsReadInAnyCaseAndWidth) {
+  writeFile(path("f.bin"), "0123456789ABCDEF");
+  RunResult run = apply({"f.bin"},
+                        "-size 16\n+size 17\n"
+                        "@@ -0000000000000000000ah,0 +Ah,1 @@\n"
+                        "-00000008h: 38 39 41 42 43 44 45 46 89ABCDEF\n"
+                        "+8h: 38 39 78 41 42 43 44 45 89xABCDE\n"
+                        "+00000010h: 46                      F\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(readFile(path("f.bin")), "0123456789xABCDEF");
+}
+
+// What the rebuilt FILE keeps of the old one.
+class PatchHunksFiles : public Hunks {
+ protected:
+  void SetUp() override {
+    Hunks::SetUp();
+    writeFile(path("old.bin"), before_);
+    writeFile(path("new.bin"), after_);
+    RunResult d = diff({"old.bin", "new.bin"});
+    ASSERT_EQ(d.exitCode, 1);
+    ASSERT_NE(d.out.find("\n@@ "), std::string::npos);
+    writeFile(path("d.txt"), d.out);
+  }
+  const std::string before_ = randomBytes(2000, 7);
+  const std::string after_ =
+      before_.substr(0, 900) + "inserted" + before_.substr(900);
+};
+
+TEST_F(PatchHunksFiles, PermissionsAreKept) {
+  if (underLauncher()) GTEST_SKIP() << "Windows files have no mode bits";
+  for (mode_t mode : {mode_t(0640), mode_t(0755), mode_t(0600)}) {
+    writeFile(path("f.bin"), before_);
+    ASSERT_EQ(chmod(path("f.bin").c_str(), mode), 0);
+    RunResult run = patch({"f.bin", "d.txt"});
+    EXPECT_EQ(run.exitCode, 0) << mode << run.err;
+    EXPECT_EQ(readFile(path("f.bin")), after_) << mode;
+    struct stat info;
+    ASSERT_EQ(stat(path("f.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+  }
+}
+
+// A symbolic link stays one; the file it leads to gets NEW.
+TEST_F(PatchHunksFiles, SymlinkKeepsLeadingToItsTarget) {
+  if (underLauncher()) GTEST_SKIP() << "symbolic links are POSIX here";
+  ASSERT_EQ(mkdir(path("t").c_str(), 0755), 0);
+  writeFile(path("t/target.bin"), before_);
+  ASSERT_EQ(symlink("t/target.bin", path("f.bin").c_str()), 0);
+  RunResult run = patch({"f.bin", "d.txt"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  struct stat info;
+  ASSERT_EQ(lstat(path("f.bin").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(readFile(path("t/target.bin")), after_);
+  EXPECT_EQ(stagedFiles(dir_), std::vector<std::string>{});
+  EXPECT_EQ(stagedFiles(path("t")), std::vector<std::string>{});
+}
+
+TEST_F(PatchHunksFiles, ReadOnlyFileIsRefused) {
+  if (underLauncher())
+    GTEST_SKIP() << "the emulator keeps its own access rights";
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  writeFile(path("f.bin"), before_);
+  ASSERT_EQ(chmod(path("f.bin").c_str(), 0444), 0);
+  ageFile("f.bin");
+  options_.unprivileged = true;
+  RunResult run = patch({"f.bin", "d.txt"});
+  expectRefused("f.bin", before_, run, 2,
+                "tavlorn-patch: f.bin: cannot be opened to write\n",
+                "read-only");
+}
+
+// FILE is made anew: a second name of the old file keeps the old bytes.
+TEST_F(PatchHunksFiles, HardLinkKeepsTheOldBytes) {
+  if (underLauncher()) GTEST_SKIP() << "hard links are made the POSIX way";
+  writeFile(path("f.bin"), before_);
+  ASSERT_EQ(link(path("f.bin").c_str(), path("g.bin").c_str()), 0);
+  RunResult run = patch({"f.bin", "d.txt"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(readFile(path("f.bin")), after_);
+  EXPECT_EQ(readFile(path("g.bin")), before_);
+}
+
+TEST_F(PatchHunks, DryRunListsTheHunksAndWritesNothing) {
+  const std::string old = "0123456789ABCDEF";
+  const std::string twoHunks =
+      "-size 16\n+size 17\n"
+      "@@ -00000001h,2 +00000001h,0 @@\n"
+      "-00000000h: 30 31 32 33 34 35 36 37 01234567\n"
+      "+00000000h: 30 33 34 35 36 37 38 39 03456789\n"
+      "@@ -0000000Ah,0 +00000008h,3 @@\n"
+      "-00000008h: 38 39 41 42 43 44 45 46 89ABCDEF\n"
+      "+00000008h: 78 79 7A 41 42 43 44 45 xyzABCDE\n"
+      "+00000010h: 46                      F\n";
+  writeFile(path("f.bin"), old);
+  ageFile("f.bin");
+  RunResult run = apply({"--dry-run", "f.bin"}, twoHunks);
+  EXPECT_EQ(run.out, withLineEnds("replace 0x1 to 0x3 (2 bytes) with 0 bytes\n"
+                                  "replace 0xA to 0xA (0 bytes) with 3 bytes\n"
+                                  "2 hunks, 3 bytes into f.bin, 17 bytes "
+                                  "long after\n"));
+  expectRefused("f.bin", old, run, 0, "", "dry run");
+  RunResult real = apply({"f.bin"}, twoHunks);
+  EXPECT_EQ(real.exitCode, 0) << real.err;
+  EXPECT_EQ(readFile(path("f.bin")), "03456789xyzABCDEF");
+}
+
+// From an empty OLD, a FILE that is not there is made.
+TEST_F(PatchHunks, MissingFileIsMadeFromAnEmptyOld) {
+  RunResult run = apply({"f.bin"},
+                        "-size 0\n+size 4\n@@ -00000000h,0 +00000000h,4 @@\n"
+                        "+00000000h: 61 62 63 64 abcd\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(readFile(path("f.bin")), "abcd");
+  EXPECT_EQ(stagedFiles(dir_), std::vector<std::string>{});
+}
+
+const char* strace() {
+  for (const char* file : {"/usr/bin/strace", "/bin/strace"})
+    if (access(file, X_OK) == 0) return file;
+  return nullptr;
+}
+
+// A hunk apply killed at every system call that changes a file: FILE is
+// OLD or NEW after each kill, and the next run takes the staged file or the
+// journal away. Hunks that change the size build FILE anew; hunks that keep
+// their lengths write it in place.
+TEST_F(PatchHunks, KilledAtEveryPointLeavesOldOrNew) {
+  if (underLauncher()) GTEST_SKIP() << "strace traces this platform's programs";
+  const char* tracer = strace();
+  if (!tracer) GTEST_SKIP() << "strace is not installed";
+  const std::string before = randomBytes(8192, 9);
+  // 500 bytes for 100 at 3000, from tavlorn-diff.
+  const std::string rebuilt =
+      before.substr(0, 3000) + randomBytes(500, 10) + before.substr(3100);
+  writeFile(path("old.bin"), before);
+  writeFile(path("new.bin"), rebuilt);
+  RunResult d = diff({"old.bin", "new.bin"});
+  ASSERT_EQ(d.exitCode, 1);
+  ASSERT_NE(d.out.find("\n@@ "), std::string::npos);
+  // 16 bytes for 16 at 3000, written by hand: OLD's and NEW's two lines.
+  const std::string inPlace =
+      before.substr(0, 3000) + randomBytes(16, 11) + before.substr(3016);
+  writeFile(path("new.bin"), inPlace);
+  auto linesAt = [&](const char* file, char sign) {
+    RunResult r = tavlorn({"-nl", "-S2992", "-L32", file});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string signed_;
+    for (const std::string& line : linesOf(r.out))
+      signed_ += sign + line + "\n";
+    return signed_;
+  };
+  const std::string sameLengths =
+      "-size 8192\n+size 8192\n"
+      "@@ -00000BB8h,16 +00000BB8h,16 @@\n" +
+      linesAt("old.bin", '-') + linesAt("new.bin", '+');
+  struct Case {
+    const char* name;
+    std::string diffText, after;
+  };
+  const Case cases[] = {{"Rebuilt", d.out, rebuilt},
+                        {"InPlace", sameLengths, inPlace}};
+  RunOptions traced = options_;
+  traced.program = tracer;
+  traced.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  const char* calls[] = {"openat", "pwrite64",        "ftruncate",
+                         "fsync",  "copy_file_range", "fchmod",
+                         "fchown", "rename",          "unlink"};
+  for (const Case& c : cases) {
+    writeFile(path("d.txt"), c.diffText);
+    writeFile(path("f.bin"), before);
+    RunResult plain = patch({"f.bin", "d.txt"});
+    ASSERT_EQ(plain.exitCode, 0) << c.name << plain.err;
+    ASSERT_TRUE(readFile(path("f.bin")) == c.after) << c.name;
+    int points = 0;
+    for (const char* call : calls) {
+      for (int n = 1;; ++n) {
+        std::string label =
+            std::string(c.name) + " " + call + " #" + std::to_string(n);
+        writeFile(path("f.bin"), before);
+        RunResult run =
+            runTool({"-f", "-qq", "-o", "/dev/null", "-e",
+                     std::string("inject=") + call +
+                         ":signal=SIGKILL:when=" + std::to_string(n),
+                     patchToolPath(), "f.bin", "d.txt"},
+                    traced);
+        bool killed = run.exitCode == -1 || run.exitCode == 137;
+        if (killed) {
+          ++points;
+        } else {
+          EXPECT_EQ(run.exitCode, 0) << label << run.err;
+        }
+        RunResult later = patch({"--recover", "f.bin"});
+        EXPECT_EQ(later.exitCode, 0) << label << later.err;
+        std::string now = readFile(path("f.bin"));
+        EXPECT_TRUE(now == before || now == c.after)
+            << label << ": " << now.size() << " bytes, neither old nor new";
+        EXPECT_EQ(stagedFiles(dir_), std::vector<std::string>{}) << label;
+        if (!killed) break;
+        if (n > 200) {
+          ADD_FAILURE() << label << ": never ends by itself";
+          break;
+        }
+      }
+    }
+    std::printf("[ crash    ] %s hunks: %d points, each old or new\n", c.name,
+                points);
+    EXPECT_GT(points, 5) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tavlorn_test
