@@ -52,7 +52,11 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
       const std::int64_t x0 = x, y0 = y;
       while (x < n && y < m && before[x] == after[y]) ++x, ++y;
       furthest[k] = x;
-      if (!(x - x0 >= wanted || (bothEnd && x == n && y == m))) continue;
+      // Equal up to one file's end on the diagonal followed so far: the
+      // rest is that file's growth or loss at the end, nothing moved.
+      bool endsInPlace = k == 0 && ((oldEnds && x == n) || (newEnds && y == m));
+      if (!(x - x0 >= wanted || (bothEnd && x == n && y == m) || endsInPlace))
+        continue;
       if (count == maxRealignments) continue;
       // The run starts where its bytes start to agree, which may lie
       // before the furthest point's own start.

@@ -6,33 +6,26 @@ namespace tavlorn {
 
 namespace {
 
-// Changed lines at equal offsets from `line` on, counted until `most` is
-// passed or, when stopAtRun, until a run of longChangeRun; false on a read
-// failure.
-bool countChanged(DiffScan& scan, std::uint64_t line, std::uint64_t most,
-                  bool stopAtRun, std::uint64_t& count, bool& longRun) {
+// Whether the changed lines at equal offsets from `line` on may hide a
+// shift: a run of longChangeRun lines, or, for files of different sizes, a
+// change on the last line that holds bytes of both. False on a read failure.
+bool mayHideShift(DiffScan& scan, std::uint64_t line, bool& may) {
+  std::uint64_t common =
+      scan.before.size < scan.after.size ? scan.before.size : scan.after.size;
+  bool sizesDiffer = scan.before.size != scan.after.size;
+  // The last line that holds bytes of both.
+  std::uint64_t last = common > 0 ? (common - 1) / scan.width : 0;
   std::uint64_t run = 0, previous = 0;
-  count = 0;
-  longRun = false;
-  for (bool any = true; any && count <= most;) {
-    ++count;
-    run = count > 1 && line == previous + 1 ? run + 1 : 1;
-    if (run >= longChangeRun) {
-      longRun = true;
-      if (stopAtRun) return true;
-    }
+  may = false;
+  for (bool any = true, first = true; any; first = false) {
+    if (sizesDiffer && common > 0 && line == last) may = true;
+    run = !first && line == previous + 1 ? run + 1 : 1;
+    if (run >= longChangeRun) may = true;
+    if (may) return true;
     previous = line;
     any = nextChangedLine(scan, line + 1, line);
   }
   return !scan.failed;
-}
-
-// The lines a hunk shows on one side: those that hold its bytes, or one.
-std::uint64_t sideLines(std::uint64_t start, std::uint64_t length,
-                        std::uint64_t size, std::uint32_t width) {
-  if (size == 0) return 0;
-  if (length == 0) return 1;
-  return (start + length - 1) / width - start / width + 1;
 }
 
 }  // namespace
@@ -42,36 +35,21 @@ bool chooseForm(DiffScan& scan, Aligner& aligner, std::uint64_t first,
   choice.hunks = false;
   choice.kept.clear();
   choice.complete = false;
-  std::uint64_t changed;
-  bool longRun;
-  if (!countChanged(scan, first, ~std::uint64_t{0}, true, changed, longRun))
-    return false;
-  if (!longRun) return true;
-
-  // The alignment's hunks, and the lines they would show.
+  bool may;
+  if (!mayHideShift(scan, first, may)) return false;
+  if (!may) return true;
   startAligner(aligner, scan.before, scan.after);
-  std::uint64_t hunkLines = 0;
-  bool moved = false;
   choice.complete = true;
   Hunk hunk;
   while (nextHunk(aligner, hunk)) {
-    moved = moved || !keepsOffsets(hunk, scan.before.size, scan.after.size);
-    hunkLines +=
-        1 +
-        sideLines(hunk.oldStart, hunk.oldLength, scan.before.size, scan.width) +
-        sideLines(hunk.newStart, hunk.newLength, scan.after.size, scan.width);
+    choice.hunks =
+        choice.hunks || !keepsOffsets(hunk, scan.before.size, scan.after.size);
     if (choice.kept.size() < keptHunksMost)
       choice.kept.push_back(hunk);
     else
       choice.complete = false;
   }
-  if (aligner.failed) return false;
-  if (!moved) return true;
-  // The equal-offset form wins ties: it is the one every reader knows.
-  if (!countChanged(scan, first, hunkLines, false, changed, longRun))
-    return false;
-  choice.hunks = changed > hunkLines;
-  return true;
+  return !aligner.failed;
 }
 
 }  // namespace tavlorn

@@ -1,13 +1,17 @@
-// Which form a diff of two files takes. Compared at equal offsets, a pair
-// whose bytes changed in place, or that grew or shrank at the end, shows
-// each change as it is, and that form is kept wherever it says no more than
-// hunks would. Where content moved, everything after the shift differs at
-// equal offsets; the hunks of the alignment say it in proportion.
+// Which form a diff of two files takes. A pair whose bytes changed in
+// place, or that grew or shrank at the end, is shown compared at equal
+// offsets, each change as it is. Where content moved, everything after the
+// shift differs at equal offsets; the hunks of the alignment say it in
+// proportion.
 //
-// The choice costs one compare at equal offsets while the changed lines
-// stay short runs; only a long run of changed lines (a block rewritten, or
-// a shift) asks the alignment, whose hunks are kept for the printing where
-// there are not too many.
+// The choice costs one compare at equal offsets while the changed lines stay
+// short runs that end before the shorter file does: a shift would change
+// every line after it. Only a long run of changed lines (a block rewritten,
+// or a shift), or changes that reach the end of the shorter file of two of
+// different sizes, ask the alignment; its hunks are kept for the printing
+// where there are not too many. A shift that the files undo within a short
+// run (a byte inserted and another removed a few lines on) stays in the
+// equal-offset form, which shows it in as few lines.
 #pragma once
 
 #include <cstddef>

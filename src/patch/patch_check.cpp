@@ -246,9 +246,12 @@ void checkHunkSizes(PatchCheck& check, std::uint64_t held) {
     tally.hunkSize = held;
     return;
   }
-  if (tally.expectsSize && held != tally.oldSize)
+  if (tally.expectsSize && held != tally.oldSize) {
+    // The size the hunks make follows from the wrong one: not held, only.
     reportNotHeld(check, tally.expectSizeLine,
                   "does not have the size this line expects");
+    return;
+  }
   if (!resultSize(check.hunks, held, tally.hunkSize)) {
     // Only a FILE that misses bytes the hunks take gets here: not held.
     if (!check.notHeld) {

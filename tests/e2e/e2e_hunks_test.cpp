@@ -178,8 +178,9 @@ std::vector<Pair> shiftedPairs() {
        Form::hunks, ""},
       {"PatternWithInsertion", pattern, put(pattern, 1000, "XYZ"), Form::hunks,
        ""},
+      // One more period reads as well as the same bytes added at the end.
       {"PatternWithOneMorePeriod", pattern,
-       put(pattern, 1000, "0123456789abcdef"), Form::hunks, ""},
+       put(pattern, 1000, "0123456789abcdef"), Form::either, ""},
       {"OldEmpty", "", base, Form::either, ""},
       {"NewEmpty", base, "", Form::either, ""},
   };
@@ -255,10 +256,14 @@ TEST_F(DiffHunks, PatchRebuildsEachSideOfShiftedPairs) {
   struct Run {
     int width, context;
   };
-  const Run runs[] = {{1, 0}, {7, 0}, {16, 0}, {100, 0},
-                      {1, 2}, {7, 2}, {16, 2}, {100, 2}};
+  const Run runs[] = {{7, 2}, {1, 0}, {16, 0}, {100, 0},
+                      {7, 0}, {1, 2}, {16, 2}, {100, 2}};
+  // Under valgrind or Wine each run costs a second: one width and context
+  // there, every one natively.
+  std::size_t taken = underLauncher() ? 1 : sizeof runs / sizeof runs[0];
   for (const Pair& p : shiftedPairs()) {
-    for (const Run& r : runs) {
+    for (std::size_t i = 0; i < taken; ++i) {
+      const Run& r = runs[i];
       std::string label = p.name + " -w" + std::to_string(r.width) + " -C" +
                           std::to_string(r.context);
       writeFile(path("old.bin"), p.before);
