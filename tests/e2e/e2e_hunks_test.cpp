@@ -49,7 +49,9 @@ std::vector<std::string> linesOf(const std::string& text) {
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(at, end - at));
+    // Windows builds end their lines with CR LF.
+    std::size_t stop = end > at && text[end - 1] == '\r' ? end - 1 : end;
+    lines.push_back(text.substr(at, stop - at));
     at = end + 1;
   }
   return lines;
@@ -97,7 +99,7 @@ class Hunks : public FolderTest {
                      const std::string& label) {
     EXPECT_EQ(run.exitCode, code) << label << run.err;
     if (!err.empty()) {
-      EXPECT_EQ(run.err, err) << label;
+      EXPECT_EQ(run.err, withLineEnds(err)) << label;
     }
     EXPECT_EQ(readFile(path(file)), bytes) << label;
     EXPECT_EQ(modified(file), agedTime) << label;
