@@ -91,15 +91,24 @@ bool reportDumpOpen(const DumpOpened& opened, PatchReport& report) {
 
 // Plays back a journal that an interrupted patch of FILE left; false, with
 // the message, when FILE cannot be brought back.
-bool recoverFirst(const char* file, PatchReport& report) {
-  // Staged files of runs that were killed while they built FILE.
+// Removes the staged files that runs killed while they built `name` left.
+void removeStaged(const char* file, const char* name, PatchReport& report) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::string staged = stagedName(file, attempt);
+    std::string staged = stagedName(name, attempt);
     if (platform::removeUnlocked(staged.c_str()))
       reportFile(
           report, file,
           ("removed " + staged + ", left by an interrupted run").c_str());
   }
+}
+
+bool recoverFirst(const char* file, PatchReport& report) {
+  removeStaged(file, file, report);
+  // A FILE rebuilt through its symbolic link is staged beside its target.
+  char target[4096];
+  if (platform::isLink(file) &&
+      platform::resolveLinks(file, target, sizeof target))
+    removeStaged(file, target, report);
   RecoveryResult r = recoverFile(file, platform::noHandle);
   std::string journal = journalName(file);
   switch (r.what) {

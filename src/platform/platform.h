@@ -153,6 +153,9 @@ bool copyAttributes(Handle from, Handle to);
 // system has no such links, the path as it is.
 bool resolveLinks(const char* path, char* into, std::size_t room);
 
+// True when path itself is a symbolic link.
+bool isLink(const char* path);
+
 // True when the handle is a terminal (a console on Windows).
 bool isTerminal(Handle handle);
 

@@ -302,6 +302,11 @@ bool copyAttributes(Handle from, Handle to) {
   return fchmod(static_cast<int>(to), st.st_mode & 07777) == 0;
 }
 
+bool isLink(const char* path) {
+  struct stat st;
+  return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool resolveLinks(const char* path, char* into, std::size_t room) {
   char resolved[PATH_MAX];
   if (!realpath(path, resolved)) return false;

@@ -283,6 +283,8 @@ bool copyRange(Handle from, std::uint64_t fromOffset, Handle to,
 // replaces most likely did.
 bool copyAttributes(Handle, Handle) { return true; }
 
+bool isLink(const char*) { return false; }
+
 bool resolveLinks(const char* path, char* into, std::size_t room) {
   std::size_t n = std::strlen(path);
   if (n + 1 > room) return false;

@@ -570,6 +570,25 @@ TEST_F(PatchHunksFiles, SymlinkKeepsLeadingToItsTarget) {
   EXPECT_EQ(stagedFiles(path("t")), std::vector<std::string>{});
 }
 
+// A killed rebuild through a link leaves its staged file beside the target:
+// the next run through the link removes it.
+TEST_F(PatchHunksFiles, LeftoverBesideTheLinksTargetIsRemoved) {
+  if (underLauncher()) GTEST_SKIP() << "symbolic links are POSIX here";
+  ASSERT_EQ(mkdir(path("t").c_str(), 0755), 0);
+  writeFile(path("t/target.bin"), before_);
+  writeFile(path("t/target.bin.tavlorn-patch-0"), "left");
+  ASSERT_EQ(symlink("t/target.bin", path("f.bin").c_str()), 0);
+  char real[4096];
+  ASSERT_NE(realpath(path("t").c_str(), real), nullptr);
+  RunResult run = patch({"f.bin", "d.txt"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "tavlorn-patch: f.bin: removed " + std::string(real) +
+                         "/target.bin.tavlorn-patch-0, left by an "
+                         "interrupted run\n");
+  EXPECT_EQ(readFile(path("t/target.bin")), after_);
+  EXPECT_EQ(stagedFiles(path("t")), std::vector<std::string>{});
+}
+
 TEST_F(PatchHunksFiles, ReadOnlyFileIsRefused) {
   if (underLauncher())
     GTEST_SKIP() << "the emulator keeps its own access rights";
