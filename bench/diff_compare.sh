@@ -5,8 +5,8 @@
 # wall time of ROUNDS runs from a warm page cache, and the peak memory
 # (/usr/bin/time %M, the largest of the rounds). A benchmark, not a test.
 #
-#   bench/diff_compare.sh [BUILD_DIR] [ROUNDS] [large]
-#   TAVLORN_BENCH_LARGE=1 bench/diff_compare.sh build 3    # the same as large
+#   bench/diff_compare.sh [BUILD_DIR] [ROUNDS] [small]
+#   TAVLORN_BENCH_ROWS=bg bench/diff_compare.sh build 1    # only (b) and (g)
 #
 # BUILD_DIR holds tavlorn, tavlorn-diff and tavlorn-patch (default: build);
 # ROUNDS defaults to 3. Missing peers are installed with apt-get when run as
@@ -18,7 +18,8 @@
 # random places; real content is the system's shared libraries concatenated.
 #   (a) 1 MiB of real content, one byte inserted at the start
 #   (b) 64 MiB of real content, 1,000 edits; and applying the diffs
-#   (c) 1 GiB of real content, 10,000 edits; and applying the diffs  [large]
+#   (c) 1 GiB of real content, 10,000 edits; and applying the diffs (left
+#       out with "small")
 #   (d) 512 MiB of real content, 5,000 edits (time (c) / time (d) shows
 #       how the time grows; at most 2.3 is wanted)
 #   (e) two unrelated files of random bytes, 256 MiB and 512 MiB
@@ -33,9 +34,12 @@
 # --long=N (a window as large as the larger file) once the files pass
 # 128 MiB, on both ends, as zstd asks.
 #
-# How long it takes (3 rounds, this machine: 15 cores, 23 GB, an SSD with
-# about 700 MB/s): the default set about 5 minutes, "large" adds (c) for
-# about 4 more. Of that, bsdiff on (b) is 20 s a round.
+# How long it takes (3 rounds, on 15 cores, 23 GB, a disk writing about
+# 700 MB/s): about 12 minutes; "small" leaves out (c) and saves about 70 s.
+# Of the 12, xdelta3 on the two unrelated pairs takes 5.5 (it runs once
+# there: a tool whose first round passes TAVLORN_BENCH_SLOW seconds, default
+# 60, is not run again) and bsdiff on (b) 70 s. TAVLORN_BENCH_ROWS picks
+# pairs by letter (default abcdefghi).
 #
 # tavlorn-diff writes its output to a file limited with ulimit -f to
 # TAVLORN_BENCH_CAP_GB GiB (default 6): a diff that would be larger is
@@ -46,8 +50,8 @@ set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 build=${1:-build}
 rounds=${2:-3}
-large=${TAVLORN_BENCH_LARGE:-0}
-[ "${3:-}" = large ] && large=1
+wanted=${TAVLORN_BENCH_ROWS:-abcdefghi}
+[ "${3:-}" = small ] && wanted=${wanted//c/}
 cap_gb=${TAVLORN_BENCH_CAP_GB:-6}
 slow=${TAVLORN_BENCH_SLOW:-60}
 tool=$(realpath "$build/tavlorn")
@@ -59,6 +63,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 have() { command -v "$1" >/dev/null 2>&1; }
+want() { case $wanted in *"$1"*) return 0 ;; *) return 1 ;; esac; }
 say() { echo "$*" >&2; }
 
 missing=
@@ -75,7 +80,7 @@ fi
 commas() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
 
 rows=$work/rows.txt     # pair, tool, output, seconds, peak MiB; tab apart
-times=$work/times.txt   # pair-id tool median-seconds, for the scaling lines
+times=$work/times.txt   # pair id, tool, median seconds, for the scaling lines
 : > "$rows"
 : > "$times"
 row() { printf '%s\t%s\t%s\t%s\t%s\n' "$@" >> "$rows"; }
@@ -136,7 +141,7 @@ measure() {
   done
   secs=$(median < secs.txt)
   kib=$(sort -n kib.txt | tail -1)
-  echo "$id $name $secs" >> "$times"
+  printf '%s\t%s\t%s\n' "$id" "${name%% --long=*}" "$secs" >> "$times"
   case ${verify:-} in
     check) if cmp -s "$result" new.bin; then cell=ok; else cell=WRONG; fi ;;
     none) cell=- ;;
@@ -252,63 +257,80 @@ apply() {
 done_with_pair() { rm -f old.bin new.bin diff.txt delta.xd3 delta.bsd delta.zst; }
 
 started=$(date +%s)
+label=
 
-pair a "1 MiB, one byte inserted at the start" --content libs --size $((1 << 20)) --first-byte
-peers a
-done_with_pair
+if want a; then
+  pair a "1 MiB, one byte inserted at the start" --content libs --size $((1 << 20)) --first-byte
+  peers a
+  done_with_pair
+fi
 
-pair b "64 MiB, 1,000 edits" --content libs --size $((64 << 20)) --seed 2 --edits 1000
-peers b
-apply b
-done_with_pair
+if want b; then
+  pair b "64 MiB, 1,000 edits" --content libs --size $((64 << 20)) --seed 2 --edits 1000
+  peers b
+  apply b
+  done_with_pair
+fi
 
-if [ "$large" = 1 ]; then
+if want c; then
   pair c "1 GiB, 10,000 edits" --content libs --size $((1 << 30)) --seed 3 --edits 10000
   peers c
   apply c
   done_with_pair
 fi
 
-pair d "512 MiB, 5,000 edits" --content libs --size $((512 << 20)) --seed 4 --edits 5000
-peers d
-done_with_pair
-
-for mib in 256 512; do
-  pair "e$mib" "$mib MiB, unrelated random bytes" --content random --size $((mib << 20)) \
-    --seed $((50 + mib)) --unrelated $((51 + mib))
-  peers "e$mib"
+if want d; then
+  pair d "512 MiB, 5,000 edits" --content libs --size $((512 << 20)) --seed 4 --edits 5000
+  peers d
   done_with_pair
-done
+fi
 
-for mib in 256 512; do
-  pair "f$mib" "$mib MiB of one repeated byte, 10 edits" --content byte --size $((mib << 20)) \
-    --seed $((60 + mib)) --edits 10
-  peers "f$mib"
+if want e; then
+  for mib in 256 512; do
+    pair "e$mib" "$mib MiB, unrelated random bytes" --content random --size $((mib << 20)) \
+      --seed $((50 + mib)) --unrelated $((51 + mib))
+    peers "e$mib"
+    done_with_pair
+  done
+fi
+
+if want f; then
+  for mib in 256 512; do
+    pair "f$mib" "$mib MiB of one repeated byte, 10 edits" --content byte --size $((mib << 20)) \
+      --seed $((60 + mib)) --edits 10
+    peers "f$mib"
+    done_with_pair
+  done
+fi
+
+if want g; then
+  pair g "1 GiB, identical" --content libs --size $((1 << 30)) --edits 0
+  label="(g) 1 GiB, identical"
+  measure g "$label" tavlorn-diff diff.txt diff.txt /dev/null 0 "$differ" old.bin new.bin
+  measure g "$label" cmp cmp.txt cmp.txt /dev/null 0 cmp old.bin new.bin
   done_with_pair
-done
+fi
 
-pair g "1 GiB, identical" --content libs --size $((1 << 30)) --edits 0
-label="(g) 1 GiB, identical"
-measure g "$label" tavlorn-diff diff.txt diff.txt /dev/null 0 "$differ" old.bin new.bin
-measure g "$label" cmp cmp.txt cmp.txt /dev/null 0 cmp old.bin new.bin
-done_with_pair
+if want h; then
+  pair h "1 GiB, 10,000 replacements at equal offsets" --content libs --size $((1 << 30)) \
+    --seed 8 --edits 10000 --kinds replace
+  measure h "$label" tavlorn-diff diff.txt diff.txt /dev/null "0 1" "$differ" old.bin new.bin
+  done_with_pair
+fi
 
-pair h "1 GiB, 10,000 replacements at equal offsets" --content libs --size $((1 << 30)) \
-  --seed 8 --edits 10000 --kinds replace
-measure h "$label" tavlorn-diff diff.txt diff.txt /dev/null "0 1" "$differ" old.bin new.bin
-done_with_pair
-
-pair i "64 MiB, random, differing everywhere" --content random --size $((64 << 20)) \
-  --seed 2 --unrelated 3
-# Through a pipe, as this row has always been measured: cmp notices
-# /dev/null and stops at the first difference. wc -c reads the pipe.
-measure i "$label" "tavlorn-diff | wc -c" count:n.txt /dev/null /dev/null 0 \
-  sh -c "\"$differ\" old.bin new.bin | wc -c > n.txt"
-measure i "$label" "cmp -l | wc -c" count:n.txt /dev/null /dev/null 0 \
-  sh -c "cmp -l old.bin new.bin | wc -c > n.txt"
-measure i "$label" "tavlorn -nl, both files, | wc -c" count:n.txt /dev/null /dev/null 0 \
-  sh -c "{ \"$tool\" -nl old.bin; \"$tool\" -nl new.bin; } | wc -c > n.txt"
-done_with_pair
+if want i; then
+  pair i "64 MiB, random, differing everywhere" --content random --size $((64 << 20)) \
+    --seed 2 --unrelated 3
+  # Through a pipe, as this row has always been measured: cmp notices
+  # /dev/null and stops at the first difference. wc -c reads the pipe.
+  measure i "$label" "tavlorn-diff | wc -c" count:n.txt /dev/null /dev/null 0 \
+    sh -c "\"$differ\" old.bin new.bin | wc -c > n.txt"
+  measure i "$label" "cmp -l | wc -c" count:n.txt /dev/null /dev/null 0 \
+    sh -c "cmp -l old.bin new.bin | wc -c > n.txt"
+  measure i "$label" "tavlorn -nl OLD; tavlorn -nl NEW | wc -c" count:n.txt /dev/null /dev/null 0 \
+    sh -c "{ \"$tool\" -nl old.bin; \"$tool\" -nl new.bin; } | wc -c > n.txt"
+  done_with_pair
+fi
 
 echo "Medians of $rounds rounds from a warm page cache; peak memory is the largest"
 echo "of the rounds (/usr/bin/time %M). Output bytes: the diff, delta or patch"
@@ -316,20 +338,25 @@ echo "written; on the apply rows whether the result equals NEW."
 echo
 echo "| pair | tool | output bytes | seconds | peak MiB |"
 echo "|---|---|---:|---:|---:|"
-awk -F'\t' '{ printf "| %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5 }' "$rows"
+awk -F'\t' '{ for (i = 1; i <= 5; i++) gsub(/\|/, "\\|", $i)
+  printf "| %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5 }' "$rows"
 echo
-awk -v large="$large" '
-  { t[$1 " " $2] = $3; tools[$2] = 1 }
+awk -F'\t' '
+  { t[$1 " " $2] = $3; if (!($2 in seen)) { seen[$2] = 1; tools[++n] = $2 } }
   function ratio(a, b, name) {
     if ((a " " name) in t && (b " " name) in t && t[b " " name] > 0)
       return sprintf("%.2f", t[a " " name] / t[b " " name])
     return "n/a"
   }
   END {
-    printf "Scaling of tavlorn-diff, time over time:"
-    if (large) printf " (c)/(d) %s (at most 2.3 wanted);", ratio("c", "d", "tavlorn-diff")
-    printf " (e) 512/256 MiB %s;", ratio("e512", "e256", "tavlorn-diff")
-    printf " (f) 512/256 MiB %s.\n", ratio("f512", "f256", "tavlorn-diff")
+    print "Scaling, time over time: (c) 1 GiB / (d) 512 MiB edited (tavlorn-diff: at most" \
+      " 2.3 wanted), (e) and (f) 512 MiB / 256 MiB:"
+    for (i = 1; i <= n; i++) {
+      name = tools[i]
+      if (!(("d " name) in t) && !(("e256 " name) in t) && !(("f256 " name) in t)) continue
+      printf "%s: (c)/(d) %s, (e) %s, (f) %s.\n", name, ratio("c", "d", name),
+        ratio("e512", "e256", name), ratio("f512", "f256", name)
+    }
   }' "$times"
 # The kernel slows a writer to the disk's pace once about the middle of
 # vm.dirty_background_ratio and vm.dirty_ratio of memory waits to be written.
@@ -339,5 +366,5 @@ awk -F'\t' -v d="$dirty" '$2 == "tavlorn-diff" { b = $3; gsub(/,/, "", b); if (b
   END { if (big) printf "Diffs past about %.1f GB are written in part at the speed of the disk: the" \
     " kernel holds a writer back once that much waits to be written (vm.dirty_ratio).\n", d / 1e9 }' "$rows"
 echo "zstd ran with --long=N (a window as large as the file) past 128 MiB, on both ends."
-[ "$large" = 1 ] || echo "The 1 GiB edited pair (c) is left out; add \"large\" or TAVLORN_BENCH_LARGE=1."
+want c || echo "The 1 GiB edited pair (c) was left out."
 echo "Whole run: $(( $(date +%s) - started )) s."
