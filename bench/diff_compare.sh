@@ -32,7 +32,10 @@
 # bsdiff runs only up to 64 MiB (it needs about 17 times the file size in
 # memory and minutes); its larger rows say "out of reach". zstd gets
 # --long=N (a window as large as the larger file) once the files pass
-# 128 MiB, on both ends, as zstd asks.
+# 128 MiB, on both ends, as zstd asks. On the apply rows FILE is a copy of
+# OLD made before the clock starts; tavlorn-patch flushes FILE to the disk
+# before it ends and the peers do not, so "cp OLD FILE && sync FILE" shows
+# what writing and flushing the file costs.
 #
 # How long it takes (3 rounds, on 15 cores, 23 GB, a disk writing about
 # 700 MB/s): about 12 minutes; "small" leaves out (c) and saves about 70 s.
@@ -365,6 +368,8 @@ dirty=$(awk -v r="$(cat /proc/sys/vm/dirty_ratio)" -v b="$(cat /proc/sys/vm/dirt
 awk -F'\t' -v d="$dirty" '$2 == "tavlorn-diff" { b = $3; gsub(/,/, "", b); if (b + 0 > d + 0) big = 1 }
   END { if (big) printf "Diffs past about %.1f GB are written in part at the speed of the disk: the" \
     " kernel holds a writer back once that much waits to be written (vm.dirty_ratio).\n", d / 1e9 }' "$rows"
+want b || want c && echo "tavlorn-patch flushes FILE to the disk before it ends; xdelta3 -d, bspatch and" \
+  "zstd -d do not (cp OLD FILE && sync FILE is the cost of writing and flushing it)."
 echo "zstd ran with --long=N (a window as large as the file) past 128 MiB, on both ends."
 want c || echo "The 1 GiB edited pair (c) was left out."
 echo "Whole run: $(( $(date +%s) - started )) s."
