@@ -1,66 +1,375 @@
 #!/usr/bin/env bash
-# Times tavlorn-diff beside cmp in one run: two identical 1 GiB files from
-# the page cache (where only comparing costs), and two 64 MiB files that
-# differ everywhere (where the output costs; beside tavlorn dumping both).
-# Prints medians and peak memory. A benchmark, not a test.
+# Measures tavlorn-diff and tavlorn-patch beside xdelta3, bsdiff and zstd
+# (and cmp, and tavlorn dumping both files) on pairs of files, and prints
+# one Markdown table: for each pair and tool the output size, the median
+# wall time of ROUNDS runs from a warm page cache, and the peak memory
+# (/usr/bin/time %M, the largest of the rounds). A benchmark, not a test.
 #
-#   bench/diff_compare.sh [BUILD_DIR] [ROUNDS]
+#   bench/diff_compare.sh [BUILD_DIR] [ROUNDS] [small]
+#   TAVLORN_BENCH_ROWS=bg bench/diff_compare.sh build 1    # only (b) and (g)
+#
+# BUILD_DIR holds tavlorn, tavlorn-diff and tavlorn-patch (default: build);
+# ROUNDS defaults to 3. Missing peers are installed with apt-get when run as
+# root (xdelta3, bsdiff, zstd, time); otherwise their rows say so.
+#
+# The pairs (bench/make_pair.py writes them into a temporary folder, from
+# fixed seeds; each pair is deleted once measured). "Edits" are a third
+# insertions, a third deletions, a third replacements of 1 to 64 bytes at
+# random places; real content is the system's shared libraries concatenated.
+#   (a) 1 MiB of real content, one byte inserted at the start
+#   (b) 64 MiB of real content, 1,000 edits; and applying the diffs
+#   (c) 1 GiB of real content, 10,000 edits; and applying the diffs (left
+#       out with "small")
+#   (d) 512 MiB of real content, 5,000 edits (time (c) / time (d) shows
+#       how the time grows; at most 2.3 is wanted)
+#   (e) two unrelated files of random bytes, 256 MiB and 512 MiB
+#   (f) one repeated byte, 256 MiB and 512 MiB, NEW with 10 edits
+#   (g) identical 1 GiB files: tavlorn-diff beside cmp
+#   (h) 1 GiB of real content, 10,000 replacements only (every byte at its
+#       offset): tavlorn-diff
+#   (i) 64 MiB of random bytes differing everywhere: tavlorn-diff beside
+#       cmp -l and beside tavlorn dumping both files
+# bsdiff runs only up to 64 MiB (it needs about 17 times the file size in
+# memory and minutes); its larger rows say "out of reach". zstd gets
+# --long=N (a window as large as the larger file) once the files pass
+# 128 MiB, on both ends, as zstd asks. On the apply rows FILE is a copy of
+# OLD made before the clock starts; tavlorn-patch flushes FILE to the disk
+# before it ends and the peers do not, so "cp OLD FILE && sync FILE" shows
+# what writing and flushing the file costs.
+#
+# How long it takes (3 rounds, on 15 cores, 23 GB, a disk writing about
+# 700 MB/s): about 12 minutes; "small" leaves out (c) and saves about 70 s.
+# Of the 12, xdelta3 on the two unrelated pairs takes 5.5 (it runs once
+# there: a tool whose first round passes TAVLORN_BENCH_SLOW seconds, default
+# 60, is not run again) and bsdiff on (b) 70 s. TAVLORN_BENCH_ROWS picks
+# pairs by letter (default abcdefghi).
+#
+# tavlorn-diff writes its output to a file limited with ulimit -f to
+# TAVLORN_BENCH_CAP_GB GiB (default 6): a diff that would be larger is
+# stopped and its row says "over N GiB, stopped" with the time it had run.
+# The folder needs about twice the largest pair plus that cap of free disk.
 set -euo pipefail
 
+here=$(dirname "$(realpath "$0")")
 build=${1:-build}
 rounds=${2:-3}
+wanted=${TAVLORN_BENCH_ROWS:-abcdefghi}
+[ "${3:-}" = small ] && wanted=${wanted//c/}
+cap_gb=${TAVLORN_BENCH_CAP_GB:-6}
+slow=${TAVLORN_BENCH_SLOW:-60}
 tool=$(realpath "$build/tavlorn")
 differ=$(realpath "$build/tavlorn-diff")
+patcher=$(realpath "$build/tavlorn-patch")
+maker=$here/make_pair.py
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-python3 -c "import random,sys; random.seed(1); [sys.stdout.buffer.write(random.randbytes(1 << 24)) for _ in range(64)]" > same1.bin
-cp same1.bin same2.bin
-python3 -c "import random,sys; random.seed(2); sys.stdout.buffer.write(random.randbytes(64 << 20))" > all1.bin
-python3 -c "import random,sys; random.seed(3); sys.stdout.buffer.write(random.randbytes(64 << 20))" > all2.bin
-cat same1.bin same2.bin all1.bin all2.bin > /dev/null  # into the page cache
+have() { command -v "$1" >/dev/null 2>&1; }
+want() { case $wanted in *"$1"*) return 0 ;; *) return 1 ;; esac; }
+say() { echo "$*" >&2; }
 
-seconds() {
-  local start end
-  start=$(date +%s%N)
-  bash -c "$1" >/dev/null 2>&1 || true
-  end=$(date +%s%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }'
+missing=
+have xdelta3 || missing="$missing xdelta3"
+have bsdiff || missing="$missing bsdiff"
+have zstd || missing="$missing zstd"
+[ -x /usr/bin/time ] || missing="$missing time"
+if [ -n "$missing" ] && [ "$(id -u)" = 0 ] && have apt-get; then
+  say "installing$missing"
+  apt-get update -qq >/dev/null && apt-get install -y -qq $missing >/dev/null
+fi
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is not installed"; exit 1; }
+
+commas() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+
+rows=$work/rows.txt     # pair, tool, output, seconds, peak MiB; tab apart
+times=$work/times.txt   # pair id, tool, median seconds, for the scaling lines
+: > "$rows"
+: > "$times"
+row() { printf '%s\t%s\t%s\t%s\t%s\n' "$@" >> "$rows"; }
+
+median() {  # the median of the numbers on standard input
+  sort -g | awk '{ v[NR] = $1 }
+    END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-: > times.txt
-for round in $(seq "$rounds"); do
-  echo "identical tavlorn-diff $(seconds "$differ same1.bin same2.bin")" >> times.txt
-  echo "identical cmp $(seconds "cmp same1.bin same2.bin")" >> times.txt
-  # Through a pipe: cmp notices /dev/null and stops at the first difference.
-  echo "everywhere tavlorn-diff $(seconds "$differ all1.bin all2.bin | cat >/dev/null")" >> times.txt
-  echo "everywhere cmp $(seconds "cmp -l all1.bin all2.bin | cat >/dev/null")" >> times.txt
-  echo "everywhere tavlorn-both $(seconds "{ $tool -nl all1.bin; $tool -nl all2.bin; } | cat >/dev/null")" >> times.txt
-done
+# run_once OUT IN COMMAND...: runs COMMAND once with standard output to OUT
+# and standard input from IN, writes "seconds peak-KiB exit" to run.txt.
+# ulimit -f bounds what COMMAND may write (in 1 KiB blocks).
+run_once() {
+  local out=$1 in=$2 start end code
+  shift 2
+  start=$(date +%s%N)
+  ( ulimit -f $((cap_gb << 20)); exec /usr/bin/time -f %M -o mem.txt "$@" >"$out" <"$in" ) \
+    2>err.txt && code=0 || code=$?
+  end=$(date +%s%N)
+  awk -v a="$start" -v b="$end" -v m="$(tail -1 mem.txt)" -v c="$code" \
+    'BEGIN { printf "%.4f %s %s\n", (b - a) / 1e9, m, c }' > run.txt
+}
 
-echo "Medians of $rounds rounds (seconds; lower is faster)."
+# measure ID LABEL TOOL RESULT OUT IN OKCODES COMMAND...: ROUNDS runs of
+# COMMAND; RESULT is the file whose size is the output bytes; OKCODES the
+# exit statuses that count as success (e.g. "0 1" for a diff); RESULT
+# count:FILE means FILE holds the byte count (of a pipe). A tool whose first
+# round takes more than TAVLORN_BENCH_SLOW seconds (default 60) runs once,
+# and its row says so. With
+# verify=check the output cell says whether RESULT equals new.bin instead,
+# with verify=none it is "-".
+measure() {
+  local id=$1 label=$2 name=$3 result=$4 out=$5 in=$6 ok=$7 secs kib code cell once=
+  shift 7
+  : > secs.txt
+  : > kib.txt
+  say "  $name"
+  for _ in $(seq "$rounds"); do
+    rm -f "${result#count:}"
+    run_once "$out" "$in" "$@"
+    read -r secs kib code < run.txt
+    echo "$kib" >> kib.txt
+    if [ "$code" = 153 ] || { [ -f "$result" ] && [ "$(stat -c %s "$result")" -ge $((cap_gb << 30)) ]; }; then
+      row "$label" "$name" "over $cap_gb GiB, stopped" ">$(printf %.2f "$secs")" \
+        "$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')"
+      rm -f "$result"
+      return 0
+    fi
+    case " $ok " in
+      *" $code "*) ;;
+      *) row "$label" "$name" "failed, exit $code" "-" "-"; return 0 ;;
+    esac
+    echo "$secs" >> secs.txt
+    if awk -v s="$secs" -v l="$slow" 'BEGIN { exit !(s > l) }'; then
+      once=" (1 run)"
+      break
+    fi
+  done
+  secs=$(median < secs.txt)
+  kib=$(sort -n kib.txt | tail -1)
+  printf '%s\t%s\t%s\n' "$id" "${name%% --long=*}" "$secs" >> "$times"
+  case ${verify:-} in
+    check) if cmp -s "$result" new.bin; then cell=ok; else cell=WRONG; fi ;;
+    none) cell=- ;;
+    *) case $result in
+         count:*) cell=$(commas "$(tr -d ' ' < "${result#count:}")") ;;
+         *) cell=$(commas "$(stat -c %s "$result")") ;;
+       esac ;;
+  esac
+  row "$label" "$name" "$cell" "$(printf %.3f "$secs")$once" \
+    "$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')"
+}
+
+# pair ID LABEL MAKE_PAIR_ARGUMENTS...: writes old.bin and new.bin, reads
+# them into the page cache, and sets $label to LABEL with what changed.
+pair() {
+  local id=$1 text=$2 report changed
+  shift 2
+  say "($id) $text [at ${SECONDS} s]"
+  rm -f old.bin new.bin
+  report=$(python3 "$maker" "$@" old.bin new.bin | tail -1)
+  case $report in
+    unrelated*) label="(${id:0:1}) $text" ;;
+    *) changed=$(echo "$report" | awk '{ print $(NF - 1) }')
+       label="(${id:0:1}) $text, $(commas "$changed") byte$([ "$changed" = 1 ] || echo s) changed" ;;
+  esac
+  cat old.bin new.bin > /dev/null
+}
+
+# zstd_long: the --long=N zstd needs for old.bin and new.bin, or nothing.
+zstd_long() {
+  local size
+  size=$(stat -c %s old.bin new.bin | sort -n | tail -1)
+  awk -v s="$size" 'BEGIN { w = 10; while (2 ^ w < s) w++; if (w > 27) printf "--long=%d", w }'
+}
+
+# peers ID: tavlorn-diff, xdelta3, bsdiff and zstd on old.bin and new.bin.
+peers() {
+  local id=$1 size long
+  measure "$id" "$label" tavlorn-diff diff.txt diff.txt /dev/null "0 1" \
+    "$differ" old.bin new.bin
+  if have xdelta3; then
+    measure "$id" "$label" xdelta3 delta.xd3 /dev/null /dev/null 0 \
+      xdelta3 -e -f -s old.bin new.bin delta.xd3
+  else
+    row "$label" xdelta3 "not installed" - -
+  fi
+  size=$(stat -c %s old.bin new.bin | sort -n | tail -1)
+  if ! have bsdiff; then
+    row "$label" bsdiff "not installed" - -
+  elif [ "$size" -le $((64 << 20)) ]; then
+    measure "$id" "$label" bsdiff delta.bsd /dev/null /dev/null 0 \
+      bsdiff old.bin new.bin delta.bsd
+  else
+    row "$label" bsdiff "out of reach" - -
+  fi
+  if have zstd; then
+    long=$(zstd_long)
+    # shellcheck disable=SC2086
+    measure "$id" "$label" "zstd --patch-from${long:+ $long}" delta.zst /dev/null /dev/null 0 \
+      zstd -q -f $long --patch-from=old.bin new.bin -o delta.zst
+  else
+    row "$label" zstd "not installed" - -
+  fi
+}
+
+# apply ID: applies the diffs peers ID left and checks each result.
+apply() {
+  local id=$1 what secs kib code result long failed
+  what="(${id}) applying, FILE = OLD first"
+  say "  applying"
+  if [ -f diff.txt ]; then
+    : > secs.txt
+    : > kib.txt
+    failed=
+    for _ in $(seq "$rounds"); do
+      cp old.bin file.bin
+      run_once /dev/null diff.txt "$patcher" file.bin
+      read -r secs kib code < run.txt
+      if [ "$code" != 0 ]; then failed=$code; break; fi
+      echo "$secs" >> secs.txt
+      echo "$kib" >> kib.txt
+    done
+    if [ -n "$failed" ]; then
+      row "$what" "tavlorn-patch FILE < diff" "failed, exit $failed" \
+        "$(printf %.3f "$secs")" "$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')"
+    else
+      if cmp -s file.bin new.bin; then result=ok; else result=WRONG; fi
+      row "$what" "tavlorn-patch FILE < diff" "$result" "$(printf %.3f "$(median < secs.txt)")" \
+        "$(sort -n kib.txt | tail -1 | awk '{ printf "%.1f", $1 / 1024 }')"
+    fi
+  else
+    row "$what" "tavlorn-patch FILE < diff" "no complete diff" - -
+  fi
+  verify=none measure "$id-apply" "$what" "cp OLD FILE && sync FILE" file.bin /dev/null \
+    /dev/null 0 sh -c 'cp old.bin file.bin && sync file.bin'
+  if [ -f delta.xd3 ]; then
+    verify=check measure "$id-apply" "$what" "xdelta3 -d" out.bin /dev/null /dev/null 0 \
+      xdelta3 -d -f -s old.bin delta.xd3 out.bin
+  fi
+  if [ -f delta.bsd ]; then
+    verify=check measure "$id-apply" "$what" "bspatch" out.bin /dev/null /dev/null 0 \
+      bspatch old.bin out.bin delta.bsd
+  fi
+  if [ -f delta.zst ]; then
+    long=$(zstd_long)
+    # shellcheck disable=SC2086
+    verify=check measure "$id-apply" "$what" "zstd -d --patch-from${long:+ $long}" out.bin /dev/null /dev/null 0 \
+      zstd -d -q -f $long --patch-from=old.bin delta.zst -o out.bin
+  fi
+  rm -f file.bin out.bin
+}
+
+done_with_pair() { rm -f old.bin new.bin diff.txt delta.xd3 delta.bsd delta.zst; }
+
+started=$(date +%s)
+label=
+
+if want a; then
+  pair a "1 MiB, one byte inserted at the start" --content libs --size $((1 << 20)) --first-byte
+  peers a
+  done_with_pair
+fi
+
+if want b; then
+  pair b "64 MiB, 1,000 edits" --content libs --size $((64 << 20)) --seed 2 --edits 1000
+  peers b
+  apply b
+  done_with_pair
+fi
+
+if want c; then
+  pair c "1 GiB, 10,000 edits" --content libs --size $((1 << 30)) --seed 3 --edits 10000
+  peers c
+  apply c
+  done_with_pair
+fi
+
+if want d; then
+  pair d "512 MiB, 5,000 edits" --content libs --size $((512 << 20)) --seed 4 --edits 5000
+  peers d
+  done_with_pair
+fi
+
+if want e; then
+  for mib in 256 512; do
+    pair "e$mib" "$mib MiB, unrelated random bytes" --content random --size $((mib << 20)) \
+      --seed $((50 + mib)) --unrelated $((51 + mib))
+    peers "e$mib"
+    done_with_pair
+  done
+fi
+
+if want f; then
+  for mib in 256 512; do
+    pair "f$mib" "$mib MiB of one repeated byte, 10 edits" --content byte --size $((mib << 20)) \
+      --seed $((60 + mib)) --edits 10
+    peers "f$mib"
+    done_with_pair
+  done
+fi
+
+if want g; then
+  pair g "1 GiB, identical" --content libs --size $((1 << 30)) --edits 0
+  label="(g) 1 GiB, identical"
+  measure g "$label" tavlorn-diff diff.txt diff.txt /dev/null 0 "$differ" old.bin new.bin
+  measure g "$label" cmp cmp.txt cmp.txt /dev/null 0 cmp old.bin new.bin
+  done_with_pair
+fi
+
+if want h; then
+  pair h "1 GiB, 10,000 replacements at equal offsets" --content libs --size $((1 << 30)) \
+    --seed 8 --edits 10000 --kinds replace
+  measure h "$label" tavlorn-diff diff.txt diff.txt /dev/null "0 1" "$differ" old.bin new.bin
+  done_with_pair
+fi
+
+if want i; then
+  pair i "64 MiB, random, differing everywhere" --content random --size $((64 << 20)) \
+    --seed 2 --unrelated 3
+  # Through a pipe, as this row has always been measured: cmp notices
+  # /dev/null and stops at the first difference. wc -c reads the pipe.
+  measure i "$label" "tavlorn-diff | wc -c" count:n.txt /dev/null /dev/null 0 \
+    sh -c "\"$differ\" old.bin new.bin | wc -c > n.txt"
+  measure i "$label" "cmp -l | wc -c" count:n.txt /dev/null /dev/null 0 \
+    sh -c "cmp -l old.bin new.bin | wc -c > n.txt"
+  measure i "$label" "tavlorn -nl OLD; tavlorn -nl NEW | wc -c" count:n.txt /dev/null /dev/null 0 \
+    sh -c "{ \"$tool\" -nl old.bin; \"$tool\" -nl new.bin; } | wc -c > n.txt"
+  done_with_pair
+fi
+
+echo "Medians of $rounds rounds from a warm page cache; peak memory is the largest"
+echo "of the rounds (/usr/bin/time %M). Output bytes: the diff, delta or patch"
+echo "written; on the apply rows whether the result equals NEW."
 echo
-awk '
-  { key = $1 " " $2; n[key]++; v[key, n[key]] = $3 }
-  function median(key,   k, a, b, x) {
-    k = n[key]
-    for (a = 1; a <= k; a++) for (b = a + 1; b <= k; b++)
-      if (v[key, b] < v[key, a]) { x = v[key, a]; v[key, a] = v[key, b]; v[key, b] = x }
-    return k % 2 ? v[key, (k + 1) / 2] : (v[key, k / 2] + v[key, k / 2 + 1]) / 2
+echo "| pair | tool | output bytes | seconds | peak MiB |"
+echo "|---|---|---:|---:|---:|"
+awk -F'\t' '{ for (i = 1; i <= 5; i++) gsub(/\|/, "\\|", $i)
+  printf "| %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5 }' "$rows"
+echo
+awk -F'\t' '
+  { t[$1 " " $2] = $3; if (!($2 in seen)) { seen[$2] = 1; tools[++n] = $2 } }
+  function ratio(a, b, name) {
+    if ((a " " name) in t && (b " " name) in t && t[b " " name] > 0)
+      return sprintf("%.2f", t[a " " name] / t[b " " name])
+    return "n/a"
   }
   END {
-    printf "| files | tool | median s |\n|---|---|---|\n"
-    printf "| 1 GiB, identical | tavlorn-diff | %.3f |\n", median("identical tavlorn-diff")
-    printf "| 1 GiB, identical | cmp | %.3f |\n", median("identical cmp")
-    printf "| 64 MiB, differing everywhere | tavlorn-diff | %.3f |\n", median("everywhere tavlorn-diff")
-    printf "| 64 MiB, differing everywhere | cmp -l | %.3f |\n", median("everywhere cmp")
-    printf "| 64 MiB, differing everywhere | tavlorn dumping both | %.3f |\n", median("everywhere tavlorn-both")
-  }' times.txt
-
-if [ -x /usr/bin/time ]; then
-  echo
-  echo "Peak memory (KiB): tavlorn-diff on the 1 GiB pair $(/usr/bin/time -f %M "$differ" same1.bin same2.bin 2>&1 | tail -1)," \
-       "on the 64 MiB pair $( { /usr/bin/time -f %M "$differ" all1.bin all2.bin >/dev/null; } 2>&1 | tail -1)," \
-       "cmp $(/usr/bin/time -f %M cmp same1.bin same2.bin 2>&1 | tail -1)"
-fi
+    print "Scaling, time over time: (c) 1 GiB / (d) 512 MiB edited (tavlorn-diff: at most" \
+      " 2.3 wanted), (e) and (f) 512 MiB / 256 MiB:"
+    for (i = 1; i <= n; i++) {
+      name = tools[i]
+      if (!(("d " name) in t) && !(("e256 " name) in t) && !(("f256 " name) in t)) continue
+      printf "%s: (c)/(d) %s, (e) %s, (f) %s.\n", name, ratio("c", "d", name),
+        ratio("e512", "e256", name), ratio("f512", "f256", name)
+    }
+  }' "$times"
+# The kernel slows a writer to the disk's pace once about the middle of
+# vm.dirty_background_ratio and vm.dirty_ratio of memory waits to be written.
+dirty=$(awk -v r="$(cat /proc/sys/vm/dirty_ratio)" -v b="$(cat /proc/sys/vm/dirty_background_ratio)" \
+  '/^MemTotal:/ { printf "%.0f", $2 * 1024 * (r + b) / 200 }' /proc/meminfo)
+awk -F'\t' -v d="$dirty" '$2 == "tavlorn-diff" { b = $3; gsub(/,/, "", b); if (b + 0 > d + 0) big = 1 }
+  END { if (big) printf "Diffs past about %.1f GB are written in part at the speed of the disk: the" \
+    " kernel holds a writer back once that much waits to be written (vm.dirty_ratio).\n", d / 1e9 }' "$rows"
+want b || want c && echo "tavlorn-patch flushes FILE to the disk before it ends; xdelta3 -d, bspatch and" \
+  "zstd -d do not (cp OLD FILE && sync FILE is the cost of writing and flushing it)."
+echo "zstd ran with --long=N (a window as large as the file) past 128 MiB, on both ends."
+want c || echo "The 1 GiB edited pair (c) was left out."
+echo "Whole run: $(( $(date +%s) - started )) s."
