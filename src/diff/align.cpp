@@ -207,24 +207,51 @@ bool farEnough(const Aligner& aligner, const Run& run) {
   return run.newEnd - (aligner.newAt + run.newLength) >= raceBytes;
 }
 
+// Whether run b (the index'th in order of preference) is to be taken over
+// run a, both followed: it goes further; or as far, or both as far as a
+// race follows, and it starts earlier in NEW, so that its hunk is smaller;
+// or it starts there too and is preferred.
+bool wins(const Aligner& aligner, const Run& b, std::size_t bIndex,
+          const Run& a, std::size_t aIndex) {
+  const Work& work = *aligner.work;
+  bool bothFar = farEnough(aligner, a) && farEnough(aligner, b);
+  if (!bothFar && score(work, b) != score(work, a))
+    return score(work, b) > score(work, a);
+  if (b.newLength != a.newLength) return b.newLength < a.newLength;
+  return bIndex < aIndex;
+}
+
 // Of several runs where the files agree again, in order of preference, the
 // one to take. Locally a byte changed in a stretch of zeros looks like a
 // byte inserted there, and in repeating content many shifts agree for a
-// while; only where the runs end tells them apart. A later run wins when it
-// starts before the best so far ends and goes further; one that starts
-// after that end is not even followed. So each run followed ends before the
-// winner does, and the winner's is not followed again (see follow).
+// while; only where the runs end tells them apart. The runs are taken in
+// order of where they start in NEW. A run that starts where the best so
+// far stops agreeing, or after, is not even followed: it lies past a later
+// edit, which the best run and an alignment at its end give as a hunk of
+// its own, instead of one hunk over all the bytes the best run agrees on.
+// So each run followed ends before the winner does (or as far), and the
+// winner's is not followed again (see follow).
 std::size_t race(Aligner& aligner, Run* runs, std::size_t count) {
-  Work& work = *aligner.work;
-  std::size_t best = 0;
-  measure(aligner, runs[0]);
+  std::size_t order[maxRealignments + 1];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t j = i;
+    for (; j > 0 && runs[order[j - 1]].newLength > runs[i].newLength; --j)
+      order[j] = order[j - 1];
+    order[j] = i;
+  }
+  std::size_t best = order[0];
+  measure(aligner, runs[best]);
   for (std::size_t i = 1; i < count && !aligner.failed; ++i) {
-    if (aligner.newAt + runs[i].newLength > runs[best].newEnd) continue;
-    if (farEnough(aligner, runs[best])) break;
-    measure(aligner, runs[i]);
-    if (farEnough(aligner, runs[i]) ||
-        score(work, runs[i]) > score(work, runs[best]))
-      best = i;
+    const std::size_t next = order[i];
+    Run& run = runs[next];
+    if (aligner.newAt + run.newLength + runBytes > runs[best].newEnd) break;
+    // Past a best run followed as far as a race goes, only one that starts
+    // there too and is preferred can win.
+    if (farEnough(aligner, runs[best]) &&
+        (run.newLength > runs[best].newLength || next > best))
+      continue;
+    measure(aligner, run);
+    if (wins(aligner, run, next, runs[best], best)) best = next;
   }
   return best;
 }
