@@ -57,6 +57,16 @@ bool wins(const Aligner& aligner, const Run& b, std::size_t bIndex,
   return bIndex < aIndex;
 }
 
+// A run's hunk: OLD's bytes and NEW's.
+std::uint64_t costs(const Run& run) { return run.oldLength + run.newLength; }
+
+// How far apart two runs' diagonals are.
+std::uint64_t shiftBetween(const Run& a, const Run& b) {
+  std::uint64_t one = a.oldLength + b.newLength;
+  std::uint64_t other = b.oldLength + a.newLength;
+  return one > other ? one - other : other - one;
+}
+
 // Of several runs where the files agree again, in order of preference, the
 // one to take. Locally a byte changed in a stretch of zeros looks like a
 // byte inserted there, and in repeating content many shifts agree for a
@@ -65,8 +75,12 @@ bool wins(const Aligner& aligner, const Run& b, std::size_t bIndex,
 // far stops agreeing, or after, is not even followed: it lies past a later
 // edit, which the best run and an alignment at its end give as a hunk of
 // its own, instead of one hunk over all the bytes the best run agrees on.
-// So each run followed ends before the winner does (or as far), and the
-// winner's is not followed again (see follow).
+// Nor is one whose hunk is larger than the best's by more than the shift
+// between them (and a little): going from the best run to its diagonal
+// costs about that shift where the content repeats, so it would swallow
+// bytes that agree, past an edit the best run stops at. So each run
+// followed ends before the winner does (or as far), and the winner's is not
+// followed again (see follow).
 std::size_t race(Aligner& aligner, Run* runs, std::size_t count) {
   std::size_t order[maxRealignments + 1];
   for (std::size_t i = 0; i < count; ++i) {
@@ -83,6 +97,9 @@ std::size_t race(Aligner& aligner, Run* runs, std::size_t count) {
     if (aligner.newAt + run.newLength + runBytes > runs[best].newEnd) break;
     // Past a best run followed as far as a race goes, only one that starts
     // there too and is preferred can win.
+    if (costs(run) >
+        costs(runs[best]) + shiftBetween(run, runs[best]) + runBytes)
+      continue;
     if (farEnough(aligner, runs[best]) &&
         (run.newLength > runs[best].newLength || next > best))
       continue;

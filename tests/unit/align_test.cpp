@@ -211,6 +211,9 @@ TEST(Align, ShiftedPairs) {
   const std::string d = randomBytes(100 * kib, 14);
   std::string pattern;
   while (pattern.size() < 300 * kib) pattern += "abc";
+  const std::string e = randomBytes(60, 15);
+  std::string period;
+  while (period.size() < 12 * 16) period += c.substr(0, 16);
   struct Case {
     const char* name;
     std::string before, after;
@@ -239,6 +242,12 @@ TEST(Align, ShiftedPairs) {
       {"short pattern, 10 inserted", pattern,
        pattern.substr(0, 90001) + "0123456789" + pattern.substr(90001), 2, 10,
        40},
+      // Past the deletion the files agree on both edits' diagonal, and in
+      // the repeating bytes before it already: that run is not to swallow
+      // the bytes between the edits.
+      {"inserted, then deleted in repeating bytes", b + period + d,
+       b.substr(0, 1000) + e + b.substr(1000) + period.substr(16) + d, 2, 76,
+       76},
       {"short pattern against another", pattern,
        std::string(pattern.size(), 'z'), 1, 2 * pattern.size(),
        2 * pattern.size()},
