@@ -212,6 +212,18 @@ TEST(Align, ShiftedPairs) {
   std::string pattern;
   while (pattern.size() < 300 * kib) pattern += "abc";
   const std::string e = randomBytes(60, 15);
+  // Names that share a long tail, as in a table of a program's symbols:
+  // many shifts agree for a tail's length.
+  std::string names;
+  std::mt19937_64 pick(16);
+  const char* parts[] = {"C_", "D_", "CD_", "CL_", "O_", "B_", "LZ_", "L_"};
+  while (names.size() < 8 * kib) {
+    names += "IMAGE_SAMPLE_";
+    for (std::uint64_t i = 0, n = 1 + pick() % 4; i < n; ++i)
+      names += parts[pick() % 8];
+    names += "G16_V1_V8_nsa_gfx10";
+    names += '\0';
+  }
   std::string period;
   while (period.size() < 12 * 16) period += c.substr(0, 16);
   struct Case {
@@ -248,6 +260,8 @@ TEST(Align, ShiftedPairs) {
       {"inserted, then deleted in repeating bytes", b + period + d,
        b.substr(0, 1000) + e + b.substr(1000) + period.substr(16) + d, 2, 76,
        76},
+      {"deleted in names that share a tail", a + names + d,
+       a + names.substr(0, 4000) + names.substr(4057) + d, 1, 57, 57},
       {"short pattern against another", pattern,
        std::string(pattern.size(), 'z'), 1, 2 * pattern.size(),
        2 * pattern.size()},
