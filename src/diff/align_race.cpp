@@ -44,16 +44,14 @@ bool farEnough(const Aligner& aligner, const Run& run) {
 }
 
 // Whether run b (the index'th in order of preference) is to be taken over
-// run a, both followed: it goes further; or as far, or both as far as a
-// race follows, and it starts earlier in NEW, so that its hunk is smaller;
-// or it starts there too and is preferred.
+// run a, both followed: it goes further, or as far (or both as far as a
+// race follows) and is preferred.
 bool wins(const Aligner& aligner, const Run& b, std::size_t bIndex,
           const Run& a, std::size_t aIndex) {
   const Work& work = *aligner.work;
   bool bothFar = farEnough(aligner, a) && farEnough(aligner, b);
   if (!bothFar && score(work, b) != score(work, a))
     return score(work, b) > score(work, a);
-  if (b.newLength != a.newLength) return b.newLength < a.newLength;
   return bIndex < aIndex;
 }
 
@@ -70,15 +68,15 @@ std::uint64_t shiftBetween(const Run& a, const Run& b) {
 // Of several runs where the files agree again, in order of preference, the
 // one to take. Locally a byte changed in a stretch of zeros looks like a
 // byte inserted there, and in repeating content many shifts agree for a
-// while; only where the runs end tells them apart. The runs are taken in
-// order of where they start in NEW. A run that starts where the best so
-// far stops agreeing, or after, is not even followed: it lies past a later
-// edit, which the best run and an alignment at its end give as a hunk of
-// its own, instead of one hunk over all the bytes the best run agrees on.
-// Nor is one whose hunk is larger than the best's by more than the shift
-// between them (and a little): going from the best run to its diagonal
-// costs about that shift where the content repeats, so it would swallow
-// bytes that agree, past an edit the best run stops at. So each run
+// while; only where the runs end tells them apart. But a run that goes
+// further may lie past a later edit: taking it would make one hunk of both
+// edits and all the bytes the files agree on between them. So the runs are
+// taken in order of where they start in NEW, and one is not even followed
+// when its hunk is larger than the best's by more than the shift between
+// them (and a little): going from the best run to its diagonal costs about
+// that shift where the content repeats, and more would be bytes that
+// agree. (That one also skips those that start where the best run stops
+// agreeing, or after; they are left without following first.) So each run
 // followed ends before the winner does (or as far), and the winner's is not
 // followed again (see follow).
 std::size_t race(Aligner& aligner, Run* runs, std::size_t count) {
@@ -94,15 +92,13 @@ std::size_t race(Aligner& aligner, Run* runs, std::size_t count) {
   for (std::size_t i = 1; i < count && !aligner.failed; ++i) {
     const std::size_t next = order[i];
     Run& run = runs[next];
-    if (aligner.newAt + run.newLength + runBytes > runs[best].newEnd) break;
-    // Past a best run followed as far as a race goes, only one that starts
-    // there too and is preferred can win.
+    if (aligner.newAt + run.newLength >= runs[best].newEnd) break;
     if (costs(run) >
         costs(runs[best]) + shiftBetween(run, runs[best]) + runBytes)
       continue;
-    if (farEnough(aligner, runs[best]) &&
-        (run.newLength > runs[best].newLength || next > best))
-      continue;
+    // Past a best run followed as far as a race goes, only a preferred one
+    // can win.
+    if (farEnough(aligner, runs[best]) && next > best) continue;
     measure(aligner, run);
     if (wins(aligner, run, next, runs[best], best)) best = next;
   }
