@@ -126,16 +126,21 @@ void alignPair(benchmark::State& state, Kind kind) {
   }
   Pair pair;
   openPair(pair, before, after);
-  std::uint64_t hunks = 0;
+  std::uint64_t hunks = 0, changed = 0;
   for (auto _ : state) {
     startAligner(aligner, pair.before, pair.after);
     Hunk hunk;
-    hunks = 0;
-    while (nextHunk(aligner, hunk)) ++hunks;
+    hunks = changed = 0;
+    while (nextHunk(aligner, hunk)) {
+      ++hunks;
+      changed += hunk.oldLength + hunk.newLength;
+    }
     if (aligner.failed) state.SkipWithError("a read failed");
     stopAligner(aligner);
   }
   state.counters["hunks"] = static_cast<double>(hunks);
+  // OLD's and NEW's bytes in the hunks: how small they came out.
+  state.counters["changed"] = static_cast<double>(changed);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(size));
   closePair(pair);

@@ -1,8 +1,10 @@
 // Aligns two files and tells how many hunks, how many bytes they cover and
-// how long it took: the figure for pairs too large for the benchmark.
+// how long it took: the figure for pairs too large for the benchmark. With
+// -l, lists the hunks first (hexadecimal offsets, decimal lengths).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "diff/align.h"
 #include "platform/platform.h"
@@ -22,8 +24,10 @@ bool openFile(const char* path, DiffFile& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool listing = argc == 4 && std::strcmp(argv[1], "-l") == 0;
+  if (listing) ++argv, --argc;
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s OLD NEW\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [-l] OLD NEW\n", argv[0]);
     return 2;
   }
   DiffFile before, after;
@@ -37,6 +41,12 @@ int main(int argc, char** argv) {
   std::uint64_t hunks = 0, inPlace = 0, oldBytes = 0, newBytes = 0;
   while (nextHunk(aligner, hunk)) {
     ++hunks;
+    if (listing)
+      std::printf("%llX,%llu %llX,%llu\n",
+                  static_cast<unsigned long long>(hunk.oldStart),
+                  static_cast<unsigned long long>(hunk.oldLength),
+                  static_cast<unsigned long long>(hunk.newStart),
+                  static_cast<unsigned long long>(hunk.newLength));
     if (hunk.oldStart == hunk.newStart && hunk.oldLength == hunk.newLength)
       ++inPlace;
     oldBytes += hunk.oldLength;

@@ -10,7 +10,9 @@
 //
 // How: the two files are followed together while their bytes agree, a
 // block compare at a time. Where they part, a bounded alignment of the next
-// few kilobytes finds a small insertion, deletion or replacement exactly;
+// few kilobytes finds a small insertion, deletion or replacement exactly
+// (where several shifts agree, as in repeating content, the one whose
+// agreement goes furthest without swallowing bytes past a later edit);
 // where that fails, an index of content-defined points of OLD (built the
 // first time it is needed, from there on) finds where NEW's content
 // continues in OLD, ahead of where OLD is followed; content that moved
@@ -43,7 +45,7 @@ struct Aligner {
   bool failed = false;  // a read failed: stop, the hunks are not to be used
   const DiffFile* failedFile = nullptr;
   int error = 0;  // the system's code; 0 when the file held fewer bytes
-  // Owned by align.cpp: the blocks, the index and the alignment's work
+  // Owned by the alignment (align_work.h): the blocks, the index and its work
   // space.
   struct Work;
   Work* work = nullptr;

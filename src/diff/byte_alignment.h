@@ -20,8 +20,10 @@ struct Realignment {
   int edits = 0;  // insertions plus deletions before it
 };
 
-// The most alignments boundedAlign gives.
-constexpr int maxRealignments = 6;
+// The most alignments boundedAlign gives. In a table of names that share
+// long tails, a dozen shifts with fewer edits than the true one agree for a
+// tail's length; the true one must still be among them.
+constexpr int maxRealignments = 24;
 
 // The alignments with fewest insertions and deletions (at most maxEdits)
 // after which old[0, oldCount) and new[0, newCount) continue with `run`

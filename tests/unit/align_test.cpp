@@ -211,6 +211,21 @@ TEST(Align, ShiftedPairs) {
   const std::string d = randomBytes(100 * kib, 14);
   std::string pattern;
   while (pattern.size() < 300 * kib) pattern += "abc";
+  const std::string e = randomBytes(60, 15);
+  // Names that share a long tail, as in a table of a program's symbols:
+  // many shifts agree for a tail's length.
+  std::string names;
+  std::mt19937_64 pick(16);
+  const char* parts[] = {"C_", "D_", "CD_", "CL_", "O_", "B_", "LZ_", "L_"};
+  while (names.size() < 8 * kib) {
+    names += "IMAGE_SAMPLE_";
+    for (std::uint64_t i = 0, n = 1 + pick() % 4; i < n; ++i)
+      names += parts[pick() % 8];
+    names += "G16_V1_V8_nsa_gfx10";
+    names += '\0';
+  }
+  std::string period;
+  while (period.size() < 12 * 16) period += c.substr(0, 16);
   struct Case {
     const char* name;
     std::string before, after;
@@ -239,6 +254,14 @@ TEST(Align, ShiftedPairs) {
       {"short pattern, 10 inserted", pattern,
        pattern.substr(0, 90001) + "0123456789" + pattern.substr(90001), 2, 10,
        40},
+      // Past the deletion the files agree on both edits' diagonal, and in
+      // the repeating bytes before it already: that run is not to swallow
+      // the bytes between the edits.
+      {"inserted, then deleted in repeating bytes", b + period + d,
+       b.substr(0, 1000) + e + b.substr(1000) + period.substr(16) + d, 2, 76,
+       76},
+      {"deleted in names that share a tail", a + names + d,
+       a + names.substr(0, 4000) + names.substr(4057) + d, 1, 57, 57},
       {"short pattern against another", pattern,
        std::string(pattern.size(), 'z'), 1, 2 * pattern.size(),
        2 * pattern.size()},
@@ -262,6 +285,72 @@ TEST(Align, ShiftedPairs) {
         << c.name << ": " << hunksText(result.hunks);
     EXPECT_LE(changed, c.maxChanged)
         << c.name << ": " << hunksText(result.hunks);
+  }
+}
+
+// Two edits a few KiB apart where the alignment at the first sees
+// candidates past the second: a shift that agrees only after the second
+// edit, or one that agrees only for a while inside repeating bytes. Each
+// edit is its own small hunk, exactly where it is.
+TEST(Align, EditsCloseTogetherStaySmall) {
+  std::string pattern;
+  while (pattern.size() < 12 * 8) pattern += "\x48\x8b\x45\xf8\x48\x89\xc7\xe8";
+  struct Case {
+    const char* name;
+    std::string before;
+    Edit firstEdit;
+    std::size_t firstAt, firstCount;
+    Edit secondEdit;
+    std::size_t secondAt, secondCount;  // in OLD, after the first
+  };
+  const Case cases[] = {
+      // The insertion could as well be a replacement of zeros, and past the
+      // deletion the files agree on the diagonal of both edits.
+      {"inserted in zeros, deleted after them",
+       randomBytes(4 * kib, 21) + std::string(3 * kib, '\0') +
+           randomBytes(12 * kib, 22),
+       Edit::insert, 5 * kib, 56, Edit::remove, 9 * kib, 2},
+      // Past the replacement the bytes repeat every 8: there the files
+      // agree again at equal offsets, for a while.
+      {"deleted, replaced, then a repeating stretch",
+       randomBytes(6000, 23) + pattern + randomBytes(6 * kib, 24), Edit::remove,
+       2000, 32, Edit::replace, 4000, 8},
+      {"deleted in zeros, deleted after them",
+       randomBytes(4 * kib, 25) + std::string(4 * kib, '\0') +
+           randomBytes(12 * kib, 26),
+       Edit::remove, 6 * kib, 30, Edit::remove, 9 * kib, 4},
+      // In place: as well a shift and back in the zeros.
+      {"replaced in zeros, deleted after them",
+       randomBytes(4 * kib, 27) + std::string(4 * kib, '\0') +
+           randomBytes(12 * kib, 28),
+       Edit::replace, 6 * kib, 30, Edit::remove, 10 * kib, 4},
+  };
+  for (const Case& c : cases) {
+    std::string before = c.before;
+    // The later edit first, on OLD, so that its offset stays OLD's.
+    std::string middle =
+        edited(before, c.secondEdit, c.secondAt, c.secondCount, 31);
+    std::string after =
+        edited(middle, c.firstEdit, c.firstAt, c.firstCount, 32);
+    // What the first edit adjusted to keep its ends from sliding is OLD's.
+    before.replace(0, c.secondAt, middle, 0, c.secondAt);
+    Aligned result = alignFiles(before, after);
+    ASSERT_FALSE(result.failed) << c.name;
+    expectRebuilds(before, after, result.hunks, c.name);
+    auto lengths = [](Edit edit, std::size_t count, std::uint64_t& oldLength,
+                      std::uint64_t& newLength) {
+      oldLength = edit == Edit::insert ? 0 : count;
+      newLength = edit == Edit::remove ? 0 : count;
+    };
+    Hunk first{c.firstAt, 0, c.firstAt, 0}, second{c.secondAt, 0, 0, 0};
+    lengths(c.firstEdit, c.firstCount, first.oldLength, first.newLength);
+    lengths(c.secondEdit, c.secondCount, second.oldLength, second.newLength);
+    second.newStart = c.secondAt + first.newLength - first.oldLength;
+    EXPECT_EQ(result.hunks.size(), 2u)
+        << c.name << ": " << hunksText(result.hunks);
+    if (result.hunks.size() != 2) continue;
+    EXPECT_EQ(hunkText(result.hunks[0]), hunkText(first)) << c.name;
+    EXPECT_EQ(hunkText(result.hunks[1]), hunkText(second)) << c.name;
   }
 }
 

@@ -1,0 +1,23 @@
+// Where the bounded alignment found nothing near: NEW's content looked for
+// ahead in OLD through the index of content-defined points of OLD (built
+// from the current offset on, the first time it is needed).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "diff/align.h"
+
+namespace tavlorn {
+namespace alignment {
+
+enum class Jump { none, hunk, stretch };
+
+// The hunk up to where NEW's content continues in OLD, confirmed (hunk);
+// or, when that is near, the limits set to it, to be aligned exactly
+// (stretch); without any, the rest of both files as one hunk. none when a
+// read failed.
+Jump jumpAhead(Aligner& aligner, Hunk& hunk);
+
+}  // namespace alignment
+}  // namespace tavlorn

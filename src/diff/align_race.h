@@ -1,0 +1,20 @@
+// At a difference: a small edit found exactly by the bounded alignment of
+// the next few kilobytes, and where its candidates are many (repeating
+// content, runs of one byte), the race that picks the one the files follow.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "diff/align.h"
+
+namespace tavlorn {
+namespace alignment {
+
+// The hunk from the current offsets up to where the files agree again,
+// with the offsets moved past it; false when there is none within the
+// alignment's reach (or a read failed).
+bool alignHere(Aligner& aligner, Hunk& hunk);
+
+}  // namespace alignment
+}  // namespace tavlorn

@@ -1,0 +1,75 @@
+// What the parts of the alignment share: its sizes and the work space an
+// Aligner owns (its windows on the files, the index, the alignment's
+// room, the limits it follows the files to). Only the alignment's own
+// files include this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "diff/align.h"
+#include "diff/byte_alignment.h"
+#include "diff/chunk_index.h"
+#include "diff/file_window.h"
+
+namespace tavlorn {
+
+namespace alignment {
+
+// Equal stretches are compared this much at a time.
+constexpr std::size_t blockBytes = std::size_t{1} << 20;
+// What a reload keeps before the offset asked for, so that going backwards
+// or following two offsets close together reloads rarely.
+constexpr std::size_t keepBytes = std::size_t{64} << 10;
+constexpr std::size_t windowBytes = blockBytes + 2 * keepBytes;
+constexpr std::size_t windowAlignment = 4096;
+// Two stretches agree again after an edit where this many bytes are equal.
+constexpr std::size_t runBytes = 32;
+// How much of each file the alignment after a difference looks at: room
+// for maxAlignEdits edits, each followed by fewer than runBytes equal bytes.
+constexpr std::size_t alignBytes = 8192;
+static_assert(alignBytes >= maxAlignEdits * (runBytes + 1) + runBytes,
+              "the alignment must not reach the end of its bytes");
+// The first alignment found is taken when the files then agree this long.
+constexpr std::uint64_t longAgreement = 4096;
+// Matches are followed this much at a time.
+constexpr std::size_t raceStep = std::size_t{64} << 10;
+// Candidate runs are compared over at most this many bytes each.
+constexpr std::uint64_t raceBytes = blockBytes;
+// A stretch between two matches found through the index is aligned exactly
+// when neither side is longer than this.
+constexpr std::uint64_t exactStretch = std::uint64_t{16} << 10;
+// A match found through the index is confirmed over at most this many
+// bytes each way, and must be at least minMatch long, and longer the more
+// of OLD it would skip: skipped bytes / skipPerMatch.
+constexpr std::size_t confirmBytes = std::size_t{16} << 10;
+constexpr std::size_t minMatch = 64;
+constexpr std::uint64_t skipPerMatch = 256;
+
+inline std::uint64_t least(std::uint64_t a, std::uint64_t b) {
+  return a < b ? a : b;
+}
+
+}  // namespace alignment
+
+struct Aligner::Work {
+  // Following the files, and checking a match found through the index.
+  FileWindow oldFollow, newFollow, oldProbe, newProbe;
+  WindowFault fault;
+  std::int64_t space[alignSpaceCount];
+  ChunkIndex index;
+  bool indexed = false;
+  // The ends the files are followed to: their sizes, or the ends of a short
+  // stretch between two matches while it is aligned exactly.
+  std::uint64_t oldLimit = 0, newLimit = 0;
+  bool inStretch = false;
+  // Where the files are known to agree up to, from the current offsets on,
+  // when that has been followed already.
+  std::uint64_t agreedOld = 0, agreedNew = 0;
+  // A hunk found but not yet given, in case the next one touches it.
+  bool holding = false;
+  Hunk held;
+  bool done = false;
+};
+
+}  // namespace tavlorn
