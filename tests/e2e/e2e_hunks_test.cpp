@@ -312,6 +312,129 @@ TEST_F(DiffHunks, PatchRebuildsEachSideOfShiftedPairs) {
   }
 }
 
+// Seeded random pairs: random bytes, or bytes of a small alphabet so that
+// content repeats, with a few random edits, at a random width and context.
+// tavlorn-patch makes NEW of OLD with the diff, and OLD of NEW with -R.
+TEST_F(DiffHunks, RandomEditsRoundTrip) {
+  // Under valgrind or Wine each pair costs seconds: a few there.
+  const unsigned pairs = underLauncher() ? 5 : 40;
+  for (unsigned seed = 0; seed < pairs; ++seed) {
+    std::mt19937 gen(1000 + seed);
+    auto below = [&gen](std::size_t n) {
+      return static_cast<std::size_t>(gen() % n);
+    };
+    bool alphabet = seed % 3 == 0;
+    auto byte = [&] {
+      return static_cast<char>(alphabet ? 'a' + below(3) : gen() & 0xFF);
+    };
+    std::string before(below(20 * 1024 + 1), '\0');
+    for (char& c : before) c = byte();
+    std::string after = before;
+    std::size_t edits = 1 + below(8);
+    for (std::size_t e = 0; e < edits; ++e) {
+      std::size_t place = below(after.size() + 1);
+      std::size_t count = 1 + below(100);
+      std::string bytes(count, '\0');
+      for (char& c : bytes) c = byte();
+      switch (below(3)) {
+        case 0:
+          after.insert(place, bytes);
+          break;
+        case 1:
+          after.erase(place, count);
+          break;
+        default:
+          after.replace(place, count, bytes);
+          break;
+      }
+    }
+    std::size_t width = 1 + below(100), context = below(4);
+    std::string label =
+        "seed " + std::to_string(seed) + " -w" + std::to_string(width) + " -C" +
+        std::to_string(context) + " sizes " + std::to_string(before.size()) +
+        " " + std::to_string(after.size());
+    writeFile(path("old.bin"), before);
+    writeFile(path("new.bin"), after);
+    RunResult d = diff({"-w" + std::to_string(width),
+                        "-C" + std::to_string(context), "old.bin", "new.bin"});
+    ASSERT_EQ(d.exitCode, before == after ? 0 : 1) << label << d.err;
+    if (before == after) continue;
+    // Each line of each file shows once: hunks closer than a line are one.
+    std::map<std::string, int> shown;
+    for (const std::string& line : linesOf(d.out)) {
+      if (line.empty() || line.find("h: ") == std::string::npos) continue;
+      char side = line[0] == '+' ? '+' : '-';
+      EXPECT_EQ(++shown[side + line.substr(1, line.find('h'))], 1)
+          << label << " " << line;
+    }
+    writeFile(path("f.bin"), before);
+    RunResult forward = apply({"f.bin"}, d.out);
+    EXPECT_EQ(forward.exitCode, 0) << label << forward.err;
+    EXPECT_TRUE(readFile(path("f.bin")) == after) << label;
+    writeFile(path("f.bin"), after);
+    RunResult back = apply({"-R", "f.bin"}, d.out);
+    EXPECT_EQ(back.exitCode, 0) << label << back.err;
+    EXPECT_TRUE(readFile(path("f.bin")) == before) << label;
+  }
+}
+
+// One small edit in 64 KiB of random bytes says itself in a small diff: one
+// hunk for a shift; none for a byte replaced in place, nor for a growth or
+// a cut at the end, which stay in the equal-offset form: a - and a + line,
+// or the one line that only NEW has.
+TEST_F(DiffHunks, SingleEditsStaySmall) {
+  const std::string base = randomBytes(64 * 1024, 7);
+  const std::size_t middle = base.size() / 2, last = base.size() - 1;
+  auto insert = [&](std::size_t p, std::size_t n) {
+    std::string bytes(n, unlike(p ? base[p - 1] : base[p], base[p]));
+    return base.substr(0, p) + bytes + base.substr(p);
+  };
+  auto erase = [&](std::size_t p) {
+    return base.substr(0, p) + base.substr(p + 1);
+  };
+  auto replace = [&](std::size_t p) {
+    std::string bytes = base;
+    bytes[p] = static_cast<char>(bytes[p] ^ 0x5A);
+    return bytes;
+  };
+  struct Case {
+    std::string name;
+    std::string after;
+    std::size_t headers;
+    std::size_t changed;  // - and + lines in the equal-offset form
+  };
+  const Case cases[] = {
+      {"insert at the start", insert(0, 1), 1, 0},
+      {"insert in the middle", insert(middle, 1), 1, 0},
+      {"insert at the end", insert(base.size(), 1), 0, 1},
+      {"64 bytes inserted in the middle", insert(middle, 64), 1, 0},
+      {"delete at the start", erase(0), 1, 0},
+      {"delete in the middle", erase(middle), 1, 0},
+      {"delete at the end", erase(last), 0, 2},
+      {"replace at the start", replace(0), 0, 2},
+      {"replace in the middle", replace(middle), 0, 2},
+      {"replace at the end", replace(last), 0, 2},
+  };
+  writeFile(path("old.bin"), base);
+  for (const Case& c : cases) {
+    writeFile(path("new.bin"), c.after);
+    RunResult d = diff({"old.bin", "new.bin"});
+    ASSERT_EQ(d.exitCode, 1) << c.name << d.err;
+    EXPECT_LT(d.out.size(), 2048u) << c.name << "\n" << d.out;
+    std::size_t headers = 0, changed = 0;
+    for (const std::string& line : linesOf(d.out)) {
+      if (line.compare(0, 2, "@@") == 0) ++headers;
+      if (line.compare(0, 2, "-0") == 0 || line.compare(0, 2, "+0") == 0)
+        ++changed;
+      EXPECT_NE(line.compare(0, 1, " "), 0) << c.name << ": context without -C";
+    }
+    EXPECT_EQ(headers, c.headers) << c.name << "\n" << d.out;
+    if (c.headers == 0) {
+      EXPECT_EQ(changed, c.changed) << c.name << "\n" << d.out;
+    }
+  }
+}
+
 // The example of the format, whole; with colour, the hunk header in cyan
 // and the changed bytes in reverse video.
 TEST_F(DiffHunks, OneInsertedByteExactly) {

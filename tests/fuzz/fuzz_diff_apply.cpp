@@ -1,0 +1,417 @@
+// The whole way from two files to a patched one: the input is OLD and an
+// edit script (as for fuzz_align); NEW is made from them. tavlorn-diff's run
+// writes the diff; every line of it must be one the format allows, each
+// dump line must show its file's bytes, and the hunk headers must rebuild
+// NEW from OLD. Then tavlorn-patch's run makes NEW of a copy of OLD, and
+// with -R OLD of a copy of NEW, byte for byte.
+//
+// runDiff and runPatch are made for one run a process: they keep large
+// parts in static storage that they do not start afresh (the compare cache
+// and the read failure of the diff, the dump's block hashes and its settled
+// reading of the patch) and leave their files open for the exit to close.
+// So each run here is made in a child process. The child's coverage counters
+// are copied back into this process's before the input ends, so that the
+// fuzzer still sees what the runs reached.
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "diff/diff_options.h"
+#include "diff/diff_run.h"
+#include "dump/hunk_header.h"
+#include "dump/line_parse.h"
+#include "io/channels.h"
+#include "patch/patch_options.h"
+#include "patch/patch_run.h"
+#include "platform/platform.h"
+
+using namespace tavlorn;
+
+namespace {
+
+// The inline 8-bit counters of -fsanitize=fuzzer: the section
+// __sancov_cntrs of this program. Naming the linker's bounds of it here
+// would make the compiler's own reference to them another symbol, and the
+// fuzzer would get no counters; so the section is found in the program's
+// file.
+struct Counters {
+  std::uint8_t* start = nullptr;
+  std::size_t size = 0;
+};
+
+int mainBias(dl_phdr_info* info, std::size_t, void* data) {
+  *static_cast<std::uintptr_t*>(data) = info->dlpi_addr;
+  return 1;  // the first object is the program itself
+}
+
+Counters findCounters() {
+  Counters c;
+  int fd = open("/proc/self/exe", O_RDONLY);
+  if (fd < 0) return c;
+  Elf64_Ehdr header;
+  std::string names;
+  if (pread(fd, &header, sizeof header, 0) == sizeof header &&
+      header.e_shentsize == sizeof(Elf64_Shdr)) {
+    std::string table(std::size_t{header.e_shnum} * sizeof(Elf64_Shdr), '\0');
+    if (pread(fd, &table[0], table.size(),
+              static_cast<off_t>(header.e_shoff)) ==
+        static_cast<ssize_t>(table.size())) {
+      const Elf64_Shdr* sections =
+          reinterpret_cast<const Elf64_Shdr*>(table.data());
+      const Elf64_Shdr& strings = sections[header.e_shstrndx];
+      names.resize(strings.sh_size);
+      if (pread(fd, &names[0], names.size(),
+                static_cast<off_t>(strings.sh_offset)) ==
+          static_cast<ssize_t>(names.size())) {
+        std::uintptr_t bias = 0;
+        dl_iterate_phdr(mainBias, &bias);
+        for (std::size_t i = 0; i < header.e_shnum; ++i) {
+          if (sections[i].sh_name >= names.size() ||
+              std::strcmp(names.c_str() + sections[i].sh_name,
+                          "__sancov_cntrs") != 0)
+            continue;
+          c.start = reinterpret_cast<std::uint8_t*>(bias + sections[i].sh_addr);
+          c.size = sections[i].sh_size;
+        }
+      }
+    }
+  }
+  close(fd);
+  return c;
+}
+
+const Counters& counters() {
+  static Counters c = findCounters();
+  return c;
+}
+
+struct Paths {
+  std::string old, young, diff, target, messages;
+};
+
+// Paths of this process's files, made once.
+const Paths& paths() {
+  static Paths p = [] {
+    std::string base =
+        std::string("/tmp/fuzz_diff_apply_") + std::to_string(getpid()) + "_";
+    return Paths{base + "old", base + "new", base + "diff", base + "target",
+                 base + "messages"};
+  }();
+  return p;
+}
+
+// A place shared with the children for their counters; null without them.
+std::uint8_t* sharedCounters() {
+  static std::uint8_t* shared = [] {
+    std::size_t n = counters().size;
+    if (n == 0) return static_cast<std::uint8_t*>(nullptr);
+    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE,
+                   MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
+  }();
+  return shared;
+}
+
+void fail(const char* what) {
+  std::fprintf(stderr, "fuzz_diff_apply: %s\n", what);
+  std::FILE* m = std::fopen(paths().messages.c_str(), "rb");
+  if (m != nullptr) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, m)) > 0)
+      std::fwrite(buffer, 1, n, stderr);
+    std::fclose(m);
+  }
+  std::abort();
+}
+
+void writeWhole(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) fail("cannot write a temporary file");
+  if (!bytes.empty() &&
+      std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+    fail("cannot write a temporary file");
+  std::fclose(f);
+}
+
+std::string readWhole(const std::string& path) {
+  std::string bytes;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) fail("cannot read a temporary file");
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}
+
+// Runs `run` in a child, standard output into `output` when given and
+// standard error into the messages file; returns the child's exit code, or
+// aborts when it did not exit.
+template <typename Run>
+int inChild(Run run, const char* output) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t child = fork();
+  if (child < 0) fail("cannot fork");
+  if (child == 0) {
+    int messages =
+        open(paths().messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (messages < 0 || dup2(messages, 2) < 0) _exit(101);
+    close(messages);
+    int saved = -1;
+    if (output != nullptr) {
+      int fd = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      saved = dup(1);
+      if (fd < 0 || saved < 0 || dup2(fd, 1) < 0) _exit(101);
+      close(fd);
+    }
+    int code = run();
+    // out is buffered: what is pending goes to the file before it is given
+    // back, and a failed write there would be a lost diff.
+    flushChannel(out);
+    if (output != nullptr) {
+      dup2(saved, 1);
+      close(saved);
+    }
+    if (out.status != platform::WriteStatus::ok) code = 102;
+    std::uint8_t* shared = sharedCounters();
+    if (shared != nullptr)
+      std::memcpy(shared, counters().start, counters().size);
+    _exit(code);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) fail("lost a child");
+  if (!WIFEXITED(status)) fail("a run was killed by a signal");
+  // The child started from this process's counters and only added to them.
+  std::uint8_t* shared = sharedCounters();
+  if (shared != nullptr) {
+    std::uint8_t* own = counters().start;
+    for (std::size_t i = 0; i < counters().size; ++i)
+      if (shared[i] > own[i]) own[i] = shared[i];
+  }
+  return WEXITSTATUS(status);
+}
+
+bool startsWith(const std::string& line, const char* text) {
+  return line.compare(0, std::strlen(text), text) == 0;
+}
+
+bool decimalIs(const std::string& text, std::uint64_t value) {
+  return !text.empty() &&
+         text.find_first_not_of("0123456789") == std::string::npos &&
+         text == std::to_string(value);
+}
+
+// A dump line of the diff shows `file`'s bytes at its offset, on the grid.
+void checkLineBytes(const std::string& text, const std::string& file,
+                    std::uint32_t width, const char* what) {
+  ParsedLine parsed;
+  char dot = '.';
+  parseDumpLine(text.data(), text.size(), true, &dot, parsed);
+  if (!parsed.withText.valid) fail(what);
+  std::size_t count = parsed.withText.count;
+  if (count == 0 || count > width || parsed.offset % width != 0 ||
+      parsed.offset >= file.size() ||
+      count != (file.size() - parsed.offset < width
+                    ? file.size() - parsed.offset
+                    : width) ||
+      std::memcmp(parsed.bytes, file.data() + parsed.offset, count) != 0)
+    fail(what);
+}
+
+// The diff as the format says, read against the two files.
+void checkDiff(const std::string& diff, const std::string& before,
+               const std::string& after, std::uint32_t width) {
+  if (diff.empty() || diff.back() != '\n') fail("the diff does not end a line");
+  bool hunks = false, sawOldSize = false, sawNewSize = false, sawLine = false;
+  std::string rebuilt;
+  std::uint64_t oldAt = 0, newAt = 0;
+  bool firstHunk = true;
+  for (std::size_t at = 0; at < diff.size();) {
+    std::size_t end = diff.find('\n', at);
+    std::string line = diff.substr(at, end - at);
+    at = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    if (startsWith(line, "-size ") || startsWith(line, "+size ")) {
+      bool isOld = line[0] == '-';
+      bool& saw = isOld ? sawOldSize : sawNewSize;
+      if (saw || sawLine || hunks) fail("a size line out of place");
+      saw = true;
+      if (!decimalIs(line.substr(6), (isOld ? before : after).size()))
+        fail("a size line with another size");
+      continue;
+    }
+    if (looksLikeHunkHeader(line.data(), line.size())) {
+      HunkHeader h;
+      if (!parseHunkHeader(line.data(), line.size(), h))
+        fail("a hunk header that does not read");
+      if (sawLine && !hunks) fail("a hunk after plain diff lines");
+      if (!sawOldSize || !sawNewSize) fail("hunks without both size lines");
+      hunks = true;
+      // The stretch before the hunk is the same in both files, and hunks
+      // neither overlap nor touch.
+      if (h.before.start < oldAt || h.after.start < newAt ||
+          h.before.start - oldAt != h.after.start - newAt ||
+          (!firstHunk && h.before.start == oldAt) ||
+          h.before.length + h.after.length == 0 ||
+          h.before.start + h.before.length > before.size() ||
+          h.after.start + h.after.length > after.size())
+        fail("a hunk out of place");
+      std::size_t gap = static_cast<std::size_t>(h.before.start - oldAt);
+      if (before.compare(oldAt, gap, after, newAt, gap) != 0)
+        fail("bytes between hunks differ");
+      rebuilt += before.substr(oldAt, gap);
+      rebuilt += after.substr(h.after.start, h.after.length);
+      oldAt = h.before.start + h.before.length;
+      newAt = h.after.start + h.after.length;
+      firstHunk = false;
+      continue;
+    }
+    if (line[0] != '-' && line[0] != '+' && line[0] != ' ')
+      fail("a line that is none of the diff's");
+    sawLine = true;
+    std::string text = line.substr(1);
+    if (line[0] == '+') {
+      checkLineBytes(text, after, width, "a + line that is not NEW's");
+    } else if (line[0] == '-') {
+      checkLineBytes(text, before, width, "a - line that is not OLD's");
+    } else {
+      checkLineBytes(text, before, width, "a context line that is not OLD's");
+      if (!hunks) checkLineBytes(text, after, width, "context not in NEW");
+    }
+  }
+  if (!sawLine) fail("a diff without lines");
+  if (hunks) {
+    if (before.size() - oldAt != after.size() - newAt ||
+        before.compare(oldAt, std::string::npos, after, newAt,
+                       std::string::npos) != 0)
+      fail("the files differ after the last hunk");
+    rebuilt += before.substr(oldAt);
+    if (rebuilt != after) fail("the hunk headers do not rebuild NEW");
+  }
+}
+
+// Patches a copy of `from` with the diff (-R when `reverse`); it must come
+// out as `to`.
+void checkPatch(const std::string& from, const std::string& to, bool reverse) {
+  writeWhole(paths().target, from);
+  int code = inChild(
+      [reverse] {
+        PatchOptions options;
+        options.reverse = reverse;
+        options.file = paths().target.c_str();
+        options.dump = paths().diff.c_str();
+        return exitCodeOf(runPatch(options));
+      },
+      nullptr);
+  if (code != static_cast<int>(PatchExit::done))
+    fail(reverse ? "tavlorn-patch -R did not apply the diff"
+                 : "tavlorn-patch did not apply the diff");
+  if (readWhole(paths().target) != to)
+    fail(reverse ? "tavlorn-patch -R did not give OLD"
+                 : "tavlorn-patch did not give NEW");
+}
+
+void removeFiles() {
+  const Paths& p = paths();
+  for (const std::string* path :
+       {&p.old, &p.young, &p.diff, &p.target, &p.messages})
+    std::remove(path->c_str());
+}
+
+}  // namespace
+
+// Three children an input: a small quarantine keeps this process small, and
+// so each fork cheap.
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=8";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  platform::prepareProcess();
+  initChannels();
+  std::atexit(removeFiles);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  // Byte 0: OLD's length (a share of the rest); byte 1: how often OLD is
+  // repeated, and whether 70000 equal bytes follow; byte 2: the width;
+  // byte 3: the context. Then the script: a byte of kind, a byte of place,
+  // a byte of count, and the bytes to put in.
+  if (size < 4) return 0;
+  std::size_t rest = size - 4;
+  std::size_t oldLength = rest == 0 ? 0 : data[0] % (rest + 1);
+  std::size_t repeat = 1 + data[1] % 8;
+  bool big = data[1] & 0x80;
+  std::uint32_t width = 1 + data[2] % 100;
+  std::uint64_t context = data[3] % 4;
+  const std::uint8_t* at = data + 4;
+  std::string part(reinterpret_cast<const char*>(at), oldLength);
+  std::string before;
+  for (std::size_t i = 0; i < repeat; ++i) before += part;
+  if (big) before += std::string(70000, static_cast<char>(data[3]));
+  std::string after = before;
+  const std::uint8_t* script = at + oldLength;
+  std::size_t left = rest - oldLength;
+  while (left >= 3) {
+    std::uint8_t kind = script[0] % 3;
+    std::size_t place =
+        after.empty() ? 0
+                      : (script[1] * after.size() / 255) % (after.size() + 1);
+    std::size_t count = script[2] % 129;
+    script += 3;
+    left -= 3;
+    std::size_t take = count < left ? count : left;
+    std::string bytes(reinterpret_cast<const char*>(script), take);
+    script += take;
+    left -= take;
+    if (kind == 0) {
+      after.insert(place, bytes);
+    } else if (kind == 1) {
+      after.erase(place, count);
+    } else {
+      after.replace(place, bytes.size(), bytes);
+    }
+  }
+
+  const Paths& p = paths();
+  writeWhole(p.old, before);
+  writeWhole(p.young, after);
+  int code = inChild(
+      [width, context] {
+        DiffOptions options;
+        options.width = width;
+        options.context = context;
+        options.color = ColorWhen::never;
+        options.oldPath = paths().old.c_str();
+        options.newPath = paths().young.c_str();
+        return static_cast<int>(runDiff(options));
+      },
+      p.diff.c_str());
+  std::string diff = readWhole(p.diff);
+  if (before == after) {
+    if (code != static_cast<int>(DiffExit::same) || !diff.empty())
+      fail("equal files said to differ");
+    return 0;
+  }
+  if (code != static_cast<int>(DiffExit::differ))
+    fail("different files not said to differ");
+  checkDiff(diff, before, after, width);
+  checkPatch(before, after, false);
+  checkPatch(after, before, true);
+  return 0;
+}
