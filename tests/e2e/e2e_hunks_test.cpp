@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -433,6 +434,32 @@ TEST_F(DiffHunks, SingleEditsStaySmall) {
       EXPECT_EQ(changed, c.changed) << c.name << "\n" << d.out;
     }
   }
+}
+
+// Two edits whose lines meet are one hunk: no line is shown for two hunks.
+TEST_F(DiffHunks, EditsOnOneLineAreOneHunk) {
+  const std::string base = randomBytes(4096, 11);
+  // A byte inserted at 1000 and another 50 bytes on: apart for the
+  // alignment, on one line of 100 bytes.
+  std::string after = base.substr(0, 1000) + "\x7F" + base.substr(1000, 50) +
+                      "\x7F" + base.substr(1050);
+  writeFile(path("old.bin"), base);
+  writeFile(path("new.bin"), after);
+  RunResult d = diff({"-w100", "old.bin", "new.bin"});
+  ASSERT_EQ(d.exitCode, 1) << d.err;
+  std::vector<std::string> lines = linesOf(d.out);
+  std::size_t headers = 0;
+  for (const std::string& line : lines)
+    if (line.compare(0, 2, "@@") == 0) ++headers;
+  EXPECT_EQ(headers, 1u) << d.out;
+  std::vector<std::string> sorted = lines;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+      << d.out;
+  writeFile(path("f.bin"), base);
+  writeFile(path("d.txt"), d.out);
+  EXPECT_EQ(patch({"f.bin", "d.txt"}).exitCode, 0);
+  EXPECT_EQ(readFile(path("f.bin")), after);
 }
 
 // The example of the format, whole; with colour, the hunk header in cyan
