@@ -9,7 +9,8 @@ namespace {
 // Whether the changed lines at equal offsets from `line` on may hide a
 // shift: a run of longChangeRun lines, or, for files of different sizes, a
 // change on the last line that holds bytes of both. False on a read failure.
-bool mayHideShift(DiffScan& scan, std::uint64_t line, bool& may) {
+bool mayHideShift(DiffScan& scan, std::uint64_t line, FormChoice& choice,
+                  bool& may) {
   std::uint64_t common =
       scan.before.size < scan.after.size ? scan.before.size : scan.after.size;
   bool sizesDiffer = scan.before.size != scan.after.size;
@@ -18,6 +19,10 @@ bool mayHideShift(DiffScan& scan, std::uint64_t line, bool& may) {
   std::uint64_t run = 0, previous = 0;
   may = false;
   for (bool any = true, first = true; any; first = false) {
+    if (choice.lines.size() < keptLinesMost)
+      choice.lines.push_back(line);
+    else
+      choice.linesComplete = false;
     if (sizesDiffer && common > 0 && line == last) may = true;
     run = !first && line == previous + 1 ? run + 1 : 1;
     if (run >= longChangeRun) may = true;
@@ -35,9 +40,13 @@ bool chooseForm(DiffScan& scan, Aligner& aligner, std::uint64_t first,
   choice.hunks = false;
   choice.kept.clear();
   choice.complete = false;
+  choice.lines.clear();
+  choice.linesComplete = true;
+  choice.nextLine = 0;
   bool may;
-  if (!mayHideShift(scan, first, may)) return false;
+  if (!mayHideShift(scan, first, choice, may)) return false;
   if (!may) return true;
+  choice.linesComplete = false;
   startAligner(aligner, scan.before, scan.after);
   choice.complete = true;
   Hunk hunk;
@@ -50,6 +59,17 @@ bool chooseForm(DiffScan& scan, Aligner& aligner, std::uint64_t first,
       choice.complete = false;
   }
   return !aligner.failed;
+}
+
+bool nextChange(FormChoice& choice, DiffScan& scan, std::uint64_t line,
+                std::uint64_t& next) {
+  if (!choice.linesComplete) return nextChangedLine(scan, line + 1, next);
+  std::vector<std::uint64_t>& lines = choice.lines;
+  while (choice.nextLine < lines.size() && lines[choice.nextLine] <= line)
+    ++choice.nextLine;
+  if (choice.nextLine == lines.size()) return false;
+  next = lines[choice.nextLine];
+  return true;
 }
 
 }  // namespace tavlorn

@@ -27,13 +27,25 @@ namespace tavlorn {
 constexpr std::uint64_t longChangeRun = 64;
 // Hunks kept from the choice for the printing: 8 MiB.
 constexpr std::size_t keptHunksMost = std::size_t{1} << 18;
+// Changed lines kept from the compare at equal offsets: 8 MiB.
+constexpr std::size_t keptLinesMost = std::size_t{1} << 20;
 
 struct FormChoice {
   bool hunks = false;  // else the equal-offset form
   // The alignment's hunks, all of them when complete; else it runs again.
   std::vector<Hunk> kept;
   bool complete = false;
+  // The changed lines at equal offsets, in order, all of them when
+  // linesComplete; else they are found again.
+  std::vector<std::uint64_t> lines;
+  bool linesComplete = false;
+  std::size_t nextLine = 0;  // the printing's place in them
 };
+
+// The first changed line at equal offsets after `line`, from the kept
+// lines where they are complete; false when there is none.
+bool nextChange(FormChoice& choice, DiffScan& scan, std::uint64_t line,
+                std::uint64_t& next);
 
 // Chooses for files that differ, the first changed line being `first`;
 // false on a read failure (in scan or aligner).

@@ -44,8 +44,9 @@ bool printContext(DiffScan& scan, const DiffPrinter& printer,
 
 // Every changed line from `first` on with its context; stops early when
 // nothing more reaches the reader.
-void printChanges(DiffScan& scan, const DiffPrinter& printer,
-                  std::uint64_t first, std::uint64_t context) {
+void printChanges(DiffScan& scan, FormChoice& choice,
+                  const DiffPrinter& printer, std::uint64_t first,
+                  std::uint64_t context) {
   std::uint64_t next = 0;  // the first line not printed yet
   std::uint64_t line = first;
   bool any = false;
@@ -65,7 +66,7 @@ void printChanges(DiffScan& scan, const DiffPrinter& printer,
     previous = line;
     any = true;
     // A full disk or a reader that went away: the rest would be lost.
-    if (outputStopped() || !nextChangedLine(scan, line + 1, line)) break;
+    if (outputStopped() || !nextChange(choice, scan, line, line)) break;
   }
   std::uint64_t end = previous + 1 + context;
   std::uint64_t lines = lineCount(scan);
@@ -145,7 +146,7 @@ DiffExit runDiff(const DiffOptions& options) {
     printSizeLine(newSidePrefix, scan.after.size);
   }
   if (!moved) {
-    printChanges(scan, printer, first, options.context);
+    printChanges(scan, choice, printer, first, options.context);
   } else if (!printHunks(scan, aligner, choice, printer, options.context)) {
     takeFailure(scan, aligner);
   }
