@@ -29,8 +29,9 @@ std::string describe(const LinePieces& p) {
   std::string s;
   for (std::size_t i = 0; i < p.count; ++i) {
     const LinePiece& q = p.piece[i];
-    char use = q.use == PieceUse::expect ? 'e' : q.use == PieceUse::write ? 'w'
-                                                                          : 's';
+    char use = q.use == PieceUse::expect  ? 'e'
+               : q.use == PieceUse::write ? 'w'
+                                          : 's';
     s += std::string(s.empty() ? "" : " ") + use + std::to_string(q.first) +
          "@" + std::to_string(q.offset) + ":" + std::to_string(q.count);
   }
@@ -103,16 +104,26 @@ TEST(HunkRules, HunksFollowEachOther) {
     HunkFault last;                            // of the last takeHunk
   };
   const Case cases[] = {
-      {"in order", {header(5, 2, 5, 3), header(10, 0, 11, 1)}, {3, 1},
+      {"in order",
+       {header(5, 2, 5, 3), header(10, 0, 11, 1)},
+       {3, 1},
        HunkFault::none},
-      {"touching", {header(5, 2, 5, 3), header(7, 1, 8, 0)}, {3, 0},
+      {"touching",
+       {header(5, 2, 5, 3), header(7, 1, 8, 0)},
+       {3, 0},
        HunkFault::none},
-      {"overlapping", {header(5, 2, 5, 3), header(6, 1, 9, 1)}, {3, 1},
+      {"overlapping",
+       {header(5, 2, 5, 3), header(6, 1, 9, 1)},
+       {3, 1},
        HunkFault::backwards},
-      {"unequal stretch", {header(5, 2, 5, 3), header(10, 0, 12, 1)}, {3, 1},
+      {"unequal stretch",
+       {header(5, 2, 5, 3), header(10, 0, 12, 1)},
+       {3, 1},
        HunkFault::unequal},
       {"first moved", {header(5, 2, 6, 3)}, {3}, HunkFault::unequal},
-      {"bytes missing", {header(5, 2, 5, 3), header(10, 0, 11, 1)}, {2, 1},
+      {"bytes missing",
+       {header(5, 2, 5, 3), header(10, 0, 11, 1)},
+       {2, 1},
        HunkFault::incomplete},
   };
   for (const Case& c : cases) {
