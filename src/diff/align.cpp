@@ -1,5 +1,6 @@
 #include "diff/align.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "diff/align_compare.h"
@@ -72,25 +73,38 @@ void startAligner(Aligner& aligner, const DiffFile& before,
   aligner.failed = false;
   aligner.failedFile = nullptr;
   aligner.error = 0;
-  Work* work = new Work;
+  aligner.noMemory = false;
+  void* room = std::malloc(sizeof(Work));
+  if (room == nullptr) {
+    aligner.failed = aligner.noMemory = true;
+    return;
+  }
+  // Placement: the C library's memory, so that the program needs no more.
+  Work* work = ::new (room) Work;
+  aligner.work = work;
   FileWindow* windows[4] = {&work->oldFollow, &work->newFollow, &work->oldProbe,
                             &work->newProbe};
   for (int i = 0; i < 4; ++i) {
     windows[i]->file = i % 2 == 0 ? &before : &after;
     // On a page boundary: the system copies a read into it several times
     // faster than into memory that starts inside a page.
-    windows[i]->bytes = static_cast<unsigned char*>(
-        ::operator new[](windowBytes, std::align_val_t{windowAlignment}));
+    work->windowRoom[i] = std::malloc(windowBytes + windowAlignment);
+    if (work->windowRoom[i] == nullptr) {
+      aligner.failed = aligner.noMemory = true;
+      return;
+    }
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(work->windowRoom[i]);
+    at = (at + windowAlignment - 1) / windowAlignment * windowAlignment;
+    windows[i]->bytes = reinterpret_cast<unsigned char*>(at);
     windows[i]->capacity = windowBytes;
   }
   work->oldLimit = before.size;
   work->newLimit = after.size;
-  aligner.work = work;
 }
 
 bool nextHunk(Aligner& aligner, Hunk& hunk) {
-  Work& work = *aligner.work;
   if (aligner.failed) return false;
+  Work& work = *aligner.work;
   Hunk next;
   while (!work.done) {
     if (!findHunk(aligner, next)) {
@@ -123,12 +137,13 @@ bool nextHunk(Aligner& aligner, Hunk& hunk) {
 void stopAligner(Aligner& aligner) {
   Work* work = aligner.work;
   if (work == nullptr) return;
-  FileWindow* windows[4] = {&work->oldFollow, &work->newFollow, &work->oldProbe,
-                            &work->newProbe};
-  for (FileWindow* window : windows)
-    ::operator delete[](window->bytes, std::align_val_t{windowAlignment});
+  for (void*& room : work->windowRoom) {
+    std::free(room);
+    room = nullptr;
+  }
   freeChunkIndex(work->index);
-  delete work;
+  work->~Work();
+  std::free(work);
   aligner.work = nullptr;
 }
 

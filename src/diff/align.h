@@ -23,7 +23,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "diff/diff_scan.h"
 
@@ -44,7 +43,8 @@ struct Aligner {
   std::uint64_t oldAt = 0, newAt = 0;
   bool failed = false;  // a read failed: stop, the hunks are not to be used
   const DiffFile* failedFile = nullptr;
-  int error = 0;  // the system's code; 0 when the file held fewer bytes
+  int error = 0;          // the system's code; 0 when the file held fewer bytes
+  bool noMemory = false;  // failed for want of memory, not of a read
   // Owned by the alignment (align_work.h): the blocks, the index and its work
   // space.
   struct Work;
@@ -52,7 +52,8 @@ struct Aligner {
 };
 
 // Starts following before and after (both open, their sizes known) from
-// their first bytes.
+// their first bytes. Without memory for its blocks it fails at once
+// (failed and noMemory set; nextHunk gives nothing).
 void startAligner(Aligner& aligner, const DiffFile& before,
                   const DiffFile& after);
 

@@ -13,8 +13,11 @@ using Work = Aligner::Work;
 bool buildIndex(Aligner& aligner) {
   Work& work = *aligner.work;
   std::uint64_t size = aligner.before->size;
-  makeChunkIndex(work.index, size - aligner.oldAt);
   work.indexed = true;
+  if (!makeChunkIndex(work.index, size - aligner.oldAt)) {
+    aligner.failed = aligner.noMemory = true;
+    return false;
+  }
   Chunker chunker;
   for (std::uint64_t at = aligner.oldAt; at < size;) {
     std::size_t n = static_cast<std::size_t>(least(size - at, blockBytes));

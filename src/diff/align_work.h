@@ -55,6 +55,7 @@ inline std::uint64_t least(std::uint64_t a, std::uint64_t b) {
 struct Aligner::Work {
   // Following the files, and checking a match found through the index.
   FileWindow oldFollow, newFollow, oldProbe, newProbe;
+  void* windowRoom[4] = {};  // as allocated: the windows start on a page
   WindowFault fault;
   std::int64_t space[alignSpaceCount];
   ChunkIndex index;

@@ -1,6 +1,7 @@
 #include "diff/chunk_index.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 namespace tavlorn {
@@ -59,7 +60,7 @@ bool nextCut(Chunker& chunker, const ChunkParams& params,
   return false;
 }
 
-void makeChunkIndex(ChunkIndex& index, std::uint64_t bytes) {
+bool makeChunkIndex(ChunkIndex& index, std::uint64_t bytes) {
   constexpr std::uint64_t maxSlots = maxIndexBytes / sizeof(std::uint64_t);
   // About maxSlots / 2 cuts at most, for a table half full.
   constexpr std::uint64_t maxCuts = maxSlots / 2;
@@ -76,12 +77,13 @@ void makeChunkIndex(ChunkIndex& index, std::uint64_t bytes) {
   if (slots < 64) slots = 64;
   if (slots > maxSlots) slots = maxSlots;
   index.bucketMask = slots / bucketSlots - 1;
-  index.slots = new std::uint64_t[slots];
-  std::memset(index.slots, 0, slots * sizeof(std::uint64_t));
+  index.slots = static_cast<std::uint64_t*>(
+      std::calloc(static_cast<std::size_t>(slots), sizeof(std::uint64_t)));
+  return index.slots != nullptr;
 }
 
 void freeChunkIndex(ChunkIndex& index) {
-  delete[] index.slots;
+  std::free(index.slots);
   index.slots = nullptr;
 }
 

@@ -41,7 +41,8 @@ struct ChunkIndex {
 // Chooses the chunk sizes for indexing `bytes` bytes (larger chunks for
 // larger files, so that the table stays within maxIndexBytes) and allocates
 // the empty table.
-void makeChunkIndex(ChunkIndex& index, std::uint64_t bytes);
+// False when there is no memory for the table.
+bool makeChunkIndex(ChunkIndex& index, std::uint64_t bytes);
 void freeChunkIndex(ChunkIndex& index);
 
 // Records a cut of OLD whose content ends at offset (below 2^48).

@@ -1,10 +1,22 @@
 #include "diff/diff_form.h"
 
+#include <cstdlib>
+
 #include "diff/hunk_print.h"
 
 namespace tavlorn {
 
 namespace {
+
+// Adds value to the array at room (count of most), making the room first;
+// false when it is full or cannot be made.
+template <typename T>
+bool keep(T*& room, std::size_t& count, std::size_t most, const T& value) {
+  if (room == nullptr) room = static_cast<T*>(std::malloc(most * sizeof(T)));
+  if (room == nullptr || count == most) return false;
+  room[count++] = value;
+  return true;
+}
 
 // Whether the changed lines at equal offsets from `line` on may hide a
 // shift: a run of longChangeRun lines, or, for files of different sizes, a
@@ -19,9 +31,7 @@ bool mayHideShift(DiffScan& scan, std::uint64_t line, FormChoice& choice,
   std::uint64_t run = 0, previous = 0;
   may = false;
   for (bool any = true, first = true; any; first = false) {
-    if (choice.lines.size() < keptLinesMost)
-      choice.lines.push_back(line);
-    else
+    if (!keep(choice.lines, choice.lineCount, keptLinesMost, line))
       choice.linesComplete = false;
     if (sizesDiffer && common > 0 && line == last) may = true;
     run = !first && line == previous + 1 ? run + 1 : 1;
@@ -38,9 +48,9 @@ bool mayHideShift(DiffScan& scan, std::uint64_t line, FormChoice& choice,
 bool chooseForm(DiffScan& scan, Aligner& aligner, std::uint64_t first,
                 FormChoice& choice) {
   choice.hunks = false;
-  choice.kept.clear();
+  choice.keptCount = 0;
   choice.complete = false;
-  choice.lines.clear();
+  choice.lineCount = 0;
   choice.linesComplete = true;
   choice.nextLine = 0;
   bool may;
@@ -53,9 +63,7 @@ bool chooseForm(DiffScan& scan, Aligner& aligner, std::uint64_t first,
   while (nextHunk(aligner, hunk)) {
     choice.hunks =
         choice.hunks || !keepsOffsets(hunk, scan.before.size, scan.after.size);
-    if (choice.kept.size() < keptHunksMost)
-      choice.kept.push_back(hunk);
-    else
+    if (!keep(choice.kept, choice.keptCount, keptHunksMost, hunk))
       choice.complete = false;
   }
   return !aligner.failed;
@@ -64,12 +72,18 @@ bool chooseForm(DiffScan& scan, Aligner& aligner, std::uint64_t first,
 bool nextChange(FormChoice& choice, DiffScan& scan, std::uint64_t line,
                 std::uint64_t& next) {
   if (!choice.linesComplete) return nextChangedLine(scan, line + 1, next);
-  std::vector<std::uint64_t>& lines = choice.lines;
-  while (choice.nextLine < lines.size() && lines[choice.nextLine] <= line)
+  const std::uint64_t* lines = choice.lines;
+  while (choice.nextLine < choice.lineCount && lines[choice.nextLine] <= line)
     ++choice.nextLine;
-  if (choice.nextLine == lines.size()) return false;
+  if (choice.nextLine == choice.lineCount) return false;
   next = lines[choice.nextLine];
   return true;
+}
+
+void releaseForm(FormChoice& choice) {
+  std::free(choice.kept);
+  std::free(choice.lines);
+  choice = FormChoice{};
 }
 
 }  // namespace tavlorn

@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "diff/align.h"
 #include "diff/diff_scan.h"
@@ -33,14 +32,21 @@ constexpr std::size_t keptLinesMost = std::size_t{1} << 20;
 struct FormChoice {
   bool hunks = false;  // else the equal-offset form
   // The alignment's hunks, all of them when complete; else it runs again.
-  std::vector<Hunk> kept;
+  // Room for keptHunksMost, taken from the C library when first needed (and
+  // then none kept where there is none).
+  Hunk* kept = nullptr;
+  std::size_t keptCount = 0;
   bool complete = false;
   // The changed lines at equal offsets, in order, all of them when
-  // linesComplete; else they are found again.
-  std::vector<std::uint64_t> lines;
+  // linesComplete; else they are found again. Room for keptLinesMost.
+  std::uint64_t* lines = nullptr;
+  std::size_t lineCount = 0;
   bool linesComplete = false;
   std::size_t nextLine = 0;  // the printing's place in them
 };
+
+// Gives back the room of the kept hunks and lines.
+void releaseForm(FormChoice& choice);
 
 // The first changed line at equal offsets after `line`, from the kept
 // lines where they are complete; false when there is none.

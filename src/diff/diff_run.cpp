@@ -81,9 +81,9 @@ bool printHunks(DiffScan& scan, Aligner& aligner, const FormChoice& choice,
   HunkWriter writer;
   startHunkWriter(writer, scan, printer, context);
   if (choice.complete) {
-    for (const Hunk& hunk : choice.kept) {
+    for (std::size_t i = 0; i < choice.keptCount; ++i) {
       if (outputStopped() || scan.failed) break;
-      addHunk(writer, hunk);
+      addHunk(writer, choice.kept[i]);
     }
   } else {
     startAligner(aligner, scan.before, scan.after);
@@ -96,11 +96,20 @@ bool printHunks(DiffScan& scan, Aligner& aligner, const FormChoice& choice,
   return true;
 }
 
-// The alignment's read failure, said as the scan's.
-void takeFailure(DiffScan& scan, const Aligner& aligner) {
-  scan.failed = true;
-  scan.failedFile = aligner.failedFile;
-  scan.error = aligner.error;
+// Why the comparison failed: a read of the scan's or of the alignment's,
+// or no memory for the alignment.
+void reportFailure(DiffScan& scan, const Aligner& aligner) {
+  if (aligner.failed && aligner.noMemory) {
+    writeMessageStart(diffProgram);
+    writeText(err, "not enough memory to follow the content of the files\n");
+    return;
+  }
+  if (aligner.failed) {
+    scan.failed = true;
+    scan.failedFile = aligner.failedFile;
+    scan.error = aligner.error;
+  }
+  reportReadFailure(scan);
 }
 
 }  // namespace
@@ -131,9 +140,9 @@ DiffExit runDiff(const DiffOptions& options) {
   static Aligner aligner;
   static FormChoice choice;
   if (!chooseForm(scan, aligner, first, choice)) {
-    if (aligner.failed) takeFailure(scan, aligner);
+    reportFailure(scan, aligner);
     stopAligner(aligner);
-    reportReadFailure(scan);
+    releaseForm(choice);
     return DiffExit::trouble;
   }
   bool moved = choice.hunks;
@@ -145,17 +154,17 @@ DiffExit runDiff(const DiffOptions& options) {
     printSizeLine(oldSidePrefix, scan.before.size);
     printSizeLine(newSidePrefix, scan.after.size);
   }
+  bool ok = true;
   if (!moved) {
     printChanges(scan, choice, printer, first, options.context);
-  } else if (!printHunks(scan, aligner, choice, printer, options.context)) {
-    takeFailure(scan, aligner);
+  } else {
+    ok = printHunks(scan, aligner, choice, printer, options.context);
   }
+  ok = ok && !scan.failed;
+  if (!ok) reportFailure(scan, aligner);
   stopAligner(aligner);
-  if (scan.failed) {
-    reportReadFailure(scan);
-    return DiffExit::trouble;
-  }
-  return DiffExit::differ;
+  releaseForm(choice);
+  return ok ? DiffExit::differ : DiffExit::trouble;
 }
 
 }  // namespace tavlorn
