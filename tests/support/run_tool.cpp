@@ -167,7 +167,9 @@ std::string withLineEnds(const std::string& text) {
   return result;
 }
 
-RunResult runTool(const std::vector<std::string>& args,
+namespace {
+
+RunResult runOnce(const std::vector<std::string>& args,
                   const RunOptions& options) {
   int outPipe[2], errPipe[2], inPipe[2] = {-1, -1};
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
@@ -264,6 +266,26 @@ RunResult runTool(const std::vector<std::string>& args,
   }
   if (terminalHeld >= 0) close(terminalHeld);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
+
+}  // namespace
+
+RunResult runTool(const std::vector<std::string>& args,
+                  const RunOptions& options) {
+  RunResult result = runOnce(args, options);
+  // Under Wine a program now and then ends with 1 before it runs at all:
+  // no output, its files untouched (seen a few times in thousands of runs).
+  // The programs say why whenever they end with 1, but for tavlorn-find's
+  // "not found", which a second run gives again; so a silent 1 is run again,
+  // and a fault of the programs' own still shows.
+  bool emulated = platformWord() == "Win32" && underLauncher();
+  for (int again = 0;
+       emulated && again < 2 && result.exitCode == 1 && result.out.empty() &&
+       result.err.empty() && options.stdoutMode == StdoutMode::capture &&
+       options.stderrMode == StderrMode::capture;
+       ++again)
+    result = runOnce(args, options);
   return result;
 }
 
