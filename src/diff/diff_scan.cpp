@@ -6,24 +6,6 @@ namespace tavlorn {
 
 namespace {
 
-// Reads n bytes of file at `at`; false, with the file and the cause kept in
-// scan, when they are not all there.
-bool readWhole(DiffScan& scan, const DiffFile& file, unsigned char* into,
-               std::size_t n, std::uint64_t at) {
-  std::size_t got = 0;
-  while (got < n) {
-    long step = platform::readAt(file.handle, into + got, n - got, at + got);
-    if (step <= 0) {
-      scan.failed = true;
-      scan.failedFile = &file;
-      scan.error = step < 0 ? platform::lastError() : 0;
-      return false;
-    }
-    got += static_cast<std::size_t>(step);
-  }
-  return true;
-}
-
 // Makes the cache hold the stretch of both files from `at` (within the part
 // they share); false on a read error.
 bool fillCache(DiffScan& scan, std::uint64_t at, std::uint64_t common) {
@@ -41,6 +23,22 @@ bool fillCache(DiffScan& scan, std::uint64_t at, std::uint64_t common) {
 }
 
 }  // namespace
+
+bool readWhole(DiffScan& scan, const DiffFile& file, unsigned char* into,
+               std::size_t n, std::uint64_t at) {
+  std::size_t got = 0;
+  while (got < n) {
+    long step = platform::readAt(file.handle, into + got, n - got, at + got);
+    if (step <= 0) {
+      scan.failed = true;
+      scan.failedFile = &file;
+      scan.error = step < 0 ? platform::lastError() : 0;
+      return false;
+    }
+    got += static_cast<std::size_t>(step);
+  }
+  return true;
+}
 
 std::uint64_t lineCount(const DiffScan& scan) {
   std::uint64_t larger =

@@ -36,6 +36,11 @@ struct DiffScan {
   unsigned char afterBlock[diffBlockBytes];
 };
 
+// Reads n bytes of file at `at`; false, with the file and the cause kept in
+// scan (failed, failedFile, error), when they are not all there.
+bool readWhole(DiffScan& scan, const DiffFile& file, unsigned char* into,
+               std::size_t n, std::uint64_t at);
+
 // Lines in the larger file.
 std::uint64_t lineCount(const DiffScan& scan);
 

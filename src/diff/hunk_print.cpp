@@ -49,17 +49,7 @@ const unsigned char* lineOf(HunkWriter& w, bool old, std::uint64_t index,
     std::size_t want =
         left < diffBlockBytes ? static_cast<std::size_t>(left) : diffBlockBytes;
     kept.start = kept.end = 0;
-    for (std::size_t got = 0; got < want;) {
-      long step =
-          platform::readAt(file.handle, block + got, want - got, at + got);
-      if (step <= 0) {
-        scan.failed = true;
-        scan.failedFile = &file;
-        scan.error = step < 0 ? platform::lastError() : 0;
-        return nullptr;
-      }
-      got += static_cast<std::size_t>(step);
-    }
+    if (!readWhole(scan, file, block, want, at)) return nullptr;
     kept.start = at;
     kept.end = at + want;
   }

@@ -11,6 +11,7 @@
 
 #include "diff/align.h"
 #include "dump/hunk_header.h"
+#include "edit_script.h"
 #include "platform/platform.h"
 
 using namespace tavlorn;
@@ -48,29 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string before;
   for (std::size_t i = 0; i < repeat; ++i) before += part;
   if (big) before += std::string(70000, static_cast<char>(data[2]));
-  std::string after = before;
-  const std::uint8_t* script = at + oldLength;
-  std::size_t left = rest - oldLength;
-  while (left >= 3) {
-    std::uint8_t kind = script[0] % 3;
-    std::size_t place =
-        after.empty() ? 0
-                      : (script[1] * after.size() / 255) % (after.size() + 1);
-    std::size_t count = script[2] % 65;
-    script += 3;
-    left -= 3;
-    std::size_t take = count < left ? count : left;
-    std::string bytes(reinterpret_cast<const char*>(script), take);
-    script += take;
-    left -= take;
-    if (kind == 0) {
-      after.insert(place, bytes);
-    } else if (kind == 1) {
-      after.erase(place, count);
-    } else {
-      after.replace(place, bytes.size(), bytes);
-    }
-  }
+  std::string after = editedCopy(before, at + oldLength, rest - oldLength, 65);
   std::string oldPath = writeTemp(before, "old"),
               newPath = writeTemp(after, "new");
   DiffFile old, young;
