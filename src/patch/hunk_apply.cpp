@@ -134,9 +134,7 @@ bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
   build.file = &file;
   build.stage = stage.handle;
   bool changed = false;
-  bool ok =
-      rewindDumpSource(lines.source) &&
-      (!file.exists || platform::copyAttributes(file.handle, stage.handle));
+  bool ok = rewindDumpSource(lines.source);
   if (!ok) build.error = platform::lastError();
   ok = ok && buildFromDump(build, lines, block, changed);
   if (ok && build.outAt != size) ok = false;
@@ -152,10 +150,15 @@ bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
     return false;
   }
   if (!file.exists) return finishStage(stage, block, size, file.name, report);
-  if (!sealStage(stage, block, size, file.name, report)) return false;
+  if (!sealStage(stage, block, size, file.name, file.handle, report))
+    return false;
+#if defined(_WIN32)
   // Windows replaces no file that is open.
   platform::closeFile(file.handle);
   file.handle = platform::noHandle;
+#endif
+  // Elsewhere FILE stays open, and locked, until its new bytes have its
+  // name: no other run copies it meanwhile.
   return replaceTarget(file, stage, target, report);
 }
 

@@ -5,9 +5,11 @@
 // built anew: its
 // bytes up to the first hunk, that hunk's new bytes from the dump, its
 // bytes up to the next hunk, and so on to its end, into a staged file
-// beside it (FILE's unchanged stretches copied by the kernel where it can).
-// The staged file gets FILE's permissions (and owner where the process
-// may), is flushed to the disk and renamed over FILE in one step: a failure,
+// beside it (FILE's unchanged stretches copied by the kernel where it can,
+// its holes left holes).
+// The staged file, readable by its owner alone until then, gets FILE's
+// permissions (and owner where the process may) and extended attributes,
+// is flushed to the disk and renamed over FILE in one step: a failure,
 // a signal, a crash or a power cut before that leaves FILE as it was, and
 // the staged file of a killed run is removed by the next. Where FILE is a
 // symbolic link, the file it leads to is replaced and the link kept. FILE

@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
   PatchCommandLine line = readPatchCommandLine(argc, argv);
   answerCommand(patchProgram, line.word);
   const PatchOptions& o = line.options;
-  PatchExit exit = o.recover ? recoverOnly(o) : runPatch(o);
+  PatchExit exit = runPatch(o);
+  if (exit == PatchExit::interrupted)
+    endCompanionBySignal(platform::interruption());
   endCompanion(patchProgram, exitCodeOf(exit));
 }

@@ -7,9 +7,10 @@
 #include "patch/hunk_apply.h"
 #include "patch/journal.h"
 #include "patch/patch_check.h"
+#include "patch/patch_file.h"
+#include "patch/patch_recovery.h"
 #include "patch/patch_report.h"
 #include "patch/patch_target.h"
-#include "patch/staged_name.h"
 #include "patch/written_ranges.h"
 #include "platform/platform.h"
 #include "program/companion.h"
@@ -41,31 +42,6 @@ void listRanges(DumpLines& lines, WrittenRanges& ranges) {
   if (any && !outputStopped()) listRange(start, end);
 }
 
-// FILE as it is now, open to write when anything is to be written;
-// false, with the message, when it cannot be patched.
-bool openPatchFile(PatchFile& file, const PatchOptions& options,
-                   PatchReport& report) {
-  file.name = options.file;
-  bool writes = !options.check && !options.dryRun;
-  file.writable = writes && platform::openForUpdate(options.file, &file.handle);
-  bool opened =
-      file.writable || platform::openForReading(options.file, &file.handle);
-  int error = opened ? 0 : platform::lastError();
-  file.exists = opened && platform::sizeOf(file.handle, &file.size) &&
-                platform::identityOf(file.handle, &file.id);
-  if (!file.exists && platform::pathExists(options.file)) {
-    std::string text = "is not a file that can be read";
-    if (error) text += std::string(": ") + platform::errorText(error);
-    reportFile(report, options.file, text.c_str());
-    return false;
-  }
-  if (!file.exists && options.check) {
-    reportFile(report, options.file, "does not exist");
-    return false;
-  }
-  return true;
-}
-
 // The message for a dump that cannot be read; false then.
 bool reportDumpOpen(const DumpOpened& opened, PatchReport& report) {
   std::string text;
@@ -86,69 +62,6 @@ bool reportDumpOpen(const DumpOpened& opened, PatchReport& report) {
   if (opened.error)
     text += std::string(": ") + platform::errorText(opened.error);
   reportFile(report, report.dumpName, text.c_str());
-  return false;
-}
-
-// Plays back a journal that an interrupted patch of FILE left; false, with
-// the message, when FILE cannot be brought back.
-// Removes the staged files that runs killed while they built `name` left.
-void removeStaged(const char* file, const char* name, PatchReport& report) {
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::string staged = stagedName(name, attempt);
-    if (platform::removeUnlocked(staged.c_str()))
-      reportFile(
-          report, file,
-          ("removed " + staged + ", left by an interrupted run").c_str());
-  }
-}
-
-bool recoverFirst(const char* file, PatchReport& report) {
-  removeStaged(file, file, report);
-  // A FILE rebuilt through its symbolic link is staged beside its target.
-  char target[4096];
-  if (platform::isLink(file) &&
-      platform::resolveLinks(file, target, sizeof target))
-    removeStaged(file, target, report);
-  RecoveryResult r = recoverFile(file, platform::noHandle);
-  std::string journal = journalName(file);
-  switch (r.what) {
-    case Recovery::nothing:
-      return true;
-    case Recovery::restored:
-      reportFile(report, file, "restored from an interrupted patch");
-      return true;
-    case Recovery::cutShort:
-      reportFile(report, file,
-                 "removed the journal of a patch that was stopped before it "
-                 "wrote anything");
-      return true;
-    case Recovery::otherFile:
-      reportFile(report, file,
-                 ("its journal " + journal +
-                  " is of another file, or of one that is gone; left as it is")
-                     .c_str());
-      return false;
-    case Recovery::busy:
-      reportFile(report, file, "is being patched by another run");
-      return false;
-    case Recovery::failed:
-      reportWithError(report, file,
-                      "cannot be restored from its journal of an interrupted "
-                      "patch",
-                      r.error);
-      return false;
-  }
-  return false;
-}
-
-// For a run that writes nothing: a journal left by an interrupted patch
-// means FILE may hold part of it.
-bool noJournal(const char* file, PatchReport& report) {
-  std::string journal = journalName(file);
-  if (!platform::pathExists(journal.c_str())) return true;
-  reportFile(report, file,
-             "holds part of an interrupted patch; tavlorn-patch --recover "
-             "restores it");
   return false;
 }
 
@@ -176,13 +89,6 @@ int exitCodeOf(PatchExit exit) {
                                         : code;
 }
 
-PatchExit recoverOnly(const PatchOptions& options) {
-  PatchReport report;
-  bool ok = recoverFirst(options.file, report);
-  finishReport(report);
-  return ok ? PatchExit::done : PatchExit::trouble;
-}
-
 PatchExit runPatch(const PatchOptions& options) {
   static RunStorage storage;
   DumpLines& lines = storage.lines;
@@ -192,13 +98,16 @@ PatchExit runPatch(const PatchOptions& options) {
   report.dumpName = options.dump;
   platform::catchInterruptions();
   bool writes = !options.check && !options.dryRun;
-  if (writes ? !recoverFirst(options.file, report)
-             : !noJournal(options.file, report))
-    return PatchExit::trouble;
-  if (!reportDumpOpen(openDumpSource(lines.source, options.dump), report))
-    return PatchExit::trouble;
+  // FILE stays locked from here to the end of the run.
   PatchFile file;
   if (!openPatchFile(file, options, report)) return PatchExit::trouble;
+  bool settled = writes ? recoverFirst(file, storage.journal, report)
+                        : noJournal(file, storage.journal, report);
+  if (!settled || !refreshPatchFile(file, report)) return PatchExit::trouble;
+  if (options.recover) return PatchExit::done;
+  DumpOpened opened = openDumpSource(lines.source, options.dump);
+  if (platform::interruption()) return interrupted(file, report);
+  if (!reportDumpOpen(opened, report)) return PatchExit::trouble;
   platform::FileId dumpId;
   if (file.exists && platform::identityOf(lines.source.handle, &dumpId) &&
       dumpId == file.id) {

@@ -21,18 +21,18 @@ enum class PatchExit {
   done = 0,     // written; with --check: FILE holds the dump
   notHeld = 1,  // an expectation, or --check, did not hold
   trouble = 2,  // bad usage, a malformed dump, a file that failed
-  // Stopped by a signal, FILE as it was: 128 + the signal's number, as
-  // shells report it (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).
+  // Stopped by a signal, FILE as it was: the run ends by that signal, as
+  // shells expect (which report 128 + its number: 130 for SIGINT, 143 for
+  // SIGTERM, 129 for SIGHUP); where no signal can end it, with that code.
   interrupted = 128,
 };
 
 // The exit code as a number: interrupted counts the signal in.
 int exitCodeOf(PatchExit exit);
 
-// Plays back FILE's journal of an interrupted patch, if any, and says what
-// it did; the whole run of --recover.
-PatchExit recoverOnly(const PatchOptions& options);
-
+// The run. FILE is locked against other runs first, and a journal of an
+// interrupted patch of FILE played back; with --recover that is the whole
+// run.
 PatchExit runPatch(const PatchOptions& options);
 
 }  // namespace tavlorn

@@ -1,5 +1,7 @@
 #include "patch/patch_target.h"
 
+#include <cstring>
+
 #include "patch/staged_name.h"
 
 namespace tavlorn {
@@ -57,9 +59,10 @@ bool writeLines(DumpLines& lines, WriteBlock& block, const char* file,
 // The journal of FILE's old bytes under the writing lines, and under the
 // part a smaller size cuts off; flushed before anything of FILE changes.
 bool writeJournal(PatchFile& file, DumpLines& lines, JournalWriter& journal,
-                  std::uint64_t size, PatchReport& report) {
+                  const JournalSubject& subject, PatchReport& report) {
   const char* failure = "the journal cannot be written";
-  if (!startJournal(journal, file.name, file.id, file.size, size)) {
+  const std::uint64_t size = subject.newSize;
+  if (!startJournal(journal, journalName(file.name), subject)) {
     reportWithError(report, file.name, failure, journal.error);
     return false;
   }
@@ -98,13 +101,80 @@ bool writeJournal(PatchFile& file, DumpLines& lines, JournalWriter& journal,
   ok = ok && !changed && !reader.failed && keepRun();
   if (ok && size < file.size)
     ok = journalRange(journal, file.handle, size, file.size - size);
-  ok = ok && !platform::interruption() && finishJournal(journal, file.name);
+  ok = ok && !platform::interruption() && finishJournal(journal);
   if (!ok) {
     if (!platform::interruption() && !changed)
       reportWithError(report, file.name, failure, journal.error);
     dropJournal(journal);
   }
   return ok;
+}
+
+// A FILE with other names (hard links, maybe in other folders) carries its
+// journal's path, so that a run through any of them finds the journal;
+// flushed before FILE changes. False, with the message and the journal
+// dropped, where that cannot be.
+bool markJournal(PatchFile& file, JournalWriter& journal, bool& marked,
+                 PatchReport& report) {
+  platform::FileTrust trust;
+  marked = false;
+  if (!platform::trustOf(file.handle, &trust) || trust.links <= 1) return true;
+  char path[4096];
+  bool ok = platform::resolveLinks(journal.name.c_str(), path, sizeof path) &&
+            platform::writeAttribute(file.handle, journalAttribute, path,
+                                     std::strlen(path)) &&
+            platform::flushToDisk(file.handle);
+  if (ok) {
+    marked = true;
+    return true;
+  }
+  int error = platform::lastError();
+  if (platform::noAttributes(error))
+    reportFile(report, file.name,
+               "has other names (hard links), and its file system keeps no "
+               "extended attributes to lead them to its journal; nothing was "
+               "written");
+  else
+    reportWithError(report, file.name,
+                    "cannot carry the name of its journal; nothing was written",
+                    error);
+  platform::removeAttribute(file.handle, journalAttribute);
+  dropJournal(journal);
+  return false;
+}
+
+// The staged file gets FILE's permissions, owner and extended attributes
+// (ACLs and security labels among them), or for a new FILE the mode any
+// new file of the user gets. False, with the message, when one cannot be
+// kept: FILE is then not replaced.
+bool giveAttributes(Stage& stage, const char* file, platform::Handle like,
+                    PatchReport& report) {
+  if (like == platform::noHandle) {
+    if (platform::giveUsualMode(stage.handle)) return true;
+    reportCreateFailure(report, file, platform::lastError());
+    return false;
+  }
+  char failed[256] = "";
+  if (!platform::copyAttributes(like, stage.handle)) {
+    reportWithError(report, file,
+                    "cannot give its permissions to the file built anew; left "
+                    "as it was",
+                    platform::lastError());
+    return false;
+  }
+  // Our own mark of a journal is no attribute of FILE's.
+  if (!platform::copyExtendedAttributes(like, stage.handle, "user.tavlorn.",
+                                        failed, sizeof failed)) {
+    reportWithError(
+        report, file,
+        ("cannot keep its extended attribute " + std::string(failed) +
+         " in the file built anew; left as "
+         "it was")
+            .c_str(),
+        platform::lastError());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -138,7 +208,7 @@ void dropStage(Stage& stage) {
 }
 
 bool sealStage(Stage& stage, WriteBlock& block, std::uint64_t size,
-               const char* file, PatchReport& report) {
+               const char* file, platform::Handle like, PatchReport& report) {
   if (platform::interruption()) {
     dropStage(stage);
     return false;
@@ -149,6 +219,9 @@ bool sealStage(Stage& stage, WriteBlock& block, std::uint64_t size,
     reportCreateFailure(report, file, platform::lastError());
     ok = false;
   }
+  // Only now, with every byte written (a write clears set-id bits), may
+  // others read it as FILE's readers could.
+  if (ok) ok = giveAttributes(stage, file, like, report);
   if (ok && !platform::flushToDisk(stage.handle)) {
     reportFlushFailure(report, file);
     ok = false;
@@ -163,7 +236,8 @@ bool sealStage(Stage& stage, WriteBlock& block, std::uint64_t size,
 
 bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
                  const char* file, PatchReport& report) {
-  if (!sealStage(stage, block, size, file, report)) return false;
+  if (!sealStage(stage, block, size, file, platform::noHandle, report))
+    return false;
   bool ok = true;
   // A FILE that appeared while this one was built is not replaced.
   switch (platform::renameNoReplace(stage.name.c_str(), file)) {
@@ -202,9 +276,17 @@ bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
                "was replaced while it was being checked; nothing was written");
     return false;
   }
+  JournalSubject subject;
+  subject.id = file.id;
+  platform::originOf(file.handle, &subject.origin);
+  subject.oldSize = file.size;
+  subject.newSize = size;
   // The journal pass compares the dump with the checked one before FILE
   // changes.
-  if (!writeJournal(file, lines, journal, size, report)) return false;
+  bool marked = false;
+  if (!writeJournal(file, lines, journal, subject, report) ||
+      !markJournal(file, journal, marked, report))
+    return false;
   // From here FILE changes; a failure plays the journal back.
   bool ok = rewindDumpSource(lines.source);
   if (!ok) reportFile(report, report.dumpName, "cannot be read again");
@@ -221,10 +303,9 @@ bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
   if (!ok && !resized && !block.wrote) {
     // Nothing of FILE changed: the journal only goes.
     dropJournal(journal);
+    if (marked) platform::removeAttribute(file.handle, journalAttribute);
   } else if (!ok) {
-    RecoveryResult back = recoverFile(file.name, journal.handle);
-    journal.handle = platform::noHandle;
-    if (back.what == Recovery::restored) {
+    if (rollBack(journal, file.handle, subject)) {
       // The caller says so for an interruption.
       if (!platform::interruption())
         reportFile(report, file.name, "is as it was before the patch");
@@ -232,15 +313,18 @@ bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
       reportWithError(report, file.name,
                       "could not be put back as it was; run tavlorn-patch "
                       "--recover on it",
-                      back.error);
+                      journal.error);
     }
-  } else if (!commitJournal(journal, file.name)) {
+  } else if (!commitJournal(journal)) {
     // FILE is written and flushed; only the journal could not go, and the
     // next run would play it back.
     reportWithError(report, file.name,
                     "is written, but its journal cannot be removed",
                     journal.error);
     ok = false;
+  } else if (marked) {
+    // A mark left by a power cut here leads to no journal, and is dropped.
+    platform::removeAttribute(file.handle, journalAttribute);
   }
   platform::closeFile(file.handle);
   file.handle = platform::noHandle;

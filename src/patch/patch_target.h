@@ -28,10 +28,12 @@ bool openStage(Stage& stage, WriteBlock& block, const char* file,
 // Removes the staged file, if any.
 void dropStage(Stage& stage);
 
-// Writes out the last block, sets the size, flushes the staged file to the
-// disk and closes it; on failure (or a signal) the staged file is removed.
+// Writes out the last block, sets the size, gives the staged file the
+// attributes of `like` (FILE, open; noHandle for a new FILE: the mode a new
+// file gets), flushes it to the disk and closes it; on failure (or a signal)
+// the staged file is removed. Until then it is readable by its owner alone.
 bool sealStage(Stage& stage, WriteBlock& block, std::uint64_t size,
-               const char* file, PatchReport& report);
+               const char* file, platform::Handle like, PatchReport& report);
 
 // Seals the staged file and renames it to FILE, which must not exist; on
 // failure the staged file is removed.

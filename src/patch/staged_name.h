@@ -2,8 +2,9 @@
 // folder: "NAME.tavlorn-patch-N", a new FILE until it is complete (the first
 // N from 0 whose name is free), and "NAME.tavlorn-journal", the journal of
 // an in-place patch. A long NAME is cut so that the whole name stays within
-// the name limit of file systems (255 bytes), at a character boundary, so
-// that these names exist for any FILE that can.
+// the name limit of file systems (255 bytes), at a character boundary, and
+// given "~" and a hash of the whole name, so that these names exist for any
+// FILE that can and two FILEs never share one.
 #pragma once
 
 #include <string>

@@ -49,6 +49,8 @@ bool openForStreaming(const char* path, Handle* handle);
 bool createForWriting(const char* path, Handle* handle);
 
 // Reads up to n bytes; returns the count read, 0 at end of file, -1 on error.
+// A read that waits (a pipe, a terminal) gives up with -1 once
+// catchInterruptions has noted a signal.
 long readSome(Handle handle, void* buffer, std::size_t n);
 
 // Moves the file position; returns the new position from the start of the
@@ -76,9 +78,17 @@ Handle standardInput();
 // other readers and writers.
 bool openForUpdate(const char* path, Handle* handle);
 
-// Creates a file that must not exist yet, for reading and writing; its mode
-// is what the user's umask leaves of 0666.
+// Creates a file that must not exist yet, for reading and writing, that
+// only its owner may read or write (it may hold another file's bytes).
 bool createNew(const char* path, Handle* handle);
+
+// Gives a file that createNew made the mode any new file of the user gets:
+// what the umask leaves of 0666.
+bool giveUsualMode(Handle handle);
+
+// Opens an existing regular file for reading only, but fails when the
+// path's last part is a symbolic link (lastError() is ELOOP then).
+bool openUnfollowed(const char* path, Handle* handle);
 
 // True when path names something that exists (a file, a folder, a link).
 bool pathExists(const char* path);
@@ -116,6 +126,27 @@ inline bool operator==(const FileId& a, const FileId& b) {
 bool identityOf(Handle handle, FileId* id);
 bool identityOfPath(const char* path, FileId* id);
 
+// What tells a file from one made later that got the same identity after
+// it was removed: its birth time in nanoseconds where the file system keeps
+// one (statx's btime; the creation time on Windows), and its inode
+// generation where the system tells it. 0 for what is not known.
+struct FileOrigin {
+  std::uint64_t born = 0;
+  std::uint64_t generation = 0;
+};
+bool originOf(Handle handle, FileOrigin* origin);
+
+// Who can change an open file, to judge whether what it holds may be
+// trusted.
+struct FileTrust {
+  bool regular = false;
+  std::uint64_t links = 0;
+  std::uint64_t owner = 0;      // the owner's user number
+  bool ownedByUs = false;       // by the user the process runs as
+  bool othersMayWrite = false;  // its group or everyone may write it
+};
+bool trustOf(Handle handle, FileTrust* trust);
+
 enum class RenameResult {
   done,
   targetExists,  // something has the new name: nothing was renamed
@@ -140,13 +171,33 @@ bool renameReplacing(const char* from, const char* to);
 // Copies n bytes of `from` at fromOffset into `to` at toOffset, by the
 // kernel where it can (sharing the blocks on file systems that can), else
 // through a buffer; false, with lastError(), when a read or a write fails
-// or `from` ends early.
+// or `from` ends early. The holes of `from` are not copied: `to` must read
+// as zeros where they land (a new file, written in order, does).
 bool copyRange(Handle from, std::uint64_t fromOffset, Handle to,
                std::uint64_t toOffset, std::uint64_t n);
 
 // Gives `to` the permissions of `from`, and its owner and group where the
 // process may; false when the permissions cannot be set.
 bool copyAttributes(Handle from, Handle to);
+
+// Gives `to` every extended attribute of `from` (its ACLs and security
+// labels among them) but those whose names start with `skip`. False when
+// one cannot be read or set: its name is then in `failed` (room bytes) and
+// lastError() tells why. A file system without extended attributes has
+// none to copy.
+bool copyExtendedAttributes(Handle from, Handle to, const char* skip,
+                            char* failed, std::size_t room);
+
+// One extended attribute of an open file, by name: readAttribute returns the
+// length of its value (cut to room bytes), or -1 when the file has none
+// (lastError() tells whether the file system keeps none at all:
+// noAttributes() is then true).
+long readAttribute(Handle handle, const char* name, char* into,
+                   std::size_t room);
+bool writeAttribute(Handle handle, const char* name, const char* value,
+                    std::size_t n);
+bool removeAttribute(Handle handle, const char* name);
+bool noAttributes(int error);
 
 // The path with every symbolic link along it followed, into `into` (room
 // bytes); false when it cannot be resolved or does not fit. Where the
@@ -155,6 +206,12 @@ bool resolveLinks(const char* path, char* into, std::size_t room);
 
 // True when path itself is a symbolic link.
 bool isLink(const char* path);
+
+// The path with the symbolic links of its last part followed, into `into`
+// (room bytes): what names the file itself in the folder that holds it.
+// The path as it is where it names no link. False when a link cannot be
+// read, they loop, or the result does not fit.
+bool followLastLinks(const char* path, char* into, std::size_t room);
 
 // True when the handle is a terminal (a console on Windows).
 bool isTerminal(Handle handle);
@@ -176,8 +233,12 @@ const char* scratchFolder();
 bool flushFolderOf(const char* file);
 
 // Takes an exclusive lock on an open file for as long as it stays open;
-// false at once when another process holds one.
+// false at once when another process holds one. Every handle and every name
+// of the file meet the same lock.
 bool lockFile(Handle handle);
+
+// The same, shared: others may hold it too, but not the exclusive one.
+bool lockShared(Handle handle);
 
 // Removes the regular file at path (not a link) when no process holds a
 // lock on it: what a process that was killed left behind. False when there
@@ -186,14 +247,20 @@ bool removeUnlocked(const char* path);
 
 // From now on SIGINT, SIGTERM and SIGHUP (Ctrl-C, Ctrl-Break and closing
 // the console on Windows) do not end the process but are noted, for the
-// program to stop at a safe point. interruption() is the number of the
-// signal noted first (2 for Ctrl-C, 15 for Ctrl-Break or a closed console
-// on Windows), 0 while there was none.
+// program to stop at a safe point; one that the process was started with
+// ignored (nohup, a background job) stays ignored. interruption() is the
+// number of the signal noted first (2 for Ctrl-C, 15 for Ctrl-Break or a
+// closed console on Windows), 0 while there was none.
 void catchInterruptions();
 int interruption();
 
 // Ends the process with the exit code. Does not return.
 [[noreturn]] void exitProcess(int code);
+
+// Ends the process by the signal, as it would have ended had it not been
+// caught, so that the shell that started it sees so; where that cannot be
+// (Windows), with the code 128 + signal. Does not return.
+[[noreturn]] void exitProcessBySignal(int signal);
 
 }  // namespace platform
 }  // namespace tavlorn

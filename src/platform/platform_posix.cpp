@@ -2,8 +2,13 @@
 // translation of line ends.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -23,6 +28,9 @@ namespace {
 // descriptor numbers are held by the null device so that the input or output
 // file cannot take them, but the program still treats them as closed.
 bool closedAtStart[3];
+
+// The signal noted first; written by the handler only.
+volatile std::sig_atomic_t noted = 0;
 
 bool isOpenDescriptor(int fd) {
   return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
@@ -95,7 +103,8 @@ long readSome(Handle handle, void* buffer, std::size_t n) {
   for (;;) {
     ssize_t got = read(static_cast<int>(handle), buffer, n);
     if (got >= 0) return static_cast<long>(got);
-    if (errno != EINTR) return -1;
+    // A signal the run stops at ends a wait for more input too.
+    if (errno != EINTR || noted != 0) return -1;
   }
 }
 
@@ -143,10 +152,21 @@ bool openForUpdate(const char* path, Handle* handle) {
 }
 
 bool createNew(const char* path, Handle* handle) {
-  int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   *handle = fd;
   return true;
+}
+
+bool giveUsualMode(Handle handle) {
+  // The only way to read the umask sets it: put it back at once.
+  mode_t mask = umask(0);
+  umask(mask);
+  return fchmod(static_cast<int>(handle), 0666 & ~mask) == 0;
+}
+
+bool openUnfollowed(const char* path, Handle* handle) {
+  return openExisting(path, O_RDONLY | O_NOFOLLOW, true, handle);
 }
 
 bool pathExists(const char* path) {
@@ -213,6 +233,37 @@ bool identityOfPath(const char* path, FileId* id) {
   return true;
 }
 
+bool originOf(Handle handle, FileOrigin* origin) {
+  *origin = FileOrigin();
+#if defined(__linux__) && defined(STATX_BTIME)
+  int fd = static_cast<int>(handle);
+  struct statx x;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &x) == 0 &&
+      (x.stx_mask & STATX_BTIME))
+    origin->born =
+        static_cast<std::uint64_t>(x.stx_btime.tv_sec) * 1000000000u +
+        x.stx_btime.tv_nsec;
+  // The kernel writes an int where the request's type says long.
+  long generation = 0;
+  if (ioctl(fd, FS_IOC_GETVERSION, &generation) == 0)
+    origin->generation = static_cast<std::uint32_t>(generation);
+#else
+  (void)handle;
+#endif
+  return true;
+}
+
+bool trustOf(Handle handle, FileTrust* trust) {
+  struct stat info;
+  if (fstat(static_cast<int>(handle), &info) != 0) return false;
+  trust->regular = S_ISREG(info.st_mode);
+  trust->links = static_cast<std::uint64_t>(info.st_nlink);
+  trust->owner = static_cast<std::uint64_t>(info.st_uid);
+  trust->ownedByUs = info.st_uid == geteuid();
+  trust->othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  return true;
+}
+
 RenameResult renameNoReplace(const char* from, const char* to) {
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
@@ -257,10 +308,9 @@ bool copyThrough(Handle from, std::uint64_t fromOffset, Handle to,
   return true;
 }
 
-}  // namespace
-
-bool copyRange(Handle from, std::uint64_t fromOffset, Handle to,
-               std::uint64_t toOffset, std::uint64_t n) {
+// The copy of bytes that are all data, by the kernel where it can.
+bool copyData(Handle from, std::uint64_t fromOffset, Handle to,
+              std::uint64_t toOffset, std::uint64_t n) {
 #if defined(__linux__)
   while (n > 0) {
     off64_t in = static_cast<off64_t>(fromOffset);
@@ -290,6 +340,42 @@ bool copyRange(Handle from, std::uint64_t fromOffset, Handle to,
 #endif
 }
 
+}  // namespace
+
+bool copyRange(Handle from, std::uint64_t fromOffset, Handle to,
+               std::uint64_t toOffset, std::uint64_t n) {
+  struct stat info;
+  int fd = static_cast<int>(from);
+  if (fstat(fd, &info) != 0) return false;
+  std::uint64_t end = fromOffset + n;
+  if (static_cast<std::uint64_t>(info.st_size) < end) {
+    errno = EIO;  // `from` ends early
+    return false;
+  }
+  std::uint64_t at = fromOffset;
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+  // Only the stretches that hold data: a hole stays a hole.
+  while (at < end) {
+    off_t data = lseek(fd, static_cast<off_t>(at), SEEK_DATA);
+    if (data < 0 && errno == ENXIO) return true;  // a hole to the end
+    if (data < 0) break;  // the file system cannot tell: copy it all
+    if (static_cast<std::uint64_t>(data) >= end) return true;
+    off_t hole = lseek(fd, data, SEEK_HOLE);
+    if (hole < 0) break;
+    std::uint64_t start = static_cast<std::uint64_t>(data);
+    std::uint64_t stop = static_cast<std::uint64_t>(hole) < end
+                             ? static_cast<std::uint64_t>(hole)
+                             : end;
+    if (!copyData(from, start, to, toOffset + (start - fromOffset),
+                  stop - start))
+      return false;
+    at = stop;
+  }
+#endif
+  return at >= end ||
+         copyData(from, at, to, toOffset + (at - fromOffset), end - at);
+}
+
 bool copyAttributes(Handle from, Handle to) {
   struct stat st;
   if (fstat(static_cast<int>(from), &st) != 0) return false;
@@ -301,6 +387,83 @@ bool copyAttributes(Handle from, Handle to) {
   (void)owned;  // a file the process may not give away stays its own
   return fchmod(static_cast<int>(to), st.st_mode & 07777) == 0;
 }
+
+bool copyExtendedAttributes(Handle from, Handle to, const char* skip,
+                            char* failed, std::size_t room) {
+#if defined(__linux__)
+  int in = static_cast<int>(from), out = static_cast<int>(to);
+  // The system's limits: 64 KiB of names, 64 KiB a value.
+  const std::size_t size = 64 * 1024;
+  char* names = static_cast<char*>(std::malloc(3 * size));
+  if (!names) return false;
+  char* value = names + size;
+  char* present = value + size;
+  std::size_t skipLength = std::strlen(skip);
+  bool ok = true;
+  ssize_t listed = flistxattr(in, names, size);
+  if (listed < 0) ok = errno == ENOTSUP;  // none kept here, none to copy
+  for (ssize_t at = 0; ok && at < listed;
+       at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    const char* name = names + at;
+    if (std::strncmp(name, skip, skipLength) == 0) continue;
+    ssize_t n = fgetxattr(in, name, value, size);
+    ssize_t has = n < 0 ? -1 : fgetxattr(out, name, present, size);
+    // Set only what differs: a label the new file has already needs no
+    // privilege.
+    if (n >= 0 && has == n &&
+        std::memcmp(value, present, static_cast<std::size_t>(n)) == 0)
+      continue;
+    if (n < 0 ||
+        fsetxattr(out, name, value, static_cast<std::size_t>(n), 0) != 0) {
+      int error = errno;
+      std::snprintf(failed, room, "%s", name);
+      errno = error;
+      ok = false;
+    }
+  }
+  std::free(names);
+  return ok;
+#else
+  (void)from, (void)to, (void)skip, (void)failed, (void)room;
+  return true;
+#endif
+}
+
+long readAttribute(Handle handle, const char* name, char* into,
+                   std::size_t room) {
+#if defined(__linux__)
+  ssize_t n = fgetxattr(static_cast<int>(handle), name, into, room);
+  if (n < 0 && errno == ERANGE) n = static_cast<ssize_t>(room);
+  return n < 0 ? -1 : static_cast<long>(n);
+#else
+  (void)handle, (void)name, (void)into, (void)room;
+  errno = ENOTSUP;
+  return -1;
+#endif
+}
+
+bool writeAttribute(Handle handle, const char* name, const char* value,
+                    std::size_t n) {
+#if defined(__linux__)
+  return fsetxattr(static_cast<int>(handle), name, value, n, 0) == 0;
+#else
+  (void)handle, (void)name, (void)value, (void)n;
+  errno = ENOTSUP;
+  return false;
+#endif
+}
+
+bool removeAttribute(Handle handle, const char* name) {
+#if defined(__linux__)
+  return fremovexattr(static_cast<int>(handle), name) == 0;
+#else
+  (void)handle, (void)name;
+  errno = ENOTSUP;
+  return false;
+#endif
+}
+
+bool noAttributes(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
 
 bool isLink(const char* path) {
   struct stat st;
@@ -317,6 +480,36 @@ bool resolveLinks(const char* path, char* into, std::size_t room) {
   }
   std::memcpy(into, resolved, n + 1);
   return true;
+}
+
+bool followLastLinks(const char* path, char* into, std::size_t room) {
+  std::size_t n = std::strlen(path);
+  if (n + 1 > room) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  std::memcpy(into, path, n + 1);
+  char target[PATH_MAX];
+  // As many links as the system itself follows.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (lstat(into, &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    ssize_t got = readlink(into, target, sizeof target - 1);
+    if (got < 0) return false;
+    target[got] = '\0';
+    // A relative target is read from the link's own folder.
+    char* slash = std::strrchr(into, '/');
+    std::size_t keep = target[0] == '/' || !slash
+                           ? 0
+                           : static_cast<std::size_t>(slash - into) + 1;
+    if (keep + static_cast<std::size_t>(got) + 1 > room) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    std::memcpy(into + keep, target, static_cast<std::size_t>(got) + 1);
+  }
+  errno = ELOOP;
+  return false;
 }
 
 const char* scratchFolder() {
@@ -372,6 +565,10 @@ bool lockFile(Handle handle) {
   return flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) == 0;
 }
 
+bool lockShared(Handle handle) {
+  return flock(static_cast<int>(handle), LOCK_SH | LOCK_NB) == 0;
+}
+
 bool removeUnlocked(const char* path) {
   int fd = open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -384,9 +581,6 @@ bool removeUnlocked(const char* path) {
 
 namespace {
 
-// The signal noted first; written by the handler only.
-volatile std::sig_atomic_t noted = 0;
-
 void note(int signal) {
   if (noted == 0) noted = signal;
 }
@@ -397,14 +591,35 @@ void catchInterruptions() {
   struct sigaction action = {};
   action.sa_handler = note;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int signal : signals) {
+    struct sigaction before;
+    // Ignored by whoever started the run (nohup, a background job): the
+    // run ignores it too.
+    if (sigaction(signal, nullptr, &before) == 0 &&
+        before.sa_handler == SIG_IGN)
+      continue;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 int interruption() { return noted; }
 
 void exitProcess(int code) { std::exit(code); }
+
+void exitProcessBySignal(int signal) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);
+  // Only a signal whose default is not to end the process gets here.
+  exitProcess(128 + signal);
+}
 
 }  // namespace platform
 }  // namespace tavlorn

@@ -152,8 +152,27 @@ bool openForUpdate(const char* path, Handle* handle) {
   return true;
 }
 
+// A new file takes the folder's permissions here, as the file it replaces
+// most likely did.
 bool createNew(const char* path, Handle* handle) {
   return openShared(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, handle);
+}
+
+bool giveUsualMode(Handle) { return true; }
+
+bool openUnfollowed(const char* path, Handle* handle) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    SetLastError(ERROR_CANT_ACCESS_FILE);
+    return false;
+  }
+  if (!openShared(path, GENERIC_READ, OPEN_EXISTING, handle)) return false;
+  if (GetFileType(toWin(*handle)) != FILE_TYPE_DISK) {
+    CloseHandle(toWin(*handle));
+    return false;
+  }
+  return true;
 }
 
 bool pathExists(const char* path) {
@@ -243,6 +262,29 @@ bool identityOfPath(const char* path, FileId* id) {
   return known;
 }
 
+bool originOf(Handle handle, FileOrigin* origin) {
+  *origin = FileOrigin();
+  FILETIME created, accessed, written;
+  if (!GetFileTime(toWin(handle), &created, &accessed, &written)) return false;
+  origin->born = (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) |
+                 created.dwLowDateTime;
+  return true;
+}
+
+// Windows keeps who may write a file in its access list, which a new file
+// takes from its folder; the links are what can be told here.
+bool trustOf(Handle handle, FileTrust* trust) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(toWin(handle), &info)) return false;
+  trust->regular = GetFileType(toWin(handle)) == FILE_TYPE_DISK &&
+                   !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  trust->links = info.nNumberOfLinks;
+  trust->owner = 0;
+  trust->ownedByUs = true;
+  trust->othersMayWrite = false;
+  return true;
+}
+
 RenameResult renameNoReplace(const char* from, const char* to) {
   // Without MOVEFILE_REPLACE_EXISTING an existing name is never replaced.
   if (MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH)) return RenameResult::done;
@@ -283,7 +325,33 @@ bool copyRange(Handle from, std::uint64_t fromOffset, Handle to,
 // replaces most likely did.
 bool copyAttributes(Handle, Handle) { return true; }
 
+// Extended attributes of the POSIX kind are not kept here.
+bool copyExtendedAttributes(Handle, Handle, const char*, char*, std::size_t) {
+  return true;
+}
+
+long readAttribute(Handle, const char*, char*, std::size_t) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return -1;
+}
+
+bool writeAttribute(Handle, const char*, const char*, std::size_t) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return false;
+}
+
+bool removeAttribute(Handle, const char*) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return false;
+}
+
+bool noAttributes(int error) { return error == ERROR_NOT_SUPPORTED; }
+
 bool isLink(const char*) { return false; }
+
+bool followLastLinks(const char* path, char* into, std::size_t room) {
+  return resolveLinks(path, into, room);
+}
 
 bool resolveLinks(const char* path, char* into, std::size_t room) {
   std::size_t n = std::strlen(path);
@@ -356,6 +424,12 @@ bool lockFile(Handle handle) {
                     MAXDWORD, MAXDWORD, &whole) != 0;
 }
 
+bool lockShared(Handle handle) {
+  OVERLAPPED whole = {};
+  return LockFileEx(toWin(handle), LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                    MAXDWORD, &whole) != 0;
+}
+
 bool removeUnlocked(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES ||
@@ -391,6 +465,9 @@ void catchInterruptions() { SetConsoleCtrlHandler(note, TRUE); }
 int interruption() { return static_cast<int>(noted); }
 
 void exitProcess(int code) { std::exit(code); }
+
+// No signal ends a process here; the code says which one stopped it.
+void exitProcessBySignal(int signal) { exitProcess(128 + signal); }
 
 }  // namespace platform
 }  // namespace tavlorn

@@ -61,4 +61,9 @@ void endCompanion(const Companion& program, int code) {
   endProgram(code);
 }
 
+void endCompanionBySignal(int signal) {
+  flushOutput();
+  endProgramBySignal(signal);
+}
+
 }  // namespace tavlorn

@@ -36,4 +36,9 @@ bool outputStopped();
 // away is no failure, and the run ends quietly with code.
 [[noreturn]] void endCompanion(const Companion& program, int code);
 
+// Ends a run that a signal stopped by that signal, once what out holds is
+// handed over, so that a shell's loop or script stops as it would have
+// without the program's cleanup.
+[[noreturn]] void endCompanionBySignal(int signal);
+
 }  // namespace tavlorn

@@ -16,4 +16,10 @@ void endProgram(int code) {
   platform::exitProcess(code);
 }
 
+void endProgramBySignal(int signal) {
+  flushChannel(log);
+  flushChannel(err);
+  platform::exitProcessBySignal(signal);
+}
+
 }  // namespace tavlorn

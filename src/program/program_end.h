@@ -14,4 +14,7 @@ bool flushOutput();
 // Hands over what log and err hold, then ends the process with code.
 [[noreturn]] void endProgram(int code);
 
+// The same, ending the process by the signal that stopped the run.
+[[noreturn]] void endProgramBySignal(int signal);
+
 }  // namespace tavlorn

@@ -133,9 +133,11 @@ TEST_F(PatchCrash, KilledAtEveryPointLeavesOldOrNew) {
 }
 
 // SIGINT, SIGTERM and SIGHUP are caught: at a safe point the run stops, puts
-// FILE back as it was (or leaves no new FILE), says so, and exits with 128
-// and the signal's number. The signal arrives at the first flush to the disk,
-// when the journal of an in-place patch is complete and FILE about to change.
+// FILE back as it was (or leaves no new FILE), says so, and ends by that
+// signal, so that a shell's loop stops too. The signal arrives at the first
+// flush to the disk, when the journal of an in-place patch is complete and
+// FILE about to change. One that the run was started with ignored (nohup, a
+// background job) stays ignored: the patch goes on.
 TEST_F(PatchCrash, CaughtSignalsLeaveFileAsItWas) {
   if (underLauncher()) GTEST_SKIP() << "strace traces this platform's programs";
   const char* tracer = strace();
@@ -145,21 +147,21 @@ TEST_F(PatchCrash, CaughtSignalsLeaveFileAsItWas) {
   dumpWith({}, "new.bin", "d.txt");
   struct Case {
     const char* signal;
-    int code;
+    int number;
   };
-  const Case cases[] = {{"SIGINT", 130}, {"SIGTERM", 143}, {"SIGHUP", 129}};
+  const Case cases[] = {{"SIGINT", 2}, {"SIGTERM", 15}, {"SIGHUP", 1}};
   for (const Case& c : cases) {
+    const std::string inject =
+        std::string("inject=fsync:signal=") + c.signal + ":when=1";
     for (bool exists : {true, false}) {
       std::string label =
           std::string(c.signal) + (exists ? " in place" : " new");
       removeTree(path("f.bin"));
       if (exists) writeFile(path("f.bin"), old);
-      RunResult run =
-          runTool({"-f", "-qq", "-o", "/dev/null", "-e",
-                   std::string("inject=fsync:signal=") + c.signal + ":when=1",
-                   patchToolPath(), "f.bin", "d.txt"},
-                  traced(options_, tracer));
-      EXPECT_EQ(run.exitCode, c.code) << label << run.err;
+      RunResult run = runTool({"-f", "-qq", "-o", "/dev/null", "-e", inject,
+                               patchToolPath(), "f.bin", "d.txt"},
+                              traced(options_, tracer));
+      EXPECT_EQ(run.signal, c.number) << label << run.err;
       EXPECT_EQ(run.err, exists ? "tavlorn-patch: f.bin: stopped by a signal; "
                                   "left as it was\n"
                                 : "tavlorn-patch: f.bin: stopped by a signal; "
@@ -172,6 +174,18 @@ TEST_F(PatchCrash, CaughtSignalsLeaveFileAsItWas) {
       }
       EXPECT_EQ(leftovers(dir_), std::vector<std::string>{}) << label;
     }
+    // Started with the signal ignored: it does not stop the run.
+    writeFile(path("f.bin"), old);
+    RunOptions ignoring = traced(options_, "/bin/sh");
+    RunResult run = runTool(
+        {"-c",
+         std::string("trap '' ") + (c.signal + 3) + "; exec \"$0\" \"$@\"",
+         tracer, "-f", "-qq", "-o", "/dev/null", "-e", inject, patchToolPath(),
+         "f.bin", "d.txt"},
+        ignoring);
+    EXPECT_EQ(run.exitCode, 0) << c.signal << " ignored: " << run.err;
+    EXPECT_EQ(readFile(path("f.bin")), readFile(path("new.bin")))
+        << c.signal << " ignored";
   }
 }
 
@@ -226,7 +240,7 @@ TEST_F(PatchCrash, JournalsFound) {
   EXPECT_FALSE(fileExists(path("f.bin.tavlorn-journal")));
 
   // Of another file: FILE was replaced since. Nothing is played back, the
-  // journal stays, and --check and --dry-run say FILE holds part of a patch.
+  // journal stays, and --check and --dry-run say so too.
   interrupted();
   writeFile(path("other.bin"), "another file");
   ASSERT_EQ(rename(path("other.bin").c_str(), path("f.bin").c_str()), 0);
@@ -239,9 +253,7 @@ TEST_F(PatchCrash, JournalsFound) {
   EXPECT_TRUE(fileExists(path("f.bin.tavlorn-journal")));
   RunResult check = patch({"--check", "f.bin", "d.txt"});
   EXPECT_EQ(check.exitCode, 2);
-  EXPECT_EQ(check.err,
-            "tavlorn-patch: f.bin: holds part of an interrupted patch; "
-            "tavlorn-patch --recover restores it\n");
+  EXPECT_EQ(check.err, other.err);
 
   // FILE gone: the journal stays for whoever brings FILE back.
   ASSERT_EQ(unlink(path("f.bin").c_str()), 0);

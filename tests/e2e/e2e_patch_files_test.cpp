@@ -208,7 +208,14 @@ TEST_F(PatchFileFolder, NewFileAndItsStagedFile) {
        "tavlorn-patch: w/f.bin: is not a file that can be read: No such file "
        "or directory\n",
        {"f.bin -> nowhere.bin"}},
-      {"Fifo", Before::fifo, line, 022, 2, unreadable, {"f.bin fifo"}},
+      {"Fifo",
+       Before::fifo,
+       line,
+       022,
+       2,
+       "tavlorn-patch: w/f.bin: is not a regular file; tavlorn-patch writes "
+       "only into those\n",
+       {"f.bin fifo"}},
       // A folder says so, in the system's words where it has some.
       {"Folder",
        Before::folder,

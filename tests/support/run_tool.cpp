@@ -266,6 +266,7 @@ RunResult runOnce(const std::vector<std::string>& args,
   }
   if (terminalHeld >= 0) close(terminalHeld);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 

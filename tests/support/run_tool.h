@@ -54,6 +54,7 @@ struct RunResult {
   std::string out;
   std::string err;
   int exitCode = -1;  // -1 when the child did not exit normally
+  int signal = 0;     // the signal that ended it, if one did
   bool timedOut = false;
 };
 

@@ -1,0 +1,135 @@
+#include "patch/patch_recovery.h"
+
+#include <string>
+
+#include "patch/staged_name.h"
+#include "platform/platform.h"
+
+namespace tavlorn {
+
+namespace {
+
+// Removes the staged files that runs killed while they built `name` left.
+void removeStaged(const char* file, const char* name, PatchReport& report) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::string staged = stagedName(name, attempt);
+    if (platform::removeUnlocked(staged.c_str()))
+      reportFile(
+          report, file,
+          ("removed " + staged + ", left by an interrupted run").c_str());
+  }
+}
+
+// The message for a journal that is left as it is. False.
+bool reportLeft(const FoundJournal& found, const char* file,
+                PatchReport& report) {
+  const std::string journal = "its journal " + found.name;
+  std::string text;
+  switch (found.state) {
+    case JournalState::untrusted:
+      text = journal + " cannot be trusted: " + found.reason +
+             "; left as it is (remove it if no patch of this file was "
+             "interrupted)";
+      break;
+    case JournalState::otherVersion:
+      text = journal +
+             " was written by another version of tavlorn-patch; left as it "
+             "is (recover the file with that version)";
+      break;
+    case JournalState::damaged:
+      text = journal + " is damaged: " + found.reason +
+             "; left as it is (the file may hold part of an interrupted "
+             "patch)";
+      break;
+    case JournalState::otherFile:
+      text = journal +
+             " is of another file, or of one that is gone; left as "
+             "it is";
+      break;
+    case JournalState::otherSize:
+      text = journal +
+             " is of a patch that left the file at another size, so the file "
+             "changed since; left as it is";
+      break;
+    case JournalState::busy:
+      text = "is being patched by another run";
+      break;
+    default:
+      text = journal + " cannot be read";
+      if (found.error)
+        text += std::string(": ") + platform::errorText(found.error);
+      text += "; left as it is";
+      break;
+  }
+  reportFile(report, file, text.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool recoverFirst(PatchFile& file, JournalWriter& space, PatchReport& report) {
+  removeStaged(file.name, file.name, report);
+  // A FILE rebuilt through its symbolic link is staged beside its target.
+  char target[4096];
+  if (platform::isLink(file.name) &&
+      platform::resolveLinks(file.name, target, sizeof target))
+    removeStaged(file.name, target, report);
+  FoundJournal found;
+  findJournal(found, file.name, file.handle, space);
+  bool ok = true;
+  switch (found.state) {
+    case JournalState::none:
+      break;
+    case JournalState::cutShort:
+      removeCutShort(found);
+      reportFile(report, file.name,
+                 "removed the journal of a patch that was stopped before it "
+                 "wrote anything");
+      break;
+    case JournalState::whole:
+      if (!file.writable) {
+        reportFile(report, file.name,
+                   "holds part of an interrupted patch, and cannot be opened "
+                   "to write it back");
+        ok = false;
+      } else if (playBack(found, file.handle, space)) {
+        reportFile(report, file.name, "restored from an interrupted patch");
+      } else {
+        reportWithError(report, file.name,
+                        "cannot be restored from its journal of an "
+                        "interrupted patch",
+                        found.error);
+        ok = false;
+      }
+      break;
+    default:
+      ok = reportLeft(found, file.name, report);
+      break;
+  }
+  closeJournal(found);
+  return ok;
+}
+
+bool noJournal(PatchFile& file, JournalWriter& space, PatchReport& report) {
+  FoundJournal found;
+  findJournal(found, file.name, file.handle, space);
+  bool ok = true;
+  switch (found.state) {
+    case JournalState::none:
+    case JournalState::cutShort:  // FILE was never touched
+      break;
+    case JournalState::whole:
+      reportFile(report, file.name,
+                 "holds part of an interrupted patch; tavlorn-patch --recover "
+                 "restores it");
+      ok = false;
+      break;
+    default:
+      ok = reportLeft(found, file.name, report);
+      break;
+  }
+  closeJournal(found);
+  return ok;
+}
+
+}  // namespace tavlorn
