@@ -105,7 +105,7 @@ void walkJournal(FoundJournal& found, platform::Handle file,
     judge(found, JournalState::cutShort, "");
     return;
   }
-  std::uint64_t records = 0;
+  std::uint64_t records = 0, kept = 0;
   bool cut = false;  // a record ends before its length
   while (!cut && (r.at < r.size || r.used < r.have)) {
     JournalRecordHead head;
@@ -137,6 +137,7 @@ void walkJournal(FoundJournal& found, platform::Handle file,
       }
       done += step;
     }
+    kept += head.length;
     ++records;
   }
   if (r.failed) {
@@ -144,6 +145,10 @@ void walkJournal(FoundJournal& found, platform::Handle file,
     found.error = platform::lastError();
   } else if (cut || trailer.records != records || trailer.hash != r.hash) {
     judge(found, JournalState::damaged, "its checksum does not match");
+  } else if (header.oldSize > header.newSize &&
+             kept < header.oldSize - header.newSize) {
+    // A patch that cuts FILE keeps every byte it cuts off.
+    judge(found, JournalState::damaged, "it lacks the bytes the patch cut off");
   }
 }
 
