@@ -111,6 +111,7 @@ struct FoundJournal {
   const char* reason = "";  // for untrusted and damaged
   std::uint64_t links = 0;  // for untrusted
   int error = 0;
+  bool staleMark = false;  // FILE names a journal that is gone or not its
 };
 
 // Looks for FILE's journal, by its extended attribute and beside it, and

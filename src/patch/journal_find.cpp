@@ -243,8 +243,9 @@ void findJournal(FoundJournal& found, const char* file, platform::Handle handle,
         found.state != JournalState::otherFile)
       return;
     closeJournal(found);
+    found = FoundJournal();
+    found.staleMark = true;
   }
-  found = FoundJournal();
   found.name = journalName(file);
   judgeJournal(found, handle, space);
 }

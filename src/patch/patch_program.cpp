@@ -29,8 +29,8 @@ const char helpText[] =
     "      --version      show the version and exit\n"
     "\n"
     "Exit status: 0 written (with --check: FILE holds the dump), 1 an\n"
-    "expectation or --check did not hold, 2 trouble, 128 + N stopped by\n"
-    "signal N (FILE as it was).\n";
+    "expectation or --check did not hold, 2 trouble; a run stopped by a\n"
+    "signal leaves FILE as it was and ends by that signal (128 + N).\n";
 
 }  // namespace
 

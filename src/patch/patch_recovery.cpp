@@ -76,6 +76,9 @@ bool recoverFirst(PatchFile& file, JournalWriter& space, PatchReport& report) {
     removeStaged(file.name, target, report);
   FoundJournal found;
   findJournal(found, file.name, file.handle, space);
+  // What a power cut after a commit can leave: a name of no journal.
+  if (found.staleMark && file.writable)
+    platform::removeAttribute(file.handle, journalAttribute);
   bool ok = true;
   switch (found.state) {
     case JournalState::none:
