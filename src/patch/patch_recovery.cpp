@@ -65,67 +65,64 @@ bool reportLeft(const FoundJournal& found, const char* file,
   return false;
 }
 
+// A whole journal of FILE's: played back by a run that writes; a run that
+// only reads stops.
+bool settleWhole(FoundJournal& found, PatchFile& file, bool writes,
+                 JournalWriter& space, PatchReport& report) {
+  if (!writes) {
+    reportFile(report, file.name,
+               "holds part of an interrupted patch; tavlorn-patch --recover "
+               "restores it");
+    return false;
+  }
+  if (!file.writable) {
+    reportFile(report, file.name,
+               "holds part of an interrupted patch, and cannot be opened to "
+               "write it back");
+    return false;
+  }
+  if (!playBack(found, file.handle, space)) {
+    reportWithError(report, file.name,
+                    "cannot be restored from its journal of an interrupted "
+                    "patch",
+                    found.error);
+    return false;
+  }
+  reportFile(report, file.name, "restored from an interrupted patch");
+  return true;
+}
+
 }  // namespace
 
-bool recoverFirst(PatchFile& file, JournalWriter& space, PatchReport& report) {
-  removeStaged(file.name, file.name, report);
-  // A FILE rebuilt through its symbolic link is staged beside its target.
-  char target[4096];
-  if (platform::isLink(file.name) &&
-      platform::resolveLinks(file.name, target, sizeof target))
-    removeStaged(file.name, target, report);
+bool settleJournal(PatchFile& file, bool writes, JournalWriter& space,
+                   PatchReport& report) {
+  if (writes) {
+    removeStaged(file.name, file.name, report);
+    // A FILE rebuilt through its symbolic link is staged beside its target.
+    char target[4096];
+    if (platform::isLink(file.name) &&
+        platform::resolveLinks(file.name, target, sizeof target))
+      removeStaged(file.name, target, report);
+  }
   FoundJournal found;
   findJournal(found, file.name, file.handle, space);
   // What a power cut after a commit can leave: a name of no journal.
-  if (found.staleMark && file.writable)
+  if (writes && found.staleMark && file.writable)
     platform::removeAttribute(file.handle, journalAttribute);
   bool ok = true;
   switch (found.state) {
     case JournalState::none:
       break;
     case JournalState::cutShort:
+      // FILE was never touched: only a run that writes tidies up.
+      if (!writes) break;
       removeCutShort(found);
       reportFile(report, file.name,
                  "removed the journal of a patch that was stopped before it "
                  "wrote anything");
       break;
     case JournalState::whole:
-      if (!file.writable) {
-        reportFile(report, file.name,
-                   "holds part of an interrupted patch, and cannot be opened "
-                   "to write it back");
-        ok = false;
-      } else if (playBack(found, file.handle, space)) {
-        reportFile(report, file.name, "restored from an interrupted patch");
-      } else {
-        reportWithError(report, file.name,
-                        "cannot be restored from its journal of an "
-                        "interrupted patch",
-                        found.error);
-        ok = false;
-      }
-      break;
-    default:
-      ok = reportLeft(found, file.name, report);
-      break;
-  }
-  closeJournal(found);
-  return ok;
-}
-
-bool noJournal(PatchFile& file, JournalWriter& space, PatchReport& report) {
-  FoundJournal found;
-  findJournal(found, file.name, file.handle, space);
-  bool ok = true;
-  switch (found.state) {
-    case JournalState::none:
-    case JournalState::cutShort:  // FILE was never touched
-      break;
-    case JournalState::whole:
-      reportFile(report, file.name,
-                 "holds part of an interrupted patch; tavlorn-patch --recover "
-                 "restores it");
-      ok = false;
+      ok = settleWhole(found, file, writes, space, report);
       break;
     default:
       ok = reportLeft(found, file.name, report);

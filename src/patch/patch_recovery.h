@@ -11,13 +11,12 @@
 
 namespace tavlorn {
 
-// For a run that writes, FILE open and locked (or missing). False, with the
-// message, when FILE cannot be brought back or the journal is not to be
-// trusted.
-bool recoverFirst(PatchFile& file, JournalWriter& space, PatchReport& report);
-
-// For a run that writes nothing: false, with the message, when a journal
-// says FILE may hold part of an interrupted patch, or cannot be judged.
-bool noJournal(PatchFile& file, JournalWriter& space, PatchReport& report);
+// FILE open and locked (or missing). A run that writes removes staged
+// files of killed runs and plays back FILE's journal; one that only reads
+// stops where FILE may hold part of a patch. False, with the message, when
+// FILE cannot be brought back, may hold part of a patch, or its journal is
+// not to be trusted.
+bool settleJournal(PatchFile& file, bool writes, JournalWriter& space,
+                   PatchReport& report);
 
 }  // namespace tavlorn

@@ -101,9 +101,9 @@ PatchExit runPatch(const PatchOptions& options) {
   // FILE stays locked from here to the end of the run.
   PatchFile file;
   if (!openPatchFile(file, options, report)) return PatchExit::trouble;
-  bool settled = writes ? recoverFirst(file, storage.journal, report)
-                        : noJournal(file, storage.journal, report);
-  if (!settled || !refreshPatchFile(file, report)) return PatchExit::trouble;
+  if (!settleJournal(file, writes, storage.journal, report) ||
+      !refreshPatchFile(file, report))
+    return PatchExit::trouble;
   if (options.recover) return PatchExit::done;
   DumpOpened opened = openDumpSource(lines.source, options.dump);
   if (platform::interruption()) return interrupted(file, report);
