@@ -51,7 +51,7 @@ bool startJournal(JournalWriter& j, const std::string& name,
   j.used = 0;
   j.written = j.hash = j.records = 0;
   j.error = 0;
-  if (!platform::createNew(j.name.c_str(), &j.handle)) {
+  if (!platform::createPrivate(j.name.c_str(), &j.handle)) {
     j.error = platform::lastError();
     j.handle = platform::noHandle;
     return false;

@@ -82,6 +82,12 @@ bool openForUpdate(const char* path, Handle* handle);
 // only its owner may read or write (it may hold another file's bytes).
 bool createNew(const char* path, Handle* handle);
 
+// Creates a file as createNew does, that only its owner may ever open, also
+// where a new file would take its folder's permissions (Windows: an access
+// list of the user alone, not inherited): a journal holds another file's
+// bytes.
+bool createPrivate(const char* path, Handle* handle);
+
 // Gives a file that createNew made the mode any new file of the user gets:
 // what the umask leaves of 0666.
 bool giveUsualMode(Handle handle);

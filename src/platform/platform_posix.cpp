@@ -158,6 +158,10 @@ bool createNew(const char* path, Handle* handle) {
   return true;
 }
 
+bool createPrivate(const char* path, Handle* handle) {
+  return createNew(path, handle);
+}
+
 bool giveUsualMode(Handle handle) {
   // The only way to read the umask sets it: put it back at once.
   mode_t mask = umask(0);

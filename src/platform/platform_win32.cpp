@@ -158,6 +158,42 @@ bool createNew(const char* path, Handle* handle) {
   return openShared(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, handle);
 }
 
+bool createPrivate(const char* path, Handle* handle) {
+  HANDLE token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  // TOKEN_USER and the SID it points into, which follows it.
+  union {
+    TOKEN_USER user;
+    char room[256];
+  } owner;
+  DWORD n = 0;
+  BOOL known = GetTokenInformation(token, TokenUser, &owner, sizeof owner, &n);
+  CloseHandle(token);
+  if (!known) return false;
+  union {
+    ACL acl;
+    char room[256];
+  } list;
+  SECURITY_DESCRIPTOR descriptor;
+  if (!InitializeAcl(&list.acl, sizeof list, ACL_REVISION) ||
+      !AddAccessAllowedAce(&list.acl, ACL_REVISION, FILE_ALL_ACCESS,
+                           owner.user.User.Sid) ||
+      !InitializeSecurityDescriptor(&descriptor,
+                                    SECURITY_DESCRIPTOR_REVISION) ||
+      !SetSecurityDescriptorDacl(&descriptor, TRUE, &list.acl, FALSE) ||
+      !SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED,
+                                    SE_DACL_PROTECTED))
+    return false;
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  *handle = fromWin(file);
+  return true;
+}
+
 bool giveUsualMode(Handle) { return true; }
 
 bool openUnfollowed(const char* path, Handle* handle) {
