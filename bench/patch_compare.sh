@@ -82,6 +82,36 @@ awk '
     }
   }' times.txt
 
+# A rebuild keeps holes: 3 bytes inserted near the start of a 2 GiB sparse
+# file with 8 KiB of data, by a diff of one hunk.
+sparse_round() {
+  rm -f sparse.bin
+  truncate -s 2G sparse.bin
+  python3 - <<'PY'
+import os
+fd = os.open("sparse.bin", os.O_WRONLY)
+os.pwrite(fd, b"HEADER" * 500, 0)
+os.pwrite(fd, b"TAIL" * 1000, 1 << 30)
+line = (b"HEADER" * 500)[0x60:0x70]
+new = (line[:4] + b"XYZ" + line[4:])[:16]
+hexed = lambda b: " ".join("%02X" % v for v in b)
+with open("sparse.txt", "w") as d:
+    d.write("-size %d\n+size %d\n" % (2 << 30, (2 << 30) + 3))
+    d.write("@@ -00000064h,0 +00000064h,3 @@\n")
+    d.write("-00000060h: %s %s\n" % (hexed(line), line.decode()))
+    d.write("+00000060h: %s %s\n" % (hexed(new), new.decode()))
+PY
+}
+: > sparse_times.txt
+for round in $(seq "$rounds"); do
+  sparse_round
+  echo "$(seconds "$patcher sparse.bin sparse.txt")" >> sparse_times.txt
+done
+echo
+echo "3 bytes into a 2 GiB sparse file: median $(sort -n sparse_times.txt | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }') s," \
+     "allocated after: $(du -k sparse.bin | cut -f1) KiB (8 KiB of data before)"
+rm -f sparse.bin
+
 if [ -x /usr/bin/time ]; then
   rm -f new64.bin
   echo

@@ -798,12 +798,6 @@ TEST_F(PatchHunks, MissingFileIsMadeFromAnEmptyOld) {
   EXPECT_EQ(stagedFiles(dir_), std::vector<std::string>{});
 }
 
-const char* strace() {
-  for (const char* file : {"/usr/bin/strace", "/bin/strace"})
-    if (access(file, X_OK) == 0) return file;
-  return nullptr;
-}
-
 // A hunk apply killed at every system call that changes a file: FILE is
 // OLD or NEW after each kill, and the next run takes the staged file or the
 // journal away. Hunks that change the size build FILE anew; hunks that keep

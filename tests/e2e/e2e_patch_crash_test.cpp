@@ -21,29 +21,6 @@ namespace {
 
 using PatchCrash = FolderTest;
 
-const char* strace() {
-  for (const char* path : {"/usr/bin/strace", "/bin/strace"})
-    if (access(path, X_OK) == 0) return path;
-  return nullptr;
-}
-
-// Bytes that differ from line to line, so that a mix shows.
-std::string patterned(std::size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i)
-    bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 97) & 0xFF);
-  return bytes;
-}
-
-// The run of the tool under strace. A leak check cannot run under a tracer:
-// a sanitized build is told not to try.
-RunOptions traced(const RunOptions& options, const char* tracer) {
-  RunOptions run = options;
-  run.program = tracer;
-  run.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-  return run;
-}
-
 // The names in the folder that a run may leave: journals and staged files.
 std::vector<std::string> leftovers(const std::string& dir) {
   std::vector<std::string> found;

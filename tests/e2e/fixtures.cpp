@@ -18,6 +18,26 @@ void makeFixtures(const std::string& dir) {
   mkdir((dir + "/sub").c_str(), 0755);
 }
 
+const char* strace() {
+  for (const char* path : {"/usr/bin/strace", "/bin/strace"})
+    if (access(path, X_OK) == 0) return path;
+  return nullptr;
+}
+
+RunOptions traced(const RunOptions& options, const char* tracer) {
+  RunOptions run = options;
+  run.program = tracer;
+  run.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  return run;
+}
+
+std::string patterned(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 97) & 0xFF);
+  return bytes;
+}
+
 void FolderTest::SetUp() {
   dir_ = makeTempDir();
   makeFixtures(dir_);

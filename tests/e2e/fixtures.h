@@ -24,6 +24,17 @@ namespace tavlorn_test {
 void makeFixtures(const std::string& dir);
 
 // A fresh folder with the fixtures, where the tool runs.
+// strace's path, or null where it is not installed.
+const char* strace();
+
+// The options of a run of the tool under strace (the tracer as the program,
+// the tool's path the first argument). A leak check cannot run under a
+// tracer: a sanitized build is told not to try.
+RunOptions traced(const RunOptions& options, const char* tracer);
+
+// Bytes that differ from line to line, so that a mix shows.
+std::string patterned(std::size_t size, unsigned seed);
+
 class FolderTest : public ::testing::Test {
  protected:
   void SetUp() override;
