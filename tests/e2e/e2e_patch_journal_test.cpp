@@ -430,6 +430,30 @@ TEST_F(PatchJournal, SignalStopsWaitForDump) {
   EXPECT_TRUE(holds(path("f.bin"), "0123456789"));
 }
 
+// Ctrl-C in a shell's loop of patches: the run it stops ends by the signal,
+// so the shell stops the loop too, and the files after it stay as they were.
+TEST_F(PatchJournal, SignalStopsTheShellLoop) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not installed";
+  makeInPlace();
+  for (const char* name : {"X1", "X2", "X3"}) writeFile(path(name), old_);
+  RunOptions shell = options_;
+  shell.program = "/bin/bash";
+  shell.timeoutSeconds = 5;
+  // The loop as a job of its own, so that the signal reaches its whole
+  // process group, as a terminal's Ctrl-C does.
+  RunResult run = runTool(
+      {"-c",
+       "set -m; bash -c 'for f in X1 X2 X3; do { sleep 2; cat d.txt; } | "
+       "\"$0\" \"$f\" -; done' \"$0\" & job=$!; sleep 0.5; kill -INT -$job; "
+       "wait $job; echo $?",
+       patchToolPath()},
+      shell);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.out, "130\n") << run.err;
+  for (const char* name : {"X1", "X2", "X3"})
+    EXPECT_TRUE(holds(path(name), old_)) << name;
+}
+
 // A rebuild copies FILE's data and no more: its holes stay holes, and its
 // mode and attributes are kept.
 TEST_F(PatchJournal, RebuildKeepsHolesModeAndAttributes) {
