@@ -134,8 +134,9 @@ bool identityOfPath(const char* path, FileId* id);
 
 // What tells a file from one made later that got the same identity after
 // it was removed: its birth time in nanoseconds where the file system keeps
-// one (statx's btime; the creation time on Windows), and its inode
-// generation where the system tells it. 0 for what is not known.
+// one (statx's btime), and its inode generation where the system tells it.
+// 0 for what is not known (always on Windows, whose file index already
+// holds a sequence number that a reused record changes).
 struct FileOrigin {
   std::uint64_t born = 0;
   std::uint64_t generation = 0;

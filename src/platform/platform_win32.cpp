@@ -298,12 +298,11 @@ bool identityOfPath(const char* path, FileId* id) {
   return known;
 }
 
-bool originOf(Handle handle, FileOrigin* origin) {
+// The file index of NTFS carries a sequence number that grows each time
+// its record is reused, so the identity itself tells a later file apart;
+// creation times can be set by anyone and are not asked.
+bool originOf(Handle, FileOrigin* origin) {
   *origin = FileOrigin();
-  FILETIME created, accessed, written;
-  if (!GetFileTime(toWin(handle), &created, &accessed, &written)) return false;
-  origin->born = (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) |
-                 created.dwLowDateTime;
   return true;
 }
 
