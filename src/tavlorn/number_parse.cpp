@@ -14,25 +14,25 @@ bool isBlank(char c) {
 
 }  // namespace
 
-std::uint32_t parseHex(const char* text) {
-  std::uint32_t value = 0;
+std::uint64_t parseHex(const char* text) {
+  std::uint64_t value = 0;
   for (; *text; ++text) {
     int digit = hexDigitValue(*text);
     if (digit < 0) return 0;
-    value = (value << 4) + static_cast<std::uint32_t>(digit);
+    value = (value << 4) + static_cast<std::uint64_t>(digit);
   }
   return value;
 }
 
-std::int32_t parseDecimal(const char* text) {
+std::int64_t parseDecimal(const char* text) {
   while (isBlank(*text)) ++text;
   bool negative = *text == '-';
   if (*text == '-' || *text == '+') ++text;
-  std::uint32_t value = 0;
+  std::uint64_t value = 0;
   for (; *text >= '0' && *text <= '9'; ++text)
-    value = value * 10 + static_cast<std::uint32_t>(*text - '0');
+    value = value * 10 + static_cast<std::uint64_t>(*text - '0');
   if (negative) value = 0u - value;
-  return static_cast<std::int32_t>(value);
+  return static_cast<std::int64_t>(value);
 }
 
 }  // namespace tavlorn

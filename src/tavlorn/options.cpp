@@ -41,13 +41,14 @@ void invalidValue(OptionOutcome& outcome, char letter, const char* value) {
   outcome.message.letter = letter;
 }
 
-// Reads a value that must not convert to 0: a start offset or a length. The
-// decimal forms arrive as their 32-bit pattern, so -S-1 is 4294967295.
+// Reads a value that must not convert to 0: a start offset or a length, in
+// 64 bits. The decimal forms arrive as their 64-bit pattern, so -S-1 is
+// 2^64 - 1.
 bool readCount(OptionOutcome& outcome, char letter, const char* value,
                std::uint64_t& field) {
   bool hex = letter == 's' || letter == 'l';
-  std::uint32_t number =
-      hex ? parseHex(value) : static_cast<std::uint32_t>(parseDecimal(value));
+  std::uint64_t number =
+      hex ? parseHex(value) : static_cast<std::uint64_t>(parseDecimal(value));
   if (number == 0) {
     invalidValue(outcome, letter, value);
     return false;
@@ -63,6 +64,7 @@ bool readOffsetWidth(OptionOutcome& outcome, const char* value,
     settings.offsetWidthGiven = false;
     return true;
   }
+  // A width is a 32-bit value: the low 32 bits of what was typed.
   std::uint32_t width = static_cast<std::uint32_t>(parseDecimal(value));
   if (width == 0) {
     invalidValue(outcome, 'O', value);

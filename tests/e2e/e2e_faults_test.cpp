@@ -62,6 +62,56 @@ TEST_F(Faults, DumpsAcrossTheFourGibLine) {
   EXPECT_EQ(result.exitCode, 0);
 }
 
+// Every option reaches every byte: offsets and lengths are 64-bit values,
+// hexadecimal and decimal alike, around 2 GiB, 4 GiB and 64 GiB.
+TEST_F(Faults, OptionsReachPastFourGib) {
+  const off_t g2 = off_t(1) << 31, g4 = off_t(1) << 32, g64 = off_t(1) << 36;
+  std::string big = makeSparse("huge.bin", g64 + 32, g2, "A31!");
+  int fd = open(path(big).c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(pwrite(fd, "B32!", 4, g4), 4);
+  EXPECT_EQ(pwrite(fd, "C36!", 4, g64), 4);
+  close(fd);
+  const std::string rest = " 00 00 00 00 00 00 00 00 00 00 00 00 ";
+  const std::string a = "41 33 31 21" + rest + "A31!............\n";
+  const std::string b = "42 33 32 21" + rest + "B32!............\n";
+  const std::string c = "43 33 36 21" + rest + "C36!............\n";
+  const std::string zeros =
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ................\n";
+  struct Row {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Row rows[] = {
+      {{"-s80000000", "-l10"}, "80000000h: " + a},
+      {{"-S2147483648", "-L16"}, "80000000h: " + a},
+      {{"-s100000000", "-l10"}, "100000000h: " + b},
+      {{"-S4294967296", "-L16"}, "100000000h: " + b},
+      {{"-s1000000000", "-l10"}, "1000000000h: " + c},
+      {{"-S68719476736", "-L16"}, "1000000000h: " + c},
+      // A length past 4 GiB runs to the end, not to its low 32 bits.
+      {{"-s1000000000", "-L4294967312"},
+       "1000000000h: " + c + "1000000010h: " + zeros},
+      // Across the 4 GiB line, the offsets widen by a digit.
+      {{"-sFFFFFFF0", "-l20"}, "0FFFFFFF0h: " + zeros + "100000000h: " + b},
+      // Past the end of the file.
+      {{"-S68719476800"}, ""},
+  };
+  for (const Row& r : rows) {
+    std::vector<std::string> args = {"-nl"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    args.push_back(big);
+    RunResult result = runTool(args, options_);
+    EXPECT_EQ(result.out, withLineEnds(r.out)) << r.args[0];
+    EXPECT_EQ(result.err,
+              r.out.empty()
+                  ? withLineEnds("Error: Start offset beyond end of file\n")
+                  : "")
+        << r.args[0];
+    EXPECT_EQ(result.exitCode, r.out.empty() ? 3 : 0) << r.args[0];
+  }
+}
+
 // The width in the message is written whole, however many digits it has.
 TEST_F(Faults, GivenOffsetWidthTooSmallPastOneTib) {
   std::string big = makeSparse("huge.bin", (off_t(1) << 40) + 16, 0, "A");

@@ -1,4 +1,5 @@
-// Fuzzes the two number conversions against plain 64-bit arithmetic.
+// Fuzzes the two number conversions against wider arithmetic: 128 bits cut
+// to 64, and for the 32-bit options the value modulo 2^32.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,8 +9,11 @@
 
 namespace {
 
-std::uint32_t referenceHex(const std::string& text) {
-  std::uint64_t value = 0;
+using Wide = unsigned __int128;
+constexpr Wide two64 = static_cast<Wide>(1) << 64;
+
+std::uint64_t referenceHex(const std::string& text) {
+  Wide value = 0;
   for (unsigned char c : text) {
     std::uint64_t digit;
     if (c >= '0' && c <= '9')
@@ -20,12 +24,13 @@ std::uint32_t referenceHex(const std::string& text) {
       digit = c - 'A' + 10;
     else
       return 0;
-    value = (value * 16 + digit) % (1ull << 32);
+    value = (value * 16 + digit) % two64;
   }
-  return static_cast<std::uint32_t>(value);
+  return static_cast<std::uint64_t>(value);
 }
 
-std::uint32_t referenceDecimal(const std::string& text) {
+// Modulo `base`: 2^32 or 2^64.
+std::uint64_t referenceDecimal(const std::string& text, Wide base) {
   std::size_t i = 0;
   while (i < text.size() &&
          std::string(" \t\n\v\f\r").find(text[i]) != std::string::npos)
@@ -33,12 +38,11 @@ std::uint32_t referenceDecimal(const std::string& text) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-'))
     negative = text[i++] == '-';
-  std::uint64_t value = 0;
+  Wide value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value =
-        (value * 10 + static_cast<std::uint64_t>(text[i] - '0')) % (1ull << 32);
-  if (negative) value = ((1ull << 32) - value) % (1ull << 32);
-  return static_cast<std::uint32_t>(value);
+    value = (value * 10 + static_cast<Wide>(text[i] - '0')) % base;
+  if (negative) value = (base - value) % base;
+  return static_cast<std::uint64_t>(value);
 }
 
 }  // namespace
@@ -48,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string text(reinterpret_cast<const char*>(data), size);
   text = text.substr(0, text.find('\0'));
   if (tavlorn::parseHex(text.c_str()) != referenceHex(text)) std::abort();
-  if (static_cast<std::uint32_t>(tavlorn::parseDecimal(text.c_str())) !=
-      referenceDecimal(text))
+  std::int64_t decimal = tavlorn::parseDecimal(text.c_str());
+  if (static_cast<std::uint64_t>(decimal) != referenceDecimal(text, two64) ||
+      static_cast<std::uint32_t>(decimal) !=
+          referenceDecimal(text, static_cast<Wide>(1) << 32))
     std::abort();
   return 0;
 }

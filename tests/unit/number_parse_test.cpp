@@ -7,7 +7,7 @@ namespace {
 
 struct HexCase {
   const char* text;
-  std::uint32_t value;
+  std::uint64_t value;
 };
 
 TEST(ParseHex, Table) {
@@ -20,8 +20,11 @@ TEST(ParseHex, Table) {
       {"12 ", 0},           {"-1", 0},
       {"+1", 0},            {"1g", 0},
       {"\x80", 0},          {"FFFFFFFF", 0xFFFFFFFF},
-      {"123456789", 0x23456789}, {"100000000", 0},
+      {"123456789", 0x123456789}, {"100000000", 0x100000000},
       {"00000000000001", 1},
+      {"FFFFFFFFFFFFFFFF", ~0ull},
+      {"123456789ABCDEF01", 0x23456789ABCDEF01},
+      {"10000000000000000", 0},
   };
   // clang-format on
   for (const HexCase& c : cases) EXPECT_EQ(parseHex(c.text), c.value) << c.text;
@@ -29,7 +32,7 @@ TEST(ParseHex, Table) {
 
 struct DecimalCase {
   const char* text;
-  std::int32_t value;
+  std::int64_t value;
 };
 
 TEST(ParseDecimal, Table) {
@@ -49,10 +52,14 @@ TEST(ParseDecimal, Table) {
       {"+-5", 0},
       {"-1", -1},
       {"2147483647", 2147483647},
-      {"2147483648", INT32_MIN},
-      {"4294967296", 0},
-      {"4294967297", 1},
-      {"99999999999", static_cast<std::int32_t>(99999999999ull % (1ull << 32))},
+      {"2147483648", 2147483648},
+      {"4294967296", 4294967296},
+      {"4294967297", 4294967297},
+      {"99999999999", 99999999999},
+      {"9223372036854775807", INT64_MAX},
+      {"18446744073709551615", -1},
+      {"18446744073709551616", 0},
+      {"18446744073709551617", 1},
   };
   // clang-format on
   for (const DecimalCase& c : cases)
@@ -60,9 +67,18 @@ TEST(ParseDecimal, Table) {
 }
 
 TEST(ParseDecimal, NegativeKeepsItsBitPattern) {
+  EXPECT_EQ(static_cast<std::uint64_t>(parseDecimal("-1")), ~0ull);
+  EXPECT_EQ(static_cast<std::uint64_t>(parseDecimal("-4294967296")),
+            0xFFFFFFFF00000000ull);
+}
+
+// The 32-bit options take the low half: the value modulo 2^32, as before.
+TEST(ParseDecimal, LowHalfIsTheValueModulo32Bits) {
+  EXPECT_EQ(static_cast<std::uint32_t>(parseDecimal("4294967297")), 1u);
+  EXPECT_EQ(static_cast<std::uint32_t>(parseDecimal("4294967296")), 0u);
   EXPECT_EQ(static_cast<std::uint32_t>(parseDecimal("-1")), 4294967295u);
-  EXPECT_EQ(static_cast<std::uint32_t>(parseDecimal("-2147483648")),
-            0x80000000u);
+  EXPECT_EQ(static_cast<std::uint32_t>(parseDecimal("99999999999")),
+            static_cast<std::uint32_t>(99999999999ull % (1ull << 32)));
 }
 
 }  // namespace

@@ -49,13 +49,18 @@ TEST(DecideOptions, AcceptedCommandLines) {
       {{"f"}, 0, 0, 16, 8, '.', false},
       {{"-s10", "f"}, 16, 0, 16, 8, '.', false},
       {{"/sFf", "f"}, 255, 0, 16, 8, '.', false},
-      {{"-s123456789", "f"}, 0x23456789, 0, 16, 8, '.', false},
+      {{"-s123456789", "f"}, 0x123456789, 0, 16, 8, '.', false},
+      {{"-s100000000", "f"}, 0x100000000, 0, 16, 8, '.', false},
       {{"-S 12", "f"}, 12, 0, 16, 8, '.', false},
-      {{"-S-1", "f"}, 4294967295u, 0, 16, 8, '.', false},
-      {{"-S4294967297", "f"}, 1, 0, 16, 8, '.', false},
+      {{"-S-1", "f"}, ~0ull, 0, 16, 8, '.', false},
+      {{"-S4294967296", "f"}, 4294967296, 0, 16, 8, '.', false},
+      {{"-S4294967297", "f"}, 4294967297, 0, 16, 8, '.', false},
       {{"-s10", "-S5", "f"}, 5, 0, 16, 8, '.', false},
       {{"-l1a", "-L+7", "f"}, 0, 7, 16, 8, '.', false},
       {{"-w1", "f"}, 0, 0, 1, 8, '.', false},
+      // Widths stay 32-bit values: the value modulo 2^32.
+      {{"-w4294967297", "f"}, 0, 0, 1, 8, '.', false},
+      {{"-O4294967306", "f"}, 0, 0, 16, 10, '.', false},
       {{"-w100", "f"}, 0, 0, 100, 8, '.', false},
       {{"-w50", "-w0", "f"}, 0, 0, 16, 8, '.', false},
       {{"-w101", "f"}, 0, 0, 16, 8, '.', false},
@@ -112,8 +117,8 @@ TEST(DecideOptions, CommandLinesThatEndTheRun) {
       {{"-Ox", "f"}, OptionAction::fail, 3, "Error: Invalid value for -O x"},
       {{"-S0x10", "f"}, OptionAction::fail, 3,
        "Error: Invalid value for -S 0x10"},
-      {{"-S4294967296", "f"}, OptionAction::fail, 3,
-       "Error: Invalid value for -S 4294967296"},
+      {{"-S18446744073709551616", "f"}, OptionAction::fail, 3,
+       "Error: Invalid value for -S 18446744073709551616"},
       {{"-s 12", "f"}, OptionAction::fail, 3,
        "Error: Invalid value for -s  12"},
       {{"-x", "f"}, OptionAction::fail, 3, "Error: Bad option -x\n"},
@@ -191,7 +196,7 @@ TEST(DecideOptions, MegabyteArguments) {
 
   std::string digits = "-s" + std::string(1 << 20, 'F');
   EXPECT_EQ(decide({digits.c_str(), "f"}, s).action, OptionAction::dump);
-  EXPECT_EQ(s.startOffset, 0xFFFFFFFFu);
+  EXPECT_EQ(s.startOffset, ~0ull);
 
   std::string bad = "-x" + std::string(1 << 20, '\xE9');
   EXPECT_EQ(textOf(decide({bad.c_str(), "f"}, s), {bad.c_str(), "f"}),
