@@ -26,6 +26,12 @@ DumpStatus writeDumpLine(const LineLayout& layout, InputFile& file,
                          DumpPlan& plan, std::uint64_t offset, std::size_t n,
                          std::size_t pad) {
   std::size_t got = readInput(file, plan.lineBuffer, n);
+  return writeLineBytes(layout, plan, offset, n, got, pad);
+}
+
+DumpStatus writeLineBytes(const LineLayout& layout, DumpPlan& plan,
+                          std::uint64_t offset, std::size_t n, std::size_t got,
+                          std::size_t pad) {
   if (got < n) {
     if (got == 0) return DumpStatus::shortRead;
     // Keep the characters of a cut line under those of the lines above it;

@@ -28,6 +28,12 @@ DumpStatus writeDumpLine(const LineLayout& layout, InputFile& file,
                          DumpPlan& plan, std::uint64_t offset, std::size_t n,
                          std::size_t pad);
 
+// The same for a line whose bytes are read already: `got` of the n asked
+// for are in the plan's line buffer.
+DumpStatus writeLineBytes(const LineLayout& layout, DumpPlan& plan,
+                          std::uint64_t offset, std::size_t n, std::size_t got,
+                          std::size_t pad);
+
 // Writes every line of the plan: the full lines, then the final partial line;
 // or the sole short line when the range is shorter than one line. Stops at the
 // first line that cannot be read or written whole.

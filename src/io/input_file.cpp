@@ -16,6 +16,22 @@ bool openInput(InputFile& file, const char* path) {
   return true;
 }
 
+bool measureInput(InputFile& file, std::uint64_t& size) {
+  using platform::SeekFrom;
+  std::int64_t here = platform::seekFile(file.handle, 0, SeekFrom::current);
+  std::int64_t end = platform::seekFile(file.handle, 0, SeekFrom::end);
+  if (here < 0 || end < 0) return false;
+  platform::seekFile(file.handle, here, SeekFrom::begin);
+  size = static_cast<std::uint64_t>(end);
+  if (end > 0) return true;
+  // An empty file reads nothing; anything that reads bytes only said 0.
+  long got = file.readRaw(file.handle, file.buffer, sizeof file.buffer);
+  if (got <= 0) return true;
+  file.bufferStart = 0;
+  file.bufferEnd = static_cast<std::size_t>(got);
+  return false;
+}
+
 void seekInput(InputFile& file, std::uint64_t offset) {
   file.bufferStart = file.bufferEnd = 0;
   platform::seekFile(file.handle, static_cast<std::int64_t>(offset),

@@ -30,6 +30,11 @@ struct InputFile {
 extern InputFile inputFile;
 
 bool openInput(InputFile& file, const char* path);
+// The input's size, when seeking can tell it. False for an input that cannot
+// seek (a FIFO, a pipe) and for one that reports no size and yet yields bytes
+// (files of /proc and /sys, character devices); the bytes read to find that
+// out stay in the buffer for the first read.
+bool measureInput(InputFile& file, std::uint64_t& size);
 // Positions the next read at offset bytes from the start of the file.
 void seekInput(InputFile& file, std::uint64_t offset);
 // Copies up to n bytes into destination; fewer only at the end of the file

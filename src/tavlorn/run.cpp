@@ -1,6 +1,7 @@
 #include "tavlorn/run.h"
 
 #include "dump/dump_range.h"
+#include "dump/dump_stream.h"
 #include "dump/range_plan.h"
 #include "dump/settings.h"
 #include "io/channels.h"
@@ -115,10 +116,16 @@ ExitCode run(int argc, const char* const* argv) {
     return failWithPath(openingFileMessage, settings, ExitCode::inputError);
 
   DumpPlan plan;
-  PlanStatus planned = planRange(settings, inputFile, plan);
+  // An input that cannot tell its size is read to its end instead.
+  std::uint64_t size = 0;
+  bool measured = measureInput(inputFile, size);
+  PlanStatus planned = measured ? planRange(settings, inputFile, plan)
+                                : planStream(settings, inputFile, plan);
   if (planned != PlanStatus::ok) return planFailure(planned, settings);
 
-  switch (dumpRange(settings, inputFile, plan)) {
+  DumpStatus dumped = measured ? dumpRange(settings, inputFile, plan)
+                               : dumpStream(settings, inputFile, plan);
+  switch (dumped) {
     case DumpStatus::ok:
     case DumpStatus::outputGone:
       // A reader that went away ends the run as a success: it saw what it

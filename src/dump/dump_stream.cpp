@@ -1,0 +1,94 @@
+#include "dump/dump_stream.h"
+
+namespace tavlorn {
+
+namespace {
+
+// Reads and drops n bytes; false when the input ends first.
+bool skipBytes(InputFile& file, DumpPlan& plan, std::uint64_t n) {
+  while (n > 0) {
+    std::size_t step = n < maxLineWidth
+                           ? static_cast<std::size_t>(n)
+                           : static_cast<std::size_t>(maxLineWidth);
+    if (readInput(file, plan.lineBuffer, step) != step) return false;
+    n -= step;
+  }
+  return true;
+}
+
+// The offset width for lines whose end is not known yet, settled as planRange
+// settles it on `end`; false when a given width is too small.
+bool settleWidth(const DumpSettings& settings, DumpPlan& plan,
+                 std::uint64_t end) {
+  unsigned needed = hexDigitCount(end);
+  if (plan.offsetWidth == 0 ||
+      (!settings.offsetWidthGiven && plan.offsetWidth < needed))
+    plan.offsetWidth = needed;
+  return plan.offsetWidth >= needed;
+}
+
+}  // namespace
+
+PlanStatus planStream(const DumpSettings& settings, InputFile& file,
+                      DumpPlan& plan) {
+  plan.startOffset = settings.startOffset;
+  plan.dumpLength = settings.dumpLength;
+  plan.lineWidth = settings.lineWidth;
+  plan.offsetWidth = settings.offsetWidth;
+  if (!skipBytes(file, plan, plan.startOffset))
+    return PlanStatus::startBeyondEnd;
+  const std::uint64_t length = settings.dumpLength;
+  const bool shortRange = length != 0 && length < plan.lineWidth;
+  std::size_t want =
+      shortRange ? static_cast<std::size_t>(length) : plan.lineWidth;
+  std::size_t got = readInput(file, plan.lineBuffer, want);
+  plan.remainder = static_cast<std::uint32_t>(got);
+  if (got < want || shortRange) {
+    // The whole range is this one line: plan it as a file of this size.
+    std::uint64_t size = plan.startOffset + got;
+    if (got < want && size < plan.lineWidth)
+      plan.lineWidth = static_cast<std::uint32_t>(size);
+    plan.dumpLength = got;
+    plan.fullLines = plan.lineWidth && got == plan.lineWidth ? 1 : 0;
+    if (plan.fullLines == 0) return PlanStatus::ok;
+    plan.remainder = 0;
+    return settleWidth(settings, plan, size) ? PlanStatus::ok
+                                             : PlanStatus::offsetWidthTooSmall;
+  }
+  // Full lines follow, as many as the input holds.
+  plan.fullLines = 1;
+  plan.remainder = 0;
+  if (settings.offsetWidth == 0 && length == 0) {
+    plan.offsetWidth = 8;
+    return PlanStatus::ok;
+  }
+  std::uint64_t end = plan.startOffset + (length ? length : plan.lineWidth);
+  return settleWidth(settings, plan, end) ? PlanStatus::ok
+                                          : PlanStatus::offsetWidthTooSmall;
+}
+
+DumpStatus dumpStream(const DumpSettings& settings, InputFile& file,
+                      DumpPlan& plan) {
+  LineLayout layout;
+  makeLineLayout(settings, plan.offsetWidth, layout);
+  std::uint64_t offset = plan.startOffset;
+  if (plan.fullLines == 0)
+    return writeLineBytes(layout, plan, offset, plan.remainder, plan.remainder,
+                          0);
+  const std::uint32_t width = plan.lineWidth;
+  std::uint64_t left = settings.dumpLength ? settings.dumpLength : ~0ull;
+  std::size_t got = width;  // the first line is read already
+  for (;;) {
+    // A line shorter than the rest is the last, kept in column.
+    std::size_t pad = got < width ? 3 * (width - got) : 0;
+    DumpStatus status = writeLineBytes(layout, plan, offset, got, got, pad);
+    left -= got;
+    offset += got;
+    if (status != DumpStatus::ok || got < width || left == 0) return status;
+    std::size_t want = left < width ? static_cast<std::size_t>(left) : width;
+    got = readInput(file, plan.lineBuffer, want);
+    if (got == 0) return DumpStatus::ok;
+  }
+}
+
+}  // namespace tavlorn
