@@ -51,9 +51,17 @@ bool spool(DiffFile& file, platform::Handle from, unsigned char* buffer,
 bool openDiffInput(DiffFile& file, const char* path, unsigned char* buffer,
                    std::size_t room) {
   file.path = path;
+  if (path[0] == '-' && path[1] == '\0') {
+    // Standard input, read from where it stands to its end.
+    platform::Handle in = platform::standardInput();
+    if (in == platform::noHandle) return fail(path, "", false);
+    return spool(file, in, buffer, room);
+  }
   platform::Handle handle;
   if (!platform::openForReading(path, &handle)) return fail(path, "", false);
-  if (platform::sizeOf(handle, &file.size)) {
+  // A file that says it is empty may yet hold bytes (/proc, /sys): only
+  // reading it tells, and an empty one costs a scratch file of nothing.
+  if (platform::sizeOf(handle, &file.size) && file.size > 0) {
     file.handle = handle;
     return true;
   }

@@ -1,6 +1,7 @@
 // Opens OLD or NEW of tavlorn-diff so that it can be read at any offset: a
 // regular file as it is; anything else that reads (a pipe, a device such as
-// /dev/null) is first copied whole into a scratch file. What fails is said
+// /dev/null, standard input for "-", a file that says it is empty, as those
+// of /proc do) is first copied whole into a scratch file. What fails is said
 // on err with the file's name and the system's text for the cause:
 //
 //   PROG: NAME: CAUSE                               the file cannot be read

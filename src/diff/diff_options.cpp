@@ -92,6 +92,8 @@ DiffCommandLine readDiffCommandLine(int argc, char* const* argv) {
     return refused(line, "too many arguments", argv[optind + 2]);
   o.oldPath = argv[optind];
   o.newPath = argv[optind + 1];
+  if (std::strcmp(o.oldPath, "-") == 0 && std::strcmp(o.newPath, "-") == 0)
+    return refused(line, "standard input can be OLD or NEW, not both", "");
   return line;
 }
 

@@ -12,6 +12,7 @@ const char helpText[] =
     "behind -, the new one behind +. Where content moved, each change is a\n"
     "hunk, \"@@ -OFFSETh,N +OFFSETh,M @@\", with the lines of both files.\n"
     "tavlorn-patch OLD applies the output; tavlorn-patch -R NEW undoes it.\n"
+    "OLD or NEW may be -, standard input.\n"
     "\n"
     "  -w, --width=N      bytes per line, 1 to 100 (default 16)\n"
     "  -C, --context=N    show up to N unchanged lines around each change\n"

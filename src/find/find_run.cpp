@@ -90,7 +90,8 @@ bool openFile(const char* name, OpenFile& file, int& error) {
     error = platform::lastError();
     return false;
   }
-  file.sizeKnown = platform::sizeOf(file.handle, &file.size);
+  // A size of 0 is no size: files of /proc and /sys say so and hold bytes.
+  file.sizeKnown = platform::sizeOf(file.handle, &file.size) && file.size > 0;
   if (file.sizeKnown && file.isInput) {
     // Standard input counts from where it stands.
     std::int64_t at =

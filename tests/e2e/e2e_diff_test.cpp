@@ -418,6 +418,48 @@ TEST_F(DiffInputs, PipeIsReadWhole) {
   EXPECT_TRUE(readFile(path("copy.bin")) == changed + "tail");
 }
 
+// "-" is standard input, on either side but not both; a file that says it
+// is empty and holds bytes (as those of /proc do) is read to its end, never
+// called identical unread.
+TEST_F(DiffInputs, StandardInputAndFilesThatSayTheyAreEmpty) {
+  writeFile(path("hello.txt"), "hello\n");
+  writeFile(path("other.txt"), "hellO\n");
+  RunResult byName = diff({"hello.txt", "other.txt"});
+  ASSERT_EQ(byName.exitCode, 1);
+  options_.stdinFromPipe = true;
+  options_.stdinText = "hello\n";
+  for (bool first : {true, false}) {
+    RunResult piped =
+        first ? diff({"-", "other.txt"}) : diff({"other.txt", "-"});
+    EXPECT_EQ(piped.exitCode, 1) << first << piped.err;
+    const std::string header =
+        first ? "# tavlorn-diff - other.txt\n" : "# tavlorn-diff other.txt -\n";
+    std::string want = byName.out.substr(byName.out.find('\n') + 1);
+    if (!first) {
+      // The two lines swap their signs.
+      std::size_t cut = want.find("\n+");
+      want = "-" + want.substr(cut + 2) + "+" + want.substr(1, cut);
+    }
+    EXPECT_EQ(piped.out, withLineEnds(header + want)) << first;
+  }
+  RunResult same = diff({"-", "hello.txt"});
+  EXPECT_EQ(same.exitCode, 0) << same.err;
+  EXPECT_EQ(same.out, "");
+  RunResult both = diff({"-", "-"});
+  EXPECT_EQ(both.exitCode, 2);
+  EXPECT_EQ(both.err,
+            "tavlorn-diff: standard input can be OLD or NEW, not both\n"
+            "Try 'tavlorn-diff --help' for more information.\n");
+  options_.stdinFromPipe = false;
+
+  if (underLauncher()) return;
+  // Its own arguments, which /proc says are 0 bytes long.
+  ASSERT_EQ(symlink("/proc/self/cmdline", path("args").c_str()), 0);
+  RunResult proc = diff({"-q", "args", "empty.bin"});
+  EXPECT_EQ(proc.exitCode, 1) << proc.err;
+  EXPECT_EQ(proc.out, "Files args and empty.bin differ\n");
+}
+
 // A copy that cannot be made says where it was to go and why.
 TEST_F(DiffInputs, ScratchFailureSaysWhy) {
   // Windows takes its temporary folder from elsewhere, and valgrind needs

@@ -523,6 +523,19 @@ TEST_F(Find, StandardInput) {
                                    std::string(3 * 9, ' ') + "NEEDLEx\n"));
 }
 
+// A file that says it is empty and yet holds bytes (those of /proc) is read
+// to its end: here the run's own arguments, "args" twice.
+TEST_F(Find, FileThatSaysItIsEmpty) {
+  if (underLauncher()) GTEST_SKIP() << "/proc is Linux's";
+  ASSERT_EQ(symlink("/proc/self/cmdline", path("args").c_str()), 0);
+  RunResult counted = find({"-c", "-t", "args", "args"});
+  EXPECT_EQ(counted.exitCode, 0) << counted.err;
+  EXPECT_EQ(counted.out, "2\n");
+  RunResult empty = find({"-t", "args", "empty.bin"});
+  EXPECT_EQ(empty.exitCode, 1);
+  EXPECT_EQ(empty.out, "");
+}
+
 // Offsets past 4 GiB: nine digits, as tavlorn shows the same file.
 TEST_F(Find, PastFourGib) {
   makeSparse("huge.bin", 0x140000000LL, 0x100000003LL,
