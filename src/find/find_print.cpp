@@ -127,9 +127,10 @@ void printGroup(FindPrinter& printer, const HitGroup& group,
 }
 
 void printOffset(const FindPrinter& printer, const Hit& hit, bool nameFile) {
+  // FILE:OFFSET, as grep names the file of a line: no blank.
   if (nameFile) {
     writeFileName(out, printer.fileName);
-    writeText(out, ": ");
+    writeChar(out, ':');
   }
   writeOffset(printer, hit.offset);
   if (printer.namePatterns) {
@@ -142,7 +143,7 @@ void printOffset(const FindPrinter& printer, const Hit& hit, bool nameFile) {
 void printCount(const char* fileName, bool nameFile, std::uint64_t count) {
   if (nameFile) {
     writeFileName(out, fileName);
-    writeText(out, ": ");
+    writeChar(out, ':');
   }
   writeDecimal(out, count);
   writeChar(out, '\n');

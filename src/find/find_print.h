@@ -4,8 +4,9 @@
 //
 //   # NAME: OFFSETh OFFSETh ...        (OFFSETh(N) with several patterns)
 //
-// and the one-line answers: an offset per hit ("[NAME: ]OFFSET[ N]") and a
-// count per file ("[NAME: ]COUNT"). N is the pattern's place, from 1.
+// and the one-line answers: an offset per hit ("[NAME:]OFFSET[ N]") and a
+// count per file ("[NAME:]COUNT"), the name as grep writes it, when there
+// are several files. N is the pattern's place, from 1.
 #pragma once
 
 #include <cstddef>

@@ -158,7 +158,8 @@ TEST_F(Find, CountAndQuiet) {
   EXPECT_EQ(count.out, withLineEnds("4\n"));
   RunResult both = find({"-c", "-m3", "41", "a.bin", "b.bin"});
   EXPECT_EQ(both.exitCode, 0);
-  EXPECT_EQ(both.out, withLineEnds("a.bin: 3\nb.bin: 0\n"));
+  // FILE:COUNT, as grep writes it.
+  EXPECT_EQ(both.out, withLineEnds("a.bin:3\nb.bin:0\n"));
   RunResult quiet = find({"-q", "41", "b.bin", "a.bin"});
   EXPECT_EQ(quiet.exitCode, 0);
   EXPECT_EQ(quiet.out, "");
@@ -503,7 +504,7 @@ TEST_F(Find, UnreadableFileAmongSeveral) {
                                      "\ntavlorn-find: sub: " + folder + "\n"));
   RunResult counted = find({"-c", "41", "missing.bin", "b.bin"});
   EXPECT_EQ(counted.exitCode, 2);
-  EXPECT_EQ(counted.out, withLineEnds("b.bin: 2\n"));
+  EXPECT_EQ(counted.out, withLineEnds("b.bin:2\n"));
   RunResult none = find({"42", "missing.bin", "b.bin"});
   EXPECT_EQ(none.exitCode, 2);
 }
@@ -577,8 +578,8 @@ TEST_F(Find, QuotedNames) {
               withLineEnds("# " + row.shown + ": 00000000h\n00000000h: 41 A\n"))
         << row.shown;
     RunResult several = find({"--offsets", "41", row.name, row.name});
-    EXPECT_EQ(several.out, withLineEnds(row.shown + ": 00000000\n" + row.shown +
-                                        ": 00000000\n"))
+    EXPECT_EQ(several.out, withLineEnds(row.shown + ":00000000\n" + row.shown +
+                                        ":00000000\n"))
         << row.shown;
   }
 }
