@@ -9,6 +9,10 @@ namespace tavlorn {
 
 namespace {
 
+// Offsets a comment line lists at most: with a name of up to 500 bytes it
+// stays within the 1,024 characters of a dump line.
+constexpr std::size_t maxListedHits = 32;
+
 const char hitColor[] = "\x1b[1;31m";
 const char commentColor[] = "\x1b[36m";
 const char plain[] = "\x1b[0m";
@@ -30,7 +34,11 @@ void writeComment(const FindPrinter& printer, const HitGroup& group) {
   writeText(out, "# ");
   writeFileName(out, printer.fileName);
   writeChar(out, ':');
-  for (std::size_t i = 0; i < group.hitCount; ++i) {
+  // A line a person reads, and one tavlorn-patch reads whole: the first
+  // offsets, then how many more.
+  std::size_t listed =
+      group.hitCount < maxListedHits ? group.hitCount : maxListedHits;
+  for (std::size_t i = 0; i < listed; ++i) {
     writeChar(out, ' ');
     writeOffset(printer, group.hits[i].offset);
     writeChar(out, 'h');
@@ -39,6 +47,11 @@ void writeComment(const FindPrinter& printer, const HitGroup& group) {
       writeDecimal(out, group.hits[i].pattern + 1);
       writeChar(out, ')');
     }
+  }
+  if (listed < group.hitCount) {
+    writeText(out, " and ");
+    writeDecimal(out, group.hitCount - listed);
+    writeText(out, " more");
   }
   if (printer.color) writeText(out, plain);
   writeChar(out, '\n');

@@ -79,16 +79,26 @@ const HitGroup* addHit(GroupBuilder& b, const Hit& hit, std::size_t length) {
     return nullptr;
   }
   std::uint64_t first = wanted;
+  std::uint64_t carried = 0;  // the last line earlier hits reach, if later
   if (touches) {
     // A full group ends before this hit's context, or before its own line
     // where an earlier hit reaches that far.
     first = atLeast(linesBefore(line, b.context), g.hitsEndLine + 1);
     if (first > line) first = line;
     if (first < g.firstLine + 1) first = g.firstLine + 1;
+    if (g.hitsEndLine >= first) carried = g.hitsEndLine;
     g.lastLine = first - 1;
   }
   const HitGroup* closed = close(b);
   start(b, hit, first, line, endLine);
+  if (carried > endLine) {
+    // The earlier hits' lines past the closed group's end are this group's
+    // to print.
+    HitGroup& next = openGroup(b);
+    next.hitsEndLine = carried;
+    std::uint64_t last = lastWithContext(b, carried);
+    if (last > next.lastLine) next.lastLine = last;
+  }
   return closed;
 }
 

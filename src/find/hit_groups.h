@@ -6,14 +6,16 @@
 // when a hit starts past its context, or when the search has passed it. A
 // group also closes, for bounded memory, when it holds maxGroupHits hits or
 // would span more than maxGroupSpan bytes; hits that start on one line stay
-// in one group whatever the count. A hit is named by the group that holds
-// its first line (its last lines may open the next group).
+// in one group whatever the count (at most a line's width for each pattern,
+// which the group has room for). A hit is named by the group that holds its
+// first line; the lines it reaches past that group's end open the next one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "dump/settings.h"
+#include "find/find_options.h"
 
 namespace tavlorn {
 
@@ -24,8 +26,9 @@ struct Hit {
 
 constexpr std::size_t maxGroupHits = 16;
 constexpr std::uint64_t maxGroupSpan = 2 << 20;
-// Room for the hits of a full group and those that share its last line.
-constexpr std::size_t groupHitRoom = maxGroupHits + maxLineWidth;
+// Room for the hits of a full group and those that share its last line:
+// every pattern at every offset of that line.
+constexpr std::size_t groupHitRoom = maxGroupHits + maxPatterns * maxLineWidth;
 
 struct HitGroup {
   std::uint64_t firstLine = 0, lastLine = 0;  // both included

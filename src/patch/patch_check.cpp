@@ -287,11 +287,12 @@ void checkLines(PatchCheck& check) {
   reader.watchContext = &check.lines.hashes;
   while (!platform::interruption() && nextDumpLine(reader)) {
     std::uint64_t n = reader.number;
-    if (reader.tooLong) {
+    PatchLine line = classifyCurrent(check.lines, reader);
+    // A comment says nothing to the patch, however long it is.
+    if (reader.tooLong && line.role != LineRole::nothing) {
       reportTrouble(check, n, 0, "line too long for a dump line");
       continue;
     }
-    PatchLine line = classifyCurrent(check.lines, reader);
     switch (line.role) {
       case LineRole::nothing:
         continue;

@@ -314,6 +314,82 @@ TEST_F(Find, SharedLinesAndFullGroups) {
   EXPECT_EQ(context.out, result.out);
 }
 
+// Many hits on one line (several patterns at every offset) stay within the
+// group's room; a long hit's lines all print, also past a group that fills
+// up; comment lines list at most 32 offsets, and every output applies with
+// tavlorn-patch, also one whose comment names a very long path.
+TEST_F(Find, ManyHitsAndLongHits) {
+  writeFile(path("z.bin"), std::string(4096, '\0'));
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::size_t dumpLines;
+  };
+  const std::vector<std::string> eight = {"-e", "00", "-e", "00", "-e",   "00",
+                                          "-e", "00", "-e", "00", "-e",   "00",
+                                          "-e", "00", "-e", "00", "z.bin"};
+  const Row rows[] = {
+      {"two patterns, 100 a line",
+       {"-w", "100", "-e", "00", "-e", "00 00", "z.bin"},
+       41},
+      {"eight at every offset", eight, 256},
+  };
+  for (const Row& r : rows) {
+    RunResult result = find(r.args);
+    EXPECT_EQ(result.exitCode, 0) << r.name << result.err;
+    EXPECT_EQ(result.out.find('\0'), std::string::npos) << r.name;
+    std::size_t lines = 0, at = 0;
+    while (at < result.out.size()) {
+      std::size_t end = result.out.find('\n', at);
+      std::string line = result.out.substr(at, end - at);
+      EXPECT_LE(line.size(), 1024u) << r.name;
+      if (line[0] != '#') ++lines;
+      at = end + 1;
+    }
+    EXPECT_EQ(lines, r.dumpLines) << r.name;
+    EXPECT_NE(result.out.find(" more\n"), std::string::npos) << r.name;
+    writeFile(path("out.txt"), result.out);
+    EXPECT_EQ(patch({"--check", "z.bin", "out.txt"}).exitCode, 0) << r.name;
+  }
+
+  // An 80-byte hit over five lines, then 16 short ones that fill its group:
+  // the next group prints the long hit's last lines.
+  writeFile(path("long.bin"),
+            "A" + std::string(16, 'B') + std::string(100, '.'));
+  std::string masked = "41";
+  for (int i = 0; i < 79; ++i) masked += " ??";
+  RunResult longHit = find({"-e", masked, "-e", "42", "long.bin"});
+  EXPECT_EQ(longHit.exitCode, 0);
+  const std::string dots =
+      "2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E ................\n";
+  std::string comment = "# long.bin: 00000000h(1)";
+  for (int i = 1; i < 16; ++i)
+    comment += std::string(" 0000000") + "0123456789ABCDEF"[i] + "h(2)";
+  EXPECT_EQ(longHit.out,
+            withLineEnds(comment + "\n" +
+                         "00000000h: 41 42 42 42 42 42 42 42 42 42 42 42 42 42 "
+                         "42 42 ABBBBBBBBBBBBBBB\n"
+                         "# long.bin: 00000010h(2)\n"
+                         "00000010h: 42 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E "
+                         "2E 2E B...............\n"
+                         "00000020h: " +
+                         dots + "00000030h: " + dots + "00000040h: " + dots));
+
+  if (underLauncher()) return;
+  // A path of 1,200 bytes in the comment line.
+  std::string deep = dir_;
+  while (deep.size() < 1200) {
+    deep += "/" + std::string(100, 'd');
+    mkdir(deep.c_str(), 0755);
+  }
+  writeFile(deep + "/f.bin", "find me");
+  RunResult far = find({"-t", "me", deep + "/f.bin"});
+  EXPECT_EQ(far.exitCode, 0) << far.err;
+  writeFile(path("far.txt"), far.out);
+  RunResult applied = patch({"--check", deep + "/f.bin", "far.txt"});
+  EXPECT_EQ(applied.exitCode, 0) << applied.err;
+}
+
 // find, edit the hit's bytes in its lines, tavlorn-patch: the file holds the
 // edit and nothing else.
 TEST_F(Find, RoundTripThroughPatch) {
