@@ -24,6 +24,22 @@ bool mapShared(std::uint64_t at, const HunkSpan& own, const HunkSpan& other,
   return true;
 }
 
+// A line of one side, [offset, end), as it shows that side's span.
+void noteShown(SideShown& shown, const HunkSpan& span, std::uint64_t offset,
+               std::uint64_t end) {
+  if (offset <= span.start && span.start <= end) shown.anchored = true;
+  std::uint64_t a = offset > span.start ? offset : span.start;
+  std::uint64_t b = end < endOf(span) ? end : endOf(span);
+  if (a >= b) return;
+  if (a > span.start + shown.bytes) shown.gap = true;
+  if (b - span.start > shown.bytes) shown.bytes = b - span.start;
+}
+
+bool wholeSide(const SideShown& shown, const HunkSpan& span) {
+  if (span.length == 0) return shown.anchored || span.start == 0;
+  return !shown.gap && shown.bytes == span.length;
+}
+
 void addPiece(LinePieces& pieces, PieceUse use, std::size_t first,
               std::size_t count, std::uint64_t offset) {
   if (count == 0) return;
@@ -43,7 +59,7 @@ void startHunkTracker(HunkTracker& tracker, bool reverse, bool check) {
 }
 
 HunkFault takeHunk(HunkTracker& t, const HunkHeader& header) {
-  HunkFault fault = endHunks(t);
+  HunkFault fault = HunkFault::none;
   const HunkSpan& from = t.reverse ? header.after : header.before;
   const HunkSpan& to = t.reverse ? header.before : header.after;
   if (fault == HunkFault::none && from.start < t.fromEnd)
@@ -57,6 +73,8 @@ HunkFault takeHunk(HunkTracker& t, const HunkHeader& header) {
   t.fromEnd = endOf(from);
   t.toEnd = endOf(to);
   t.covered = 0;
+  t.fromShown = SideShown{};
+  t.toShown = SideShown{};
   ++t.hunks;
   t.keepsLengths = t.keepsLengths && from.length == to.length;
   if (t.fromBytes + from.length < t.fromBytes ||
@@ -68,8 +86,10 @@ HunkFault takeHunk(HunkTracker& t, const HunkHeader& header) {
 }
 
 HunkFault endHunks(const HunkTracker& t) {
-  bool whole = !t.started || t.fileHoldsTo || t.covered == t.to.length;
-  return whole ? HunkFault::none : HunkFault::incomplete;
+  if (!t.started) return HunkFault::none;
+  if (!t.fileHoldsTo && t.covered != t.to.length) return HunkFault::incomplete;
+  bool shown = wholeSide(t.fromShown, t.from) && wholeSide(t.toShown, t.to);
+  return shown ? HunkFault::none : HunkFault::unshown;
 }
 
 LinePieces splitLine(HunkTracker& t, const PatchLine& line,
@@ -86,6 +106,7 @@ LinePieces splitLine(HunkTracker& t, const PatchLine& line,
     pieces.fault = SplitFault::contextInSpan;
     return pieces;
   }
+  noteShown(onTo ? t.toShown : t.fromShown, own, offset, end);
   if (onTo != t.fileHoldsTo) {
     // FILE's side differs from the line's: shared bytes move, the span's
     // bytes are written (or, with --check, were replaced).

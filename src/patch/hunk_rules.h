@@ -9,6 +9,12 @@
 // share, expected in FILE at the offsets they have there. Context lines are
 // OLD's and may not hold bytes of the hunk's OLD span.
 //
+// A hunk's lines show both of its sides: every byte of each side's span, in
+// order, on that side's lines; and a side with no bytes, the line at the
+// hunk's offset (one that starts there, holds it, or ends there; at offset 0
+// there may be none, for a side that is empty). A hunk that does not is
+// refused: what it would remove or where it would insert is not shown.
+//
 // The hunks must come in order of FILE's offsets without overlapping, and
 // the stretch between two hunks must be equally long on both sides.
 #pragma once
@@ -21,6 +27,13 @@
 
 namespace tavlorn {
 
+// What a hunk's lines have shown of one side so far.
+struct SideShown {
+  std::uint64_t bytes = 0;  // of the span, from its start, without a gap
+  bool gap = false;         // a line shows bytes past a byte not shown
+  bool anchored = false;    // a line starts at, holds or ends at the start
+};
+
 struct HunkTracker {
   bool reverse = false;
   bool fileHoldsTo = false;       // --check: FILE should hold the "to" side
@@ -29,6 +42,7 @@ struct HunkTracker {
   HunkSpan from, to;              // the hunk under way
   std::uint64_t fromEnd = 0, toEnd = 0;  // where the hunk before it ended
   std::uint64_t covered = 0;  // its "to" bytes given so far, in order
+  SideShown fromShown, toShown;
   std::uint64_t hunks = 0;
   std::uint64_t fromBytes = 0, toBytes = 0;  // over all hunks
   bool keepsLengths = true;
@@ -42,13 +56,16 @@ enum class HunkFault {
   backwards,   // starts before the hunk before it ends
   unequal,     // the stretch since the hunk before differs in length
   incomplete,  // the hunk before it did not give all its "to" bytes
+  unshown,     // or did not show every byte of a side, or where it is
 };
 
-// Takes the next hunk header; a fault leaves the hunk taken all the same,
-// so that the lines after it read in its terms.
+// Takes the next hunk header; a fault of its place (backwards, unequal)
+// leaves the hunk taken all the same, so that the lines after it read in
+// its terms.
 HunkFault takeHunk(HunkTracker& tracker, const HunkHeader& header);
 
-// After the last line: a fault of the last hunk (incomplete), or none.
+// What the lines of the hunk under way left undone (incomplete, unshown), or
+// none: asked before the next header and after the last line.
 HunkFault endHunks(const HunkTracker& tracker);
 
 enum class PieceUse { expect, write, skip };

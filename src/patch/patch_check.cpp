@@ -43,6 +43,9 @@ const char* hunkFaultText(HunkFault fault) {
              "them are not equally many on both sides";
     case HunkFault::incomplete:
       return "hunk's lines do not hold all the bytes it writes";
+    case HunkFault::unshown:
+      return "hunk's lines do not show every byte it replaces, or the line "
+             "where it inserts, on both sides";
   }
   return "";
 }
@@ -61,10 +64,13 @@ void checkHunkHeader(PatchCheck& check, const PatchLine& line,
     t.started = true;
     return;
   }
+  // The hunk before this one is named by its own header.
+  HunkFault ended = endHunks(t);
+  if (ended != HunkFault::none)
+    reportTrouble(check, check.hunkLine, 0, hunkFaultText(ended));
   HunkFault fault = takeHunk(t, line.hunk);
-  std::uint64_t at = fault == HunkFault::incomplete ? check.hunkLine : n;
   if (fault != HunkFault::none)
-    reportTrouble(check, at, 0, hunkFaultText(fault));
+    reportTrouble(check, n, 0, hunkFaultText(fault));
   check.hunkLine = n;
   check.tally.hunkDiff = true;
   const HunkSpan& held = t.fileHoldsTo ? t.to : t.from;

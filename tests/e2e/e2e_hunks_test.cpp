@@ -553,6 +553,50 @@ TEST_F(DiffHunks, NothingMovedKeepsTheEqualOffsetForm) {
   }
 }
 
+// A diff edited so that its lines no longer show what its hunk removes, or
+// where: each refused, naming the hunk, and FILE left as it was. Applied as
+// made, the same diff gives NEW.
+TEST_F(PatchHunks, HunksMustShowWhatTheyRemove) {
+  const std::string old = randomBytes(4096, 21);
+  writeFile(path("old.bin"), old);
+  writeFile(path("new.bin"), old.substr(0, 0x400) + old.substr(0x464));
+  RunResult made = diff({"old.bin", "new.bin"});
+  ASSERT_EQ(made.exitCode, 1);
+  const std::string header = "@@ -00000400h,100 +00000400h,0 @@\n";
+  const std::size_t at = made.out.find(header);
+  ASSERT_NE(at, std::string::npos) << made.out;
+  const std::string head = made.out.substr(0, at);
+  const std::string body = made.out.substr(at + header.size());
+  std::string middleGone = body;
+  const std::size_t third = middleGone.find("-00000420h");
+  ASSERT_NE(third, std::string::npos);
+  middleGone.erase(third, middleGone.find('\n', third) + 1 - third);
+  const std::string unshown =
+      ": hunk's lines do not show every byte it replaces, or the line where "
+      "it inserts, on both sides\n";
+  struct Row {
+    const char* name;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"moved back by one",
+       head + "@@ -000003FFh,100 +000003FFh,0 @@\n" + body},
+      {"a line of the middle gone", head + header + middleGone},
+      {"no lines", head + header},
+  };
+  for (const Row& r : rows) {
+    writeFile(path("f.bin"), old);
+    ageFile("f.bin");
+    RunResult run = apply({"f.bin"}, r.text);
+    expectRefused("f.bin", old, run, 2, "tavlorn-patch: d.txt:4" + unshown,
+                  r.name);
+  }
+  writeFile(path("f.bin"), old);
+  RunResult whole = apply({"f.bin"}, made.out);
+  EXPECT_EQ(whole.exitCode, 0) << whole.err;
+  EXPECT_EQ(readFile(path("f.bin")), readFile(path("new.bin")));
+}
+
 // Hand-written diffs that no diff of the two files could be: each refused
 // before FILE changes, with the line it stops at.
 TEST_F(PatchHunks, HostileDiffsAreRefused) {
@@ -568,6 +612,9 @@ TEST_F(PatchHunks, HostileDiffsAreRefused) {
       "+00000010h: 45 46 EF\n";
   const std::string notHunk =
       ": not a hunk header (@@ -OFFSETh,N +OFFSETh,N @@)\n";
+  const std::string unshown =
+      "hunk's lines do not show every byte it replaces, or the line where it "
+      "inserts, on both sides\n";
   struct Case {
     const char* name;
     std::string text;
@@ -582,11 +629,18 @@ TEST_F(PatchHunks, HostileDiffsAreRefused) {
       {"OutOfOrder",
        "-size 16\n+size 16\n" + hunk + minus + plus +
            "@@ -00000002h,1 +00000002h,0 @@\n",
-       2, "6: hunk starts before the hunk before it ends\n"},
+       2,
+       "6: hunk starts before the hunk before it ends\n"
+       "tavlorn-patch: d.txt:6: " +
+           unshown},
       {"Overlapping",
        "-size 16\n+size 12\n@@ -00000002h,3 +00000002h,0 @@\n"
        "@@ -00000004h,1 +00000001h,0 @@\n",
-       2, "4: hunk starts before the hunk before it ends\n"},
+       2,
+       "3: " + unshown +
+           "tavlorn-patch: d.txt:4: hunk starts before the hunk before it "
+           "ends\ntavlorn-patch: d.txt:4: " +
+           unshown},
       {"UnequalStretch",
        "-size 16\n+size 18\n@@ -00000001h,0 +00000001h,1 @@\n"
        "-00000000h: 30 31 32 33 34 35 36 37 01234567\n"
@@ -611,7 +665,10 @@ TEST_F(PatchHunks, HostileDiffsAreRefused) {
        "-size 16\n+size 16\n@@ -00000005h,1 +00000005h,1 @@\n"
        " 00000000h: 30 31 32 33 34 35 36 37 01234567\n"
        "+00000000h: 30 31 32 33 34 78 36 37 01234x67\n",
-       2, "4: context line holds bytes that its hunk changes\n"},
+       2,
+       "4: context line holds bytes that its hunk changes\n"
+       "tavlorn-patch: d.txt:3: " +
+           unshown},
       {"PlainLine",
        sizes + hunk + minus + plus +
            "00000008h: 38 39 41 42 43 44 45 46 89ABCDEF\n",
@@ -622,6 +679,7 @@ TEST_F(PatchHunks, HostileDiffsAreRefused) {
        "2: the hunks make another size than this line sets\n"},
       {"PastTheEnd",
        "-size 16\n+size 17\n@@ -00000020h,0 +00000020h,1 @@\n"
+       "-00000018h: 38 39 41 42 43 44 45 46 89ABCDEF\n"
        "+00000020h: 78 x\n",
        1, "3: f.bin ends before this hunk\n"},
       // Offsets and lengths near 2^64: no sum may wrap.
@@ -633,9 +691,10 @@ TEST_F(PatchHunks, HostileDiffsAreRefused) {
        "@@ -00000000h,18446744073709551616 +00000000h,1 @@\n", 2,
        "1:1" + notHunk},
       {"LongestLength", "@@ -00000000h,18446744073709551615 +00000000h,0 @@\n",
-       1, "1: f.bin ends before this hunk\n"},
+       2, "1: f.bin ends before this hunk\ntavlorn-patch: d.txt:1: " + unshown},
       {"HighOffsetLine",
        "@@ -FFFFFFFFFFFFFFFEh,1 +FFFFFFFFFFFFFFFEh,1 @@\n"
+       "-FFFFFFFFFFFFFFFEh: 79 y\n"
        "+FFFFFFFFFFFFFFFEh: 78 x\n",
        1, "1: f.bin ends before this hunk\n"},
   };

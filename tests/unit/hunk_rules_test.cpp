@@ -88,12 +88,75 @@ TEST(HunkRules, LinesThatBreakTheirHunk) {
   EXPECT_EQ(describe(splitLine(t, plus, 0, 5)), "e0@0:3 w3@3:2");
   EXPECT_EQ(splitLine(t, plus, 0, 5).fault, SplitFault::outOfOrder);
   EXPECT_EQ(describe(splitLine(t, plus, 5, 3)), "w0@5:2 e2@5:1");
+  // Until OLD's line shows the two bytes the hunk replaces.
+  EXPECT_EQ(endHunks(t), HunkFault::unshown);
+  EXPECT_EQ(describe(splitLine(t, lineOf('-', false), 0, 8)), "e0@0:8");
   EXPECT_EQ(endHunks(t), HunkFault::none);
   // Shared bytes that would lie before FILE's first byte.
   HunkTracker far;
   startHunkTracker(far, false, false);
   takeHunk(far, header(2, 0, 10, 1));
   EXPECT_EQ(splitLine(far, plus, 0, 8).fault, SplitFault::outside);
+}
+
+// Each side of a hunk shown whole: every byte of a span, in order, or for a
+// side with no bytes the line at the hunk's offset.
+TEST(HunkRules, LinesShowBothSides) {
+  struct Line {
+    char sign;
+    std::uint64_t offset, n;
+  };
+  struct Case {
+    const char* name;
+    HunkHeader hunk;
+    std::vector<Line> lines;
+    HunkFault fault;
+  };
+  // 100 bytes removed at 0x400 (lines of 16), NEW's line there shown.
+  const HunkHeader removes = header(0x400, 100, 0x400, 0);
+  std::vector<Line> all;
+  for (std::uint64_t at = 0x400; at < 0x470; at += 16)
+    all.push_back({'-', at, 16});
+  all.push_back({'+', 0x400, 16});
+  std::vector<Line> middleGone = all;
+  middleGone.erase(middleGone.begin() + 3);
+  std::vector<Line> noNewLine(all.begin(), all.end() - 1);
+  const Case cases[] = {
+      {"as the diff shows it", removes, all, HunkFault::none},
+      {"a line of the middle gone", removes, middleGone, HunkFault::unshown},
+      {"no lines at all", removes, {}, HunkFault::unshown},
+      {"the side with no bytes not shown", removes, noNewLine,
+       HunkFault::unshown},
+      // Both offsets moved back by one: the first byte removed is shown by
+      // no line, and NEW's line does not start at, hold or end at 0x3FF.
+      {"moved back by one", header(0x3FF, 100, 0x3FF, 0), all,
+       HunkFault::unshown},
+      // An insertion anchored by OLD's line that ends where it inserts.
+      {"insertion at a line's end",
+       header(0x10, 0, 0x10, 2),
+       {{'-', 0, 16}, {'+', 0x10, 2}},
+       HunkFault::none},
+      {"insertion not anchored",
+       header(0x10, 0, 0x10, 2),
+       {{'+', 0x10, 2}},
+       HunkFault::unshown},
+      // Nothing to show where a side is empty.
+      {"into an empty file",
+       header(0, 0, 0, 4),
+       {{'+', 0, 4}},
+       HunkFault::none},
+  };
+  for (const Case& c : cases) {
+    HunkTracker t;
+    startHunkTracker(t, false, false);
+    ASSERT_EQ(takeHunk(t, c.hunk), HunkFault::none) << c.name;
+    for (const Line& l : c.lines) {
+      LinePieces pieces = splitLine(t, lineOf(l.sign, false), l.offset,
+                                    static_cast<std::size_t>(l.n));
+      EXPECT_EQ(pieces.fault, SplitFault::none) << c.name;
+    }
+    EXPECT_EQ(endHunks(t), c.fault) << c.name;
+  }
 }
 
 TEST(HunkRules, HunksFollowEachOther) {
@@ -131,8 +194,12 @@ TEST(HunkRules, HunksFollowEachOther) {
     startHunkTracker(t, false, false);
     HunkFault fault = HunkFault::none;
     for (std::size_t i = 0; i < c.hunks.size(); ++i) {
-      fault = takeHunk(t, c.hunks[i]);
+      fault = endHunks(t);
+      if (fault == HunkFault::none) fault = takeHunk(t, c.hunks[i]);
+      // As if the hunk's lines showed both sides.
       t.covered = c.newBytesGiven[i];
+      t.fromShown = {c.hunks[i].before.length, false, true};
+      t.toShown = {c.newBytesGiven[i], false, true};
     }
     EXPECT_EQ(fault, c.last) << c.name;
   }
