@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <initializer_list>
 #include <random>
@@ -426,6 +427,12 @@ TEST_F(DiffInputs, StandardInputAndFilesThatSayTheyAreEmpty) {
   writeFile(path("other.txt"), "hellO\n");
   RunResult byName = diff({"hello.txt", "other.txt"});
   ASSERT_EQ(byName.exitCode, 1);
+  // Compared without the line ends' carriage returns of the Windows build.
+  auto plain = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  };
+  const std::string named = plain(byName.out);
   options_.stdinFromPipe = true;
   options_.stdinText = "hello\n";
   for (bool first : {true, false}) {
@@ -434,22 +441,23 @@ TEST_F(DiffInputs, StandardInputAndFilesThatSayTheyAreEmpty) {
     EXPECT_EQ(piped.exitCode, 1) << first << piped.err;
     const std::string header =
         first ? "# tavlorn-diff - other.txt\n" : "# tavlorn-diff other.txt -\n";
-    std::string want = byName.out.substr(byName.out.find('\n') + 1);
+    std::string want = named.substr(named.find('\n') + 1);
     if (!first) {
       // The two lines swap their signs.
       std::size_t cut = want.find("\n+");
       want = "-" + want.substr(cut + 2) + "+" + want.substr(1, cut);
     }
-    EXPECT_EQ(piped.out, withLineEnds(header + want)) << first;
+    EXPECT_EQ(plain(piped.out), header + want) << first;
   }
   RunResult same = diff({"-", "hello.txt"});
   EXPECT_EQ(same.exitCode, 0) << same.err;
   EXPECT_EQ(same.out, "");
   RunResult both = diff({"-", "-"});
   EXPECT_EQ(both.exitCode, 2);
-  EXPECT_EQ(both.err,
-            "tavlorn-diff: standard input can be OLD or NEW, not both\n"
-            "Try 'tavlorn-diff --help' for more information.\n");
+  EXPECT_EQ(
+      both.err,
+      withLineEnds("tavlorn-diff: standard input can be OLD or NEW, not both\n"
+                   "Try 'tavlorn-diff --help' for more information.\n"));
   options_.stdinFromPipe = false;
 
   if (underLauncher()) return;

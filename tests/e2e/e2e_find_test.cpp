@@ -347,7 +347,8 @@ TEST_F(Find, ManyHitsAndLongHits) {
       at = end + 1;
     }
     EXPECT_EQ(lines, r.dumpLines) << r.name;
-    EXPECT_NE(result.out.find(" more\n"), std::string::npos) << r.name;
+    EXPECT_NE(result.out.find(" more" + lineEnd()), std::string::npos)
+        << r.name;
     writeFile(path("out.txt"), result.out);
     EXPECT_EQ(patch({"--check", "z.bin", "out.txt"}).exitCode, 0) << r.name;
   }
