@@ -562,11 +562,14 @@ TEST_F(PatchHunks, HunksMustShowWhatTheyRemove) {
   writeFile(path("new.bin"), old.substr(0, 0x400) + old.substr(0x464));
   RunResult made = diff({"old.bin", "new.bin"});
   ASSERT_EQ(made.exitCode, 1);
+  // Edited as text, without the Windows build's carriage returns.
+  std::string text = made.out;
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   const std::string header = "@@ -00000400h,100 +00000400h,0 @@\n";
-  const std::size_t at = made.out.find(header);
-  ASSERT_NE(at, std::string::npos) << made.out;
-  const std::string head = made.out.substr(0, at);
-  const std::string body = made.out.substr(at + header.size());
+  const std::size_t at = text.find(header);
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string head = text.substr(0, at);
+  const std::string body = text.substr(at + header.size());
   std::string middleGone = body;
   const std::size_t third = middleGone.find("-00000420h");
   ASSERT_NE(third, std::string::npos);
@@ -592,7 +595,7 @@ TEST_F(PatchHunks, HunksMustShowWhatTheyRemove) {
                   r.name);
   }
   writeFile(path("f.bin"), old);
-  RunResult whole = apply({"f.bin"}, made.out);
+  RunResult whole = apply({"f.bin"}, text);
   EXPECT_EQ(whole.exitCode, 0) << whole.err;
   EXPECT_EQ(readFile(path("f.bin")), readFile(path("new.bin")));
 }
