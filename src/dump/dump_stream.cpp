@@ -16,25 +16,11 @@ bool skipBytes(InputFile& file, DumpPlan& plan, std::uint64_t n) {
   return true;
 }
 
-// The offset width for lines whose end is not known yet, settled as planRange
-// settles it on `end`; false when a given width is too small.
-bool settleWidth(const DumpSettings& settings, DumpPlan& plan,
-                 std::uint64_t end) {
-  unsigned needed = hexDigitCount(end);
-  if (plan.offsetWidth == 0 ||
-      (!settings.offsetWidthGiven && plan.offsetWidth < needed))
-    plan.offsetWidth = needed;
-  return plan.offsetWidth >= needed;
-}
-
 }  // namespace
 
 PlanStatus planStream(const DumpSettings& settings, InputFile& file,
                       DumpPlan& plan) {
-  plan.startOffset = settings.startOffset;
-  plan.dumpLength = settings.dumpLength;
-  plan.lineWidth = settings.lineWidth;
-  plan.offsetWidth = settings.offsetWidth;
+  startPlan(settings, plan);
   if (!skipBytes(file, plan, plan.startOffset))
     return PlanStatus::startBeyondEnd;
   const std::uint64_t length = settings.dumpLength;
@@ -52,8 +38,9 @@ PlanStatus planStream(const DumpSettings& settings, InputFile& file,
     plan.fullLines = plan.lineWidth && got == plan.lineWidth ? 1 : 0;
     if (plan.fullLines == 0) return PlanStatus::ok;
     plan.remainder = 0;
-    return settleWidth(settings, plan, size) ? PlanStatus::ok
-                                             : PlanStatus::offsetWidthTooSmall;
+    return settleOffsetWidth(settings, plan, size)
+               ? PlanStatus::ok
+               : PlanStatus::offsetWidthTooSmall;
   }
   // Full lines follow, as many as the input holds.
   plan.fullLines = 1;
@@ -63,8 +50,9 @@ PlanStatus planStream(const DumpSettings& settings, InputFile& file,
     return PlanStatus::ok;
   }
   std::uint64_t end = plan.startOffset + (length ? length : plan.lineWidth);
-  return settleWidth(settings, plan, end) ? PlanStatus::ok
-                                          : PlanStatus::offsetWidthTooSmall;
+  return settleOffsetWidth(settings, plan, end)
+             ? PlanStatus::ok
+             : PlanStatus::offsetWidthTooSmall;
 }
 
 DumpStatus dumpStream(const DumpSettings& settings, InputFile& file,

@@ -10,12 +10,25 @@ std::uint64_t fileSize(InputFile& file) {
   return end < 0 ? 0 : static_cast<std::uint64_t>(end);
 }
 
-PlanStatus planRange(const DumpSettings& settings, InputFile& file,
-                     DumpPlan& plan) {
+void startPlan(const DumpSettings& settings, DumpPlan& plan) {
   plan.startOffset = settings.startOffset;
   plan.dumpLength = settings.dumpLength;
   plan.lineWidth = settings.lineWidth;
   plan.offsetWidth = settings.offsetWidth;
+}
+
+bool settleOffsetWidth(const DumpSettings& settings, DumpPlan& plan,
+                       std::uint64_t end) {
+  unsigned needed = hexDigitCount(end);
+  if (plan.offsetWidth == 0 ||
+      (!settings.offsetWidthGiven && plan.offsetWidth < needed))
+    plan.offsetWidth = needed;
+  return plan.offsetWidth >= needed;
+}
+
+PlanStatus planRange(const DumpSettings& settings, InputFile& file,
+                     DumpPlan& plan) {
+  startPlan(settings, plan);
   seekInput(file, plan.startOffset);
 
   std::uint64_t size = fileSize(file);
@@ -43,12 +56,9 @@ PlanStatus planRange(const DumpSettings& settings, InputFile& file,
 
   // Measured on the end offset, one past the last byte: 0x100 bytes from 0
   // need three digits although the last line starts at F0.
-  unsigned needed = hexDigitCount(plan.startOffset + plan.dumpLength);
-  if (plan.offsetWidth == 0 ||
-      (!settings.offsetWidthGiven && plan.offsetWidth < needed))
-    plan.offsetWidth = needed;
-  if (plan.offsetWidth < needed) return PlanStatus::offsetWidthTooSmall;
-  return PlanStatus::ok;
+  return settleOffsetWidth(settings, plan, plan.startOffset + plan.dumpLength)
+             ? PlanStatus::ok
+             : PlanStatus::offsetWidthTooSmall;
 }
 
 }  // namespace tavlorn

@@ -33,6 +33,15 @@ enum class PlanStatus {
 // something that cannot seek.
 std::uint64_t fileSize(InputFile& file);
 
+// The plan as the settings start it: offsets, length and widths as given.
+void startPlan(const DumpSettings& settings, DumpPlan& plan);
+
+// Settles the offset width on the range's end offset, one past its last
+// byte: a computed or default width grows to what the end needs; false when
+// a width the user gave is too small for it.
+bool settleOffsetWidth(const DumpSettings& settings, DumpPlan& plan,
+                       std::uint64_t end);
+
 // Positions the input at the start offset, cuts the length and the line width
 // to the file, splits the range into lines and settles the offset width, all
 // into plan. On an error the plan is not usable and the caller ends the run.
