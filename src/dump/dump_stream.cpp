@@ -60,9 +60,13 @@ DumpStatus dumpStream(const DumpSettings& settings, InputFile& file,
   LineLayout layout;
   makeLineLayout(settings, plan.offsetWidth, layout);
   std::uint64_t offset = plan.startOffset;
-  if (plan.fullLines == 0)
-    return writeLineBytes(layout, plan, offset, plan.remainder, plan.remainder,
-                          0);
+  // A read that failed is no end: the run says the input could not be read.
+  const DumpStatus atEnd = file.failed ? DumpStatus::shortRead : DumpStatus::ok;
+  if (plan.fullLines == 0) {
+    DumpStatus status =
+        writeLineBytes(layout, plan, offset, plan.remainder, plan.remainder, 0);
+    return status == DumpStatus::ok ? atEnd : status;
+  }
   const std::uint32_t width = plan.lineWidth;
   std::uint64_t left = settings.dumpLength ? settings.dumpLength : ~0ull;
   std::size_t got = width;  // the first line is read already
@@ -72,11 +76,13 @@ DumpStatus dumpStream(const DumpSettings& settings, InputFile& file,
     DumpStatus status = writeLineBytes(layout, plan, offset, got, got, pad);
     left -= got;
     offset += got;
-    if (status != DumpStatus::ok || got < width || left == 0) return status;
+    if (status != DumpStatus::ok) return status;
+    if (got < width || left == 0) break;
     std::size_t want = left < width ? static_cast<std::size_t>(left) : width;
     got = readInput(file, plan.lineBuffer, want);
-    if (got == 0) return DumpStatus::ok;
+    if (got == 0) break;
   }
+  return file.failed ? DumpStatus::shortRead : DumpStatus::ok;
 }
 
 }  // namespace tavlorn

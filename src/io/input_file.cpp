@@ -13,6 +13,7 @@ bool openInput(InputFile& file, const char* path) {
   file.open = true;
   file.bufferStart = file.bufferEnd = 0;
   file.exhausted = false;
+  file.failed = false;
   return true;
 }
 
@@ -47,6 +48,7 @@ std::size_t readInput(InputFile& file, unsigned char* destination,
       long got = file.readRaw(file.handle, file.buffer, sizeof file.buffer);
       if (got <= 0) {
         file.exhausted = true;
+        file.failed = got < 0;
         break;
       }
       file.bufferStart = 0;

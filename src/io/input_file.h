@@ -24,6 +24,7 @@ struct InputFile {
   std::size_t bufferStart = 0;  // next unread byte in buffer
   std::size_t bufferEnd = 0;    // one past the last valid byte
   bool exhausted = false;       // a read delivered nothing or failed
+  bool failed = false;          // it failed: the input did not end there
   unsigned char buffer[inputBufferSize];
 };
 

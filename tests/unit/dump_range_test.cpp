@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "dump/dump_stream.h"
 #include "io/channels.h"
 #include "support/sample_bytes.h"
 
@@ -31,8 +32,12 @@ platform::WriteStatus captureSink(platform::Handle, const char* data,
 std::string source;
 std::size_t available, served, perRead, reads;
 
+// Past `available` bytes: the end (0), or a failed read (-1).
+bool failsAtEnd;
+
 long seamRead(platform::Handle, void* buffer, std::size_t n) {
   ++reads;
+  if (served == available && failsAtEnd) return -1;
   std::size_t take = std::min({n, available - served, perRead});
   std::memcpy(buffer, source.data() + served, take);
   served += take;
@@ -51,6 +56,7 @@ class DumpRange : public ::testing::Test {
     available = source.size();
     served = reads = 0;
     perRead = ~std::size_t{0};
+    failsAtEnd = false;
     file_->readRaw = seamRead;
   }
 
@@ -168,6 +174,28 @@ TEST_F(DumpRange, HugeOffsetWidthNeedsNoLineMemory) {
   ASSERT_EQ(all.size(), 100000u + 3 + 12 + 4 + 1);
   EXPECT_EQ(all.find_first_not_of('0'), 100000u);
   EXPECT_EQ(all.substr(100000), "h: 44 61 74 61 Data\n");
+}
+
+// An input read to its end (it cannot seek): its lines, and the end of the
+// input told from a read that fails, which the run reports.
+TEST_F(DumpRange, StreamEndsOrFails) {
+  for (bool fails : {false, true}) {
+    writes.clear();
+    *file_ = InputFile();
+    file_->handle = platform::noHandle;  // no seek: read to the end
+    file_->readRaw = seamRead;
+    served = 0;
+    perRead = 7;
+    failsAtEnd = fails;
+    std::uint64_t size = 0;
+    ASSERT_FALSE(measureInput(*file_, size));
+    ASSERT_EQ(planStream(settings_, *file_, plan_), PlanStatus::ok);
+    EXPECT_EQ(dumpStream(settings_, *file_, plan_),
+              fails ? DumpStatus::shortRead : DumpStatus::ok);
+    EXPECT_EQ(output(), line0 + "00000010h: 45 4E 44 21 " +
+                            std::string(36, ' ') + "END!\n")
+        << fails;
+  }
 }
 
 }  // namespace
