@@ -114,8 +114,8 @@ void reportFailure(DiffScan& scan, const Aligner& aligner) {
 
 }  // namespace
 
-DiffExit runDiff(const DiffOptions& options) {
-  static DiffScan scan;
+DiffExit runDiff(const DiffOptions& options, DiffRun& run) {
+  DiffScan& scan = run.scan;
   DiffPrinter printer;
   // The blocks are free until the comparison starts.
   if (!openDiffInput(scan.before, options.oldPath, scan.beforeBlock,
@@ -137,8 +137,8 @@ DiffExit runDiff(const DiffOptions& options) {
     return DiffExit::differ;
   }
 
-  static Aligner aligner;
-  static FormChoice choice;
+  Aligner& aligner = run.aligner;
+  FormChoice& choice = run.choice;
   if (!chooseForm(scan, aligner, first, choice)) {
     reportFailure(scan, aligner);
     stopAligner(aligner);

@@ -2,7 +2,10 @@
 // dump lines (with context lines if asked), in a form tavlorn-patch applies.
 #pragma once
 
+#include "diff/align.h"
+#include "diff/diff_form.h"
 #include "diff/diff_options.h"
+#include "diff/diff_scan.h"
 
 namespace tavlorn {
 
@@ -12,6 +15,14 @@ enum class DiffExit {
   trouble = 2,  // a file that cannot be read
 };
 
-DiffExit runDiff(const DiffOptions& options);
+// The large parts of a run, which its caller owns (out of the stack). A run
+// does not start them all afresh: one context serves one run.
+struct DiffRun {
+  DiffScan scan;
+  Aligner aligner;
+  FormChoice choice;
+};
+
+DiffExit runDiff(const DiffOptions& options, DiffRun& run);
 
 }  // namespace tavlorn

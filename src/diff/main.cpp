@@ -13,5 +13,7 @@ int main(int argc, char** argv) {
   initChannels();
   DiffCommandLine line = readDiffCommandLine(argc, argv);
   answerCommand(diffProgram, line.word);
-  endCompanion(diffProgram, static_cast<int>(runDiff(line.options)));
+  // Large: in static storage, owned here.
+  static DiffRun run;
+  endCompanion(diffProgram, static_cast<int>(runDiff(line.options, run)));
 }

@@ -32,8 +32,9 @@ char* writeOffset(char* p, std::uint64_t offset, std::uint32_t fill) {
   std::size_t field = fill + digits;
   if (field <= 32) {
     // Thirty-two zeros, then the sixteen digits of this offset, then room for
-    // the copy's overreach. The zeros are never overwritten.
-    static char padded[80] = "00000000000000000000000000000000";
+    // the copy's overreach.
+    char padded[80];
+    std::memset(padded, '0', 32);
     for (int i = 0; i < 8; ++i)
       std::memcpy(padded + 32 + 2 * i,
                   hexPairs.pair[(offset >> (56 - 8 * i)) & 0xFF], 2);

@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
   PatchCommandLine line = readPatchCommandLine(argc, argv);
   answerCommand(patchProgram, line.word);
   const PatchOptions& o = line.options;
-  PatchExit exit = runPatch(o);
+  // Large: in static storage, owned here.
+  static PatchRun run;
+  PatchExit exit = runPatch(o, run);
   if (exit == PatchExit::interrupted)
     endCompanionBySignal(platform::interruption());
   endCompanion(patchProgram, exitCodeOf(exit));

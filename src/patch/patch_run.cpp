@@ -74,13 +74,6 @@ PatchExit interrupted(const PatchFile& file, PatchReport& report) {
   return PatchExit::interrupted;
 }
 
-// The large parts of a run, kept out of the stack.
-struct RunStorage {
-  DumpLines lines;
-  WriteBlock block;
-  JournalWriter journal;
-};
-
 }  // namespace
 
 int exitCodeOf(PatchExit exit) {
@@ -89,8 +82,7 @@ int exitCodeOf(PatchExit exit) {
                                         : code;
 }
 
-PatchExit runPatch(const PatchOptions& options) {
-  static RunStorage storage;
+PatchExit runPatch(const PatchOptions& options, PatchRun& storage) {
   DumpLines& lines = storage.lines;
   WriteBlock& block = storage.block;
   lines.options = &options;

@@ -13,6 +13,9 @@
 // can be read more than once in bounded memory.
 #pragma once
 
+#include "patch/block_writer.h"
+#include "patch/dump_lines.h"
+#include "patch/journal.h"
 #include "patch/patch_options.h"
 
 namespace tavlorn {
@@ -33,6 +36,14 @@ int exitCodeOf(PatchExit exit);
 // The run. FILE is locked against other runs first, and a journal of an
 // interrupted patch of FILE played back; with --recover that is the whole
 // run.
-PatchExit runPatch(const PatchOptions& options);
+// The large parts of a run, which its caller owns (out of the stack). A run
+// does not start them all afresh: one context serves one run.
+struct PatchRun {
+  DumpLines lines;
+  WriteBlock block;
+  JournalWriter journal;
+};
+
+PatchExit runPatch(const PatchOptions& options, PatchRun& run);
 
 }  // namespace tavlorn

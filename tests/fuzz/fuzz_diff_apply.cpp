@@ -5,8 +5,8 @@
 // NEW from OLD. Then tavlorn-patch's run makes NEW of a copy of OLD, and
 // with -R OLD of a copy of NEW, byte for byte.
 //
-// runDiff and runPatch are made for one run a process: they keep large
-// parts in static storage that they do not start afresh (the compare cache
+// runDiff and runPatch are made for one run a context: they keep large
+// parts in it that they do not start afresh (the compare cache
 // and the read failure of the diff, the dump's block hashes and its settled
 // reading of the patch) and leave their files open for the exit to close.
 // So each run here is made in a child process. The child's coverage counters
@@ -314,7 +314,8 @@ void checkPatch(const std::string& from, const std::string& to, bool reverse) {
         options.reverse = reverse;
         options.file = paths().target.c_str();
         options.dump = paths().diff.c_str();
-        return exitCodeOf(runPatch(options));
+        static PatchRun run;
+        return exitCodeOf(runPatch(options, run));
       },
       nullptr);
   if (code != static_cast<int>(PatchExit::done))
@@ -378,7 +379,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         options.color = ColorWhen::never;
         options.oldPath = paths().old.c_str();
         options.newPath = paths().young.c_str();
-        return static_cast<int>(runDiff(options));
+        static DiffRun run;
+        return static_cast<int>(runDiff(options, run));
       },
       p.diff.c_str());
   std::string diff = readWhole(p.diff);
