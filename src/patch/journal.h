@@ -109,14 +109,13 @@ struct FoundJournal {
   std::uint64_t size = 0;
   JournalSubject subject;
   const char* reason = "";  // for untrusted and damaged
-  std::uint64_t links = 0;  // for untrusted
   int error = 0;
   bool staleMark = false;  // FILE names a journal that is gone or not its
 };
 
 // Looks for FILE's journal, by its extended attribute and beside it, and
-// judges it. `file` is FILE's handle, locked by the caller, or noHandle
-// when FILE is gone. Reads the journal whole to check it, with `space`'s
+// judges it. `handle` is FILE's, locked by the caller, or noHandle when
+// FILE is gone. Reads the journal whole to check it, with `space`'s
 // buffers; leaves it open in `found.handle` (closeJournal closes it).
 void findJournal(FoundJournal& found, const char* file, platform::Handle handle,
                  JournalWriter& space);

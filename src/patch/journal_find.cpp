@@ -173,7 +173,6 @@ void openJournal(FoundJournal& found, const platform::FileTrust* file) {
   } else if (!trust.regular) {
     judge(found, JournalState::untrusted, "it is not a regular file");
   } else if (trust.links != 1) {
-    found.links = trust.links;
     judge(found, JournalState::untrusted, "it has other names");
   } else if (!trust.ownedByUs && !(file && trust.owner == file->owner)) {
     judge(found, JournalState::untrusted,
