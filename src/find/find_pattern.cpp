@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "dump/hex.h"
-#include "find/byte_search.h"
 
 namespace tavlorn {
 
@@ -29,8 +28,7 @@ PatternProblem problem(PatternStatus status, std::size_t column) {
   return p;
 }
 
-// Done once a pattern is read: refuses one that fixes nothing, then picks
-// the filter positions and the search.
+// Done once a pattern is read: refuses one that fixes nothing.
 PatternProblem finish(Pattern& pattern) {
   if (pattern.length == 0) return problem(PatternStatus::empty, 0);
   bool fixesSomething = false;
@@ -40,7 +38,6 @@ PatternProblem finish(Pattern& pattern) {
     if (pattern.mask[i] != 0xFF) pattern.literal = false;
   }
   if (!fixesSomething) return problem(PatternStatus::allWildcards, 0);
-  prepareSearch(pattern);
   return PatternProblem{};
 }
 

@@ -15,23 +15,11 @@ namespace tavlorn {
 // between read blocks.
 constexpr std::size_t maxPatternBytes = 4096;
 
-struct Pattern;
-
-// Finds the first position in [from, limit) where the pattern starts and
-// returns it, or limit when there is none. data holds every byte that such a
-// start needs: data[limit - 1 + length - 1] at least.
-using FindFn = std::size_t (*)(const Pattern& pattern,
-                               const unsigned char* data, std::size_t from,
-                               std::size_t limit);
-
 struct Pattern {
   unsigned char value[maxPatternBytes];  // already masked
   unsigned char mask[maxPatternBytes];
   std::size_t length = 0;
   bool literal = false;  // every mask is 0xFF: a plain byte string
-  // Two positions the search filters on first: the rarest fixed bytes.
-  std::size_t anchor1 = 0, anchor2 = 0;
-  FindFn find = nullptr;  // the fastest search this machine has for it
 };
 
 enum class PatternStatus {
@@ -49,7 +37,7 @@ struct PatternProblem {
 };
 
 // Reads hexadecimal text: pairs of digits, '?' for a digit that may be
-// anything, blanks (space or tab) between pairs. Sets the search up.
+// anything, blanks (space or tab) between pairs.
 PatternProblem readHexPattern(const char* text, Pattern& pattern);
 
 // The bytes of text as they are; with ignoreCase, ASCII letters match

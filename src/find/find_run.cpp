@@ -104,13 +104,14 @@ bool openFile(const char* name, OpenFile& file, int& error) {
 
 }  // namespace
 
-FindExit runFind(const FindOptions& options) {
-  static PatternSet set;
-  static FindScan scan;
+FindExit runFind(FindRun& run, const FindOptions& options) {
+  PatternSet& set = run.set;
+  FindScan& scan = run.scan;
   if (!readPatterns(options, set)) return FindExit::trouble;
   bool color = options.output == FindOutput::lines && wantColor(options.color);
 
-  static char* const standardInputName[] = {const_cast<char*>("-")};
+  char standardInput[] = "-";
+  char* const standardInputName[] = {standardInput};
   char* const* names =
       options.fileCount > 0 ? options.files : standardInputName;
   int count = options.fileCount > 0 ? options.fileCount : 1;

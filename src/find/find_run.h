@@ -4,6 +4,7 @@
 #pragma once
 
 #include "find/find_options.h"
+#include "find/find_scan.h"
 
 namespace tavlorn {
 
@@ -13,6 +14,13 @@ enum class FindExit {
   trouble = 2,   // a bad pattern, a FILE that cannot be read, lost output
 };
 
-FindExit runFind(const FindOptions& options);
+// What a run works in: the patterns and the search's state. Large: the
+// program's main keeps one in static storage; a run starts it afresh.
+struct FindRun {
+  PatternSet set;
+  FindScan scan;
+};
+
+FindExit runFind(FindRun& run, const FindOptions& options);
 
 }  // namespace tavlorn

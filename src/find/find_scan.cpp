@@ -71,6 +71,9 @@ void searchBlock(Pass& pass, bool last) {
   std::size_t count = pass.set.count;
   std::size_t head[maxPatterns], limit[maxPatterns];
   const unsigned char* data = pass.scan.buffer;
+  PatternSearch* searches = pass.scan.searches;
+  std::size_t held = static_cast<std::size_t>(pass.bufEnd - pass.bufStart);
+  pass.scan.counts.ready = false;
   std::uint64_t common = none;
   for (std::size_t k = 0; k < count; ++k) {
     std::size_t length = pass.set.lengths[k];
@@ -83,9 +86,9 @@ void searchBlock(Pass& pass, bool last) {
     if (!last) stop = common;
     if (stop < pass.next[k]) stop = pass.next[k];
     limit[k] = static_cast<std::size_t>(stop - pass.bufStart);
-    const Pattern& p = pass.set.patterns[k];
     std::size_t from = static_cast<std::size_t>(pass.next[k] - pass.bufStart);
-    head[k] = from < limit[k] ? p.find(p, data, from, limit[k]) : limit[k];
+    startBlockSearch(searches[k], data, from, limit[k]);
+    head[k] = nextHit(searches[k], pass.scan.counts, held);
     pass.next[k] = stop;
   }
   for (;;) {
@@ -98,10 +101,7 @@ void searchBlock(Pass& pass, bool last) {
     hit.offset = pass.bufStart + head[best];
     hit.pattern = static_cast<std::uint32_t>(best);
     if (!takeHit(pass, hit)) return;
-    const Pattern& p = pass.set.patterns[best];
-    std::size_t from = head[best] + 1;
-    head[best] =
-        from < limit[best] ? p.find(p, data, from, limit[best]) : limit[best];
+    head[best] = nextHit(searches[best], pass.scan.counts, held);
   }
 }
 
@@ -156,7 +156,11 @@ ScanResult scanFile(FindScan& scan, const PatternSet& set,
   if (sizeKnown) readTo = lesser(readTo, size);
   startGroups(scan.groups, width, pass.lines ? options.context : 0, firstLine,
               lastLine);
-  for (std::size_t k = 0; k < set.count; ++k) pass.next[k] = options.from;
+  for (std::size_t k = 0; k < set.count; ++k) {
+    pass.next[k] = options.from;
+    startPatternSearch(scan.searches[k], set.patterns[k], scan.filter,
+                       scan.shiftTables[k]);
+  }
   if (!skipTo(pass, readFrom)) return pass.result;
   pass.bufStart = pass.bufEnd = readFrom;
 

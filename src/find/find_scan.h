@@ -12,6 +12,7 @@
 #include "find/find_pattern.h"
 #include "find/find_print.h"
 #include "find/hit_groups.h"
+#include "find/pattern_search.h"
 #include "io/input_file.h"
 #include "platform/platform.h"
 
@@ -40,13 +41,19 @@ struct ScanResult {
   bool outputStopped = false;  // out failed or its reader went away
 };
 
-// Large: keep one in static storage.
+// The state of a run's searches, reused file after file. Large: the caller
+// keeps one in static storage.
 struct FindScan {
   std::size_t blockBytes = findBlockBytes;  // tests make it small
   ReadFn read = platform::readSome;         // tests read from memory
+  FilterFn filter = fastestFilter();        // tests try each
   GroupBuilder groups;
   FindPrinter printer;
+  PatternSearch searches[maxPatterns];
+  BlockCounts counts;
   unsigned char buffer[findKeepBytes + findBlockBytes];
+  // Touched only for the masked patterns whose bit-parallel search runs.
+  std::uint64_t shiftTables[maxPatterns][shiftAndTableWords];
 };
 
 // Searches the open handle to its end (or the range's). size is the file's

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   platform::prepareProcess();
   initChannels();
   static FindCommandLine line;
+  static FindRun run;
   readFindCommandLine(argc, argv, line);
   answerCommand(findProgram, line.word);
-  endCompanion(findProgram, static_cast<int>(runFind(line.options)));
+  endCompanion(findProgram, static_cast<int>(runFind(run, line.options)));
 }

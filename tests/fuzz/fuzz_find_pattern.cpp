@@ -1,13 +1,17 @@
 // The pattern reader on any text: it never reads past the text, and what it
 // accepts is a pattern that fixes at least one bit, whose search finds in a
-// block exactly the starts a plain comparison finds.
+// block exactly the starts a plain comparison finds, by the filters and by
+// the linear searches alike.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "find/byte_search.h"
+#include "find/anchor_filter.h"
 #include "find/find_pattern.h"
+#include "find/pattern_search.h"
+#include "find/shift_and.h"
+#include "find/two_way.h"
 
 using namespace tavlorn;
 
@@ -35,19 +39,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (pattern.mask[i] != 0) fixed = true;
     if ((pattern.value[i] & ~pattern.mask[i]) != 0) std::abort();
   }
-  if (!fixed || pattern.mask[pattern.anchor1] == 0) std::abort();
+  Anchors anchors = chooseAnchors(pattern, nullptr);
+  if (!fixed || pattern.mask[anchors.first] == 0) std::abort();
   if (hay.size() < pattern.length) return 0;
   const unsigned char* bytes =
       reinterpret_cast<const unsigned char*>(hay.data());
   std::size_t limit = hay.size() - pattern.length + 1;
+  static std::uint64_t table[shiftAndTableWords];
+  static ShiftAndCursor shift;
+  buildShiftAnd(pattern, table);
+  startShiftAnd(shift, 0);
+  TwoWayPlan plan = planTwoWay(pattern.value, pattern.length);
+  TwoWayCursor twoWay;
   for (std::size_t from = 0; from < limit;) {
     std::size_t want = from;
     while (want < limit && !matchesAt(pattern, bytes + want)) ++want;
-    FindFn searches[] = {findPortable, findVector16, findVector32};
+    FilterFn filters[] = {filterPortable, filterVector16, filterVector32};
     for (int s = 0; s < 3; ++s) {
       if (s == 2 && !haveVector32()) continue;
-      if (searches[s](pattern, bytes, from, limit) != want) std::abort();
+      FilterBudget budget;
+      budget.base = INT64_MAX / 2;
+      if (filters[s](pattern, anchors, bytes, from, limit, budget) != want)
+        std::abort();
     }
+    if (nextShiftAnd(pattern, table, shift, bytes, limit) != want) std::abort();
+    if (pattern.literal && nextTwoWay(pattern.value, pattern.length, plan,
+                                      twoWay, bytes, limit) != want)
+      std::abort();
     from = want + 1;
   }
   return 0;

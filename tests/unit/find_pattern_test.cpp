@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "find/anchor_filter.h"
+
 namespace tavlorn {
 namespace {
 
@@ -51,10 +53,10 @@ TEST(FindPattern, HexTable) {
     if (row.status != PatternStatus::ok) continue;
     EXPECT_EQ(shown(pattern), row.bytes) << row.text;
     EXPECT_EQ(pattern.literal, row.literal) << row.text;
-    EXPECT_NE(pattern.find, nullptr) << row.text;
     // The filter positions are fixed bits of the pattern.
-    EXPECT_NE(pattern.mask[pattern.anchor1], 0) << row.text;
-    EXPECT_NE(pattern.mask[pattern.anchor2], 0) << row.text;
+    Anchors anchors = chooseAnchors(pattern, nullptr);
+    EXPECT_NE(pattern.mask[anchors.first], 0) << row.text;
+    EXPECT_NE(pattern.mask[anchors.second], 0) << row.text;
   }
 }
 

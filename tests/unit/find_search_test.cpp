@@ -3,13 +3,17 @@
 // patterns, ranges and overlapping hits.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "find/byte_search.h"
+#include "find/anchor_filter.h"
 #include "find/find_scan.h"
+#include "find/pattern_search.h"
+#include "find/shift_and.h"
+#include "find/two_way.h"
 #include "io/channels.h"
 
 namespace tavlorn {
@@ -61,10 +65,24 @@ std::string randomPattern(std::mt19937& random) {
   return text;
 }
 
-TEST(FindSearch, EachSearchAgainstTheReference) {
+// Every start where the reference matches, in [from, limit).
+std::vector<std::size_t> referenceStarts(const Pattern& p,
+                                         const std::string& data,
+                                         std::size_t from) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = from; at + p.length <= data.size(); ++at)
+    if (naiveMatch(p, data, at)) starts.push_back(at);
+  return starts;
+}
+
+const unsigned char* bytesOf(const std::string& data) {
+  return reinterpret_cast<const unsigned char*>(data.data());
+}
+
+TEST(FindSearch, EachFilterAgainstTheReference) {
   std::mt19937 random(11);
   static Pattern pattern;
-  FindFn searches[] = {findPortable, findVector16, findVector32};
+  FilterFn filters[] = {filterPortable, filterVector16, filterVector32};
   const char* names[] = {"portable", "vector16", "vector32"};
   for (int round = 0; round < 300; ++round) {
     std::string data = randomData(random, 1 + random() % 300);
@@ -74,15 +92,191 @@ TEST(FindSearch, EachSearchAgainstTheReference) {
     if (pattern.length > data.size()) continue;
     std::size_t limit = data.size() - pattern.length + 1;
     std::size_t from = random() % limit;
-    const unsigned char* bytes =
-        reinterpret_cast<const unsigned char*>(data.data());
     std::size_t want = from;
     while (want < limit && !naiveMatch(pattern, data, want)) ++want;
-    for (int s = 0; s < 3; ++s) {
-      if (s == 2 && !haveVector32()) continue;
-      EXPECT_EQ(searches[s](pattern, bytes, from, limit), want)
-          << names[s] << " " << text << " from " << from;
+    // The usual anchors and the data's own: any pair must do.
+    unsigned counts[256];
+    countBytes(bytesOf(data), data.size(), counts);
+    Anchors anchors[] = {chooseAnchors(pattern, nullptr),
+                         chooseAnchors(pattern, counts)};
+    for (const Anchors& a : anchors) {
+      EXPECT_NE(pattern.mask[a.first], 0) << text;
+      for (int s = 0; s < 3; ++s) {
+        if (s == 2 && !haveVector32()) continue;
+        FilterBudget budget;
+        budget.base = INT64_MAX / 2;  // never spent
+        EXPECT_EQ(filters[s](pattern, a, bytesOf(data), from, limit, budget),
+                  want)
+            << names[s] << " " << text << " from " << from;
+        EXPECT_FALSE(budget.exhausted);
+      }
     }
+  }
+}
+
+// Patterns and data made to defeat a search that compares too much or
+// skips too far: one byte repeated, short periods, words that are nearly
+// periodic, and the pattern itself with one byte changed at each position.
+struct Adversary {
+  std::string pattern, data;
+};
+
+std::string fibonacciWord(std::size_t n) {
+  std::string a = "b", b = "a";
+  while (b.size() < n) {
+    std::string c = b + a;
+    a = b;
+    b = c;
+  }
+  return b.substr(0, n);
+}
+
+std::vector<Adversary> adversaries(std::mt19937& random) {
+  std::vector<Adversary> list;
+  std::vector<std::string> patterns = {
+      std::string(1, 'a'),
+      std::string(7, 'a'),
+      std::string(100, 'a'),
+      std::string(99, 'a') + "b",
+      "b" + std::string(99, 'a'),
+      std::string(50, 'a') + "b" + std::string(49, 'a'),
+      fibonacciWord(13),
+      fibonacciWord(89),
+      fibonacciWord(150),
+      "abaabaabaab",
+      "aabaabaaba",
+      "abcabcabcab",
+      "ab"};
+  for (int i = 0; i < 6; ++i) {
+    std::string p;
+    std::size_t n = 1 + random() % 140;
+    for (std::size_t k = 0; k < n; ++k) p += "ab"[random() % 2];
+    patterns.push_back(p);
+  }
+  for (const std::string& p : patterns) {
+    // The pattern over and over, sometimes with a byte changed.
+    std::string repeated;
+    while (repeated.size() < 3000) {
+      std::string copy = p;
+      if (random() % 3 == 0) copy[random() % copy.size()] ^= 3;
+      repeated += copy;
+      if (random() % 4 == 0) repeated += p.substr(0, random() % p.size());
+    }
+    list.push_back({p, repeated});
+    // One mismatch at each position in turn, then the pattern whole.
+    std::string misses;
+    for (std::size_t at = 0; at < p.size(); ++at) {
+      std::string copy = p;
+      copy[at] = copy[at] == 'a' ? 'b' : 'a';
+      misses += copy;
+    }
+    list.push_back({p, misses + p});
+    list.push_back({p, std::string(2000, p[0])});
+  }
+  return list;
+}
+
+std::string hexOf(const std::string& text) {
+  std::string hex;
+  char pair[4];
+  for (unsigned char c : text) {
+    std::snprintf(pair, sizeof pair, "%02X", c);
+    hex += pair;
+  }
+  return hex;
+}
+
+TEST(FindSearch, LinearSearchesAgainstTheReference) {
+  std::mt19937 random(5);
+  static Pattern literal, masked;
+  static std::uint64_t table[shiftAndTableWords];
+  static ShiftAndCursor shift;
+  for (const Adversary& a : adversaries(random)) {
+    ASSERT_EQ(readHexPattern(hexOf(a.pattern).c_str(), literal).status,
+              PatternStatus::ok);
+    // The same with a nibble left open: the bit-parallel search's.
+    std::string hex = hexOf(a.pattern);
+    hex[2 * (random() % a.pattern.size()) + 1] = '?';
+    ASSERT_EQ(readHexPattern(hex.c_str(), masked).status, PatternStatus::ok);
+    if (literal.length > a.data.size()) continue;
+    std::size_t limit = a.data.size() - literal.length + 1;
+    std::size_t from = random() % 3 == 0 ? random() % limit : 0;
+    const unsigned char* data = bytesOf(a.data);
+
+    TwoWayPlan plan = planTwoWay(literal.value, literal.length);
+    TwoWayCursor cursor;
+    cursor.at = from;
+    std::vector<std::size_t> found;
+    for (std::size_t at; (at = nextTwoWay(literal.value, literal.length, plan,
+                                          cursor, data, limit)) < limit;)
+      found.push_back(at);
+    EXPECT_EQ(found, referenceStarts(literal, a.data, from))
+        << "two-way " << a.pattern;
+
+    buildShiftAnd(masked, table);
+    startShiftAnd(shift, from);
+    found.clear();
+    for (std::size_t at;
+         (at = nextShiftAnd(masked, table, shift, data, limit)) < limit;)
+      found.push_back(at);
+    EXPECT_EQ(found, referenceStarts(masked, a.data, from))
+        << "shift-and " << hex;
+  }
+}
+
+// A long pattern in data that is nearly all its own bytes: the filter's
+// budget runs out, and what the search gives up to must still find every
+// hit. The literal goes to the two-way search, the masked one to the
+// bit-parallel one; a byte the data lacks is found by counting first.
+TEST(FindSearch, PatternSearchGoesLinearWhereTheFilterCannot) {
+  static Pattern pattern;
+  static std::uint64_t table[shiftAndTableWords];
+  static PatternSearch search;
+  struct Case {
+    std::string hex;
+    std::string data;
+    bool linear;  // the filter should give up; else counting should do
+  };
+  std::string zeros(1 << 18, '\0');
+  std::string as(1 << 18, 'A');
+  // Two letters at random, with the pattern planted now and then.
+  std::mt19937 random(7);
+  std::string letters;
+  for (int i = 0; i < 300; ++i) letters += "AB"[random() % 2];
+  std::string mixed;
+  while (mixed.size() < (1 << 18))
+    mixed += random() % 50 ? std::string(1, "AB"[random() % 2]) : letters;
+  Case cases[] = {
+      {std::string(2 * 300, '0'), zeros, true},
+      {std::string(2 * 299, '0') + "0?", zeros, true},
+      {std::string(2 * 100, '0') + "0?" + std::string(2 * 100, '0'), zeros,
+       true},
+      {hexOf(letters), mixed, true},
+      {hexOf(std::string(2000, 'A') + "H" + std::string(2000, 'A')), as, false},
+      {hexOf(std::string(1000, 'A')) + "?2", as, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(readHexPattern(c.hex.c_str(), pattern).status, PatternStatus::ok);
+    startPatternSearch(search, pattern, fastestFilter(), table);
+    std::size_t limit = c.data.size() - pattern.length + 1;
+    std::vector<std::size_t> found;
+    BlockCounts counts;
+    // Twice over: the second block starts from what the first learnt.
+    for (int block = 0; block < 2; ++block) {
+      counts.ready = false;
+      startBlockSearch(search, bytesOf(c.data), 0, limit);
+      for (std::size_t at;
+           (at = nextHit(search, counts, c.data.size())) < limit;)
+        found.push_back(at);
+      if (block == 0) {
+        EXPECT_EQ(found, referenceStarts(pattern, c.data, 0))
+            << c.hex.substr(0, 40);
+        EXPECT_EQ(search.linear, c.linear) << c.hex.substr(0, 40);
+        found.clear();
+      }
+    }
+    EXPECT_EQ(found, referenceStarts(pattern, c.data, 0))
+        << "second block " << c.hex.substr(0, 40);
   }
 }
 

@@ -1,0 +1,72 @@
+// The fast search for one pattern: a filter on two of the pattern's fixed
+// positions, its anchors, 32 or 16 starts at a time where the processor has
+// the vector instructions for it (AVX2, SSE2), each start that passes then
+// checked whole; elsewhere, the C library's memchr on the first anchor. The
+// filter compares the masked bytes, so nibble masks and case-insensitive
+// letters cost the same as fixed bytes.
+//
+// The anchors are the pattern's rarest positions: by the usual commonness of
+// bytes in binary files at first, by the counts of the data being searched
+// once those pass too much. The filter pays for every start it checks from a
+// budget that grows with the ground it covers, and stops when it is spent:
+// on data that repeats the pattern's own bytes no anchor is rare, and the
+// search then goes on with a matcher whose work is linear (two_way.h,
+// shift_and.h) instead of checking every start whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "find/find_pattern.h"
+
+namespace tavlorn {
+
+// The two positions the filter tests first; the same one twice for a
+// pattern with one fixed position.
+struct Anchors {
+  std::size_t first = 0, second = 0;
+};
+
+// What the filter may still spend: checking a start whole costs about the
+// bytes it compares, and every start passed earns filterEarnPerByte.
+constexpr std::int64_t filterEarnPerByte = 4;
+struct FilterBudget {
+  std::int64_t spent = 0;   // on the starts checked so far
+  std::int64_t base = 0;    // allowed at start s: base + filterEarnPerByte * s
+  bool exhausted = false;   // spent more than that: the filter stopped
+  bool lastWasHit = false;  // and the start it stopped at matched
+};
+
+// Finds the first start in [from, limit) where the pattern matches and
+// returns it; limit when there is none; or, with budget.exhausted set, the
+// last start checked, a hit when budget.lastWasHit. data holds every byte that
+// such a start needs: data[limit - 1 + length - 1] at least.
+using FilterFn = std::size_t (*)(const Pattern& pattern, const Anchors& anchors,
+                                 const unsigned char* data, std::size_t from,
+                                 std::size_t limit, FilterBudget& budget);
+
+// The filters, each usable on any pattern.
+std::size_t filterPortable(const Pattern& pattern, const Anchors& anchors,
+                           const unsigned char* data, std::size_t from,
+                           std::size_t limit, FilterBudget& budget);
+std::size_t filterVector16(const Pattern& pattern, const Anchors& anchors,
+                           const unsigned char* data, std::size_t from,
+                           std::size_t limit, FilterBudget& budget);
+std::size_t filterVector32(const Pattern& pattern, const Anchors& anchors,
+                           const unsigned char* data, std::size_t from,
+                           std::size_t limit, FilterBudget& budget);
+
+// True when filterVector32 runs on this machine (and was built).
+bool haveVector32();
+
+// The fastest filter this machine has.
+FilterFn fastestFilter();
+
+// The pattern's two rarest fixed positions: by the counts of 256 byte
+// values when counts is not null, else by the usual commonness.
+Anchors chooseAnchors(const Pattern& pattern, const unsigned* counts);
+
+// Counts each byte value in data[0, n) into counts[256].
+void countBytes(const unsigned char* data, std::size_t n, unsigned* counts);
+
+}  // namespace tavlorn
