@@ -98,27 +98,12 @@ std::size_t rarestPosition(const Weights& w, const Pattern& pattern,
   return best;
 }
 
-// The whole pattern at a candidate, paid for from the budget: a literal's
-// comparison runs many bytes a step, a masked one a byte a step until the
-// first that differs.
-inline bool verify(const Pattern& p, const unsigned char* at,
-                   FilterBudget& budget) {
-  if (p.literal) {
-    budget.spent += 8 + static_cast<std::int64_t>(p.length >> 4);
-    return std::memcmp(at, p.value, p.length) == 0;
-  }
-  std::size_t i = 0;
-  while (i < p.length && (at[i] & p.mask[i]) == p.value[i]) ++i;
-  budget.spent += 8 + static_cast<std::int64_t>(i);
-  return i == p.length;
-}
-
 // True when the candidate at `at` is a hit, or when the filter has spent
 // more than the ground it covered allows (then `exhausted` is set); either
 // way the filter stops there.
 inline bool candidate(const Pattern& p, const unsigned char* data,
                       std::size_t at, FilterBudget& budget) {
-  bool hit = verify(p, data + at, budget);
+  bool hit = checkPaid(p, data + at, budget);
   if (budget.spent >
       budget.base + filterEarnPerByte * static_cast<std::int64_t>(at)) {
     budget.exhausted = true;

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "find/find_pattern.h"
 
@@ -36,6 +37,21 @@ struct FilterBudget {
   bool exhausted = false;   // spent more than that: the filter stopped
   bool lastWasHit = false;  // and the start it stopped at matched
 };
+
+// The whole pattern at a start that passed a filter, paid for from the
+// budget: a literal's comparison runs many bytes a step, a masked one a byte
+// a step until the first that differs.
+inline bool checkPaid(const Pattern& p, const unsigned char* at,
+                      FilterBudget& budget) {
+  if (p.literal) {
+    budget.spent += 8 + static_cast<std::int64_t>(p.length >> 4);
+    return std::memcmp(at, p.value, p.length) == 0;
+  }
+  std::size_t i = 0;
+  while (i < p.length && (at[i] & p.mask[i]) == p.value[i]) ++i;
+  budget.spent += 8 + static_cast<std::int64_t>(i);
+  return i == p.length;
+}
 
 // Finds the first start in [from, limit) where the pattern matches and
 // returns it; limit when there is none; or, with budget.exhausted set, the

@@ -60,6 +60,29 @@ bool takeHit(Pass& pass, const Hit& hit) {
   return pass.searching;
 }
 
+// The hits of every pattern in one pass while the multi-pattern search
+// holds; false once the search is to stop. Where it gives up, each
+// pattern's own search takes the rest of the block: from[k] moves on.
+bool searchAllAtOnce(Pass& pass, std::size_t* from, const std::size_t* limit) {
+  MultiSearch& multi = pass.scan.multiSearch;
+  startMulti(multi, pass.scan.multi, pass.set.patterns, pass.set.count,
+             pass.scan.buffer, from, limit);
+  std::size_t start, k;
+  while (nextMulti(multi, start, k)) {
+    Hit hit;
+    hit.offset = pass.bufStart + start;
+    hit.pattern = static_cast<std::uint32_t>(k);
+    if (!takeHit(pass, hit)) return false;
+  }
+  for (std::size_t j = 0; j < pass.set.count; ++j) {
+    if (!multi.gaveUp)
+      from[j] = limit[j];
+    else if (from[j] < multi.at)
+      from[j] = multi.at;
+  }
+  return true;
+}
+
 // Every start whose pattern ends within what the buffer holds (and within
 // the range), in file order across the patterns. Until the last block, all
 // patterns stop at the same start, the one the longest still has the bytes
@@ -69,7 +92,7 @@ void searchBlock(Pass& pass, bool last) {
   std::uint64_t avail = lesser(pass.bufEnd, pass.end);
   if (pass.bufEnd >= pass.end) last = true;
   std::size_t count = pass.set.count;
-  std::size_t head[maxPatterns], limit[maxPatterns];
+  std::size_t head[maxPatterns], from[maxPatterns], limit[maxPatterns];
   const unsigned char* data = pass.scan.buffer;
   PatternSearch* searches = pass.scan.searches;
   std::size_t held = static_cast<std::size_t>(pass.bufEnd - pass.bufStart);
@@ -86,10 +109,13 @@ void searchBlock(Pass& pass, bool last) {
     if (!last) stop = common;
     if (stop < pass.next[k]) stop = pass.next[k];
     limit[k] = static_cast<std::size_t>(stop - pass.bufStart);
-    std::size_t from = static_cast<std::size_t>(pass.next[k] - pass.bufStart);
-    startBlockSearch(searches[k], data, from, limit[k]);
-    head[k] = nextHit(searches[k], pass.scan.counts, held);
+    from[k] = static_cast<std::size_t>(pass.next[k] - pass.bufStart);
     pass.next[k] = stop;
+  }
+  if (pass.scan.multi.usable && !searchAllAtOnce(pass, from, limit)) return;
+  for (std::size_t k = 0; k < count; ++k) {
+    startBlockSearch(searches[k], data, from[k], limit[k]);
+    head[k] = nextHit(searches[k], pass.scan.counts, held);
   }
   for (;;) {
     std::size_t best = count;
@@ -161,6 +187,10 @@ ScanResult scanFile(FindScan& scan, const PatternSet& set,
     startPatternSearch(scan.searches[k], set.patterns[k], scan.filter,
                        scan.shiftTables[k]);
   }
+  if (scan.multiAllowed)
+    planMulti(scan.multi, set.patterns, set.count);
+  else
+    scan.multi.usable = false;
   if (!skipTo(pass, readFrom)) return pass.result;
   pass.bufStart = pass.bufEnd = readFrom;
 

@@ -12,6 +12,7 @@
 #include "find/find_pattern.h"
 #include "find/find_print.h"
 #include "find/hit_groups.h"
+#include "find/multi_search.h"
 #include "find/pattern_search.h"
 #include "io/input_file.h"
 #include "platform/platform.h"
@@ -47,10 +48,13 @@ struct FindScan {
   std::size_t blockBytes = findBlockBytes;  // tests make it small
   ReadFn read = platform::readSome;         // tests read from memory
   FilterFn filter = fastestFilter();        // tests try each
+  bool multiAllowed = true;                 // tests search one by one too
   GroupBuilder groups;
   FindPrinter printer;
   PatternSearch searches[maxPatterns];
   BlockCounts counts;
+  MultiPlan multi;
+  MultiSearch multiSearch;
   unsigned char buffer[findKeepBytes + findBlockBytes];
   // Touched only for the masked patterns whose bit-parallel search runs.
   std::uint64_t shiftTables[maxPatterns][shiftAndTableWords];

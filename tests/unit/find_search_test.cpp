@@ -289,9 +289,11 @@ class FindScanTest : public ::testing::Test {
   }
   // --offsets of a run over `data` through blocks of `block` bytes.
   std::string run(const std::vector<std::string>& texts, std::uint64_t from,
-                  std::uint64_t to, std::size_t block, std::size_t step) {
+                  std::uint64_t to, std::size_t block, std::size_t step,
+                  bool allAtOnce = true) {
     static PatternSet set;
     static FindScan scan;
+    scan.multiAllowed = allAtOnce;
     FindOptions options;
     options.output = FindOutput::offsets;
     options.from = from;
@@ -313,38 +315,121 @@ class FindScanTest : public ::testing::Test {
   }
 };
 
+// Where two long outputs part, for a message that stays short; empty when
+// they are the same.
+std::string partingOf(const std::string& got, const std::string& want) {
+  if (got == want) return "";
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  std::size_t line = want.rfind('\n', at);
+  line = line == std::string::npos ? 0 : line + 1;
+  return "at byte " + std::to_string(at) + ": got '" + got.substr(line, 40) +
+         "', want '" + want.substr(line, 40) + "'";
+}
+
+// What --offsets prints for the patterns, by the plain comparison.
+std::string referenceOffsets(const std::vector<std::string>& texts,
+                             std::uint64_t from, std::uint64_t to) {
+  static Pattern reference[maxPatterns];
+  for (std::size_t k = 0; k < texts.size(); ++k)
+    EXPECT_EQ(readHexPattern(texts[k].c_str(), reference[k]).status,
+              PatternStatus::ok);
+  std::string want;
+  for (std::size_t at = from; at < source.size(); ++at)
+    for (std::size_t k = 0; k < texts.size(); ++k)
+      if (at + reference[k].length <= to &&
+          naiveMatch(reference[k], source, at)) {
+        char line[40];
+        std::snprintf(line, sizeof line,
+                      texts.size() > 1 ? "%08zX %zu\n" : "%08zX\n", at, k + 1);
+        want += line;
+      }
+  return want;
+}
+
 TEST_F(FindScanTest, TinyBlocksAgainstTheReference) {
   std::mt19937 random(3);
-  static Pattern reference[2];
+  static Pattern probe;
   for (int round = 0; round < 200; ++round) {
     source = randomData(random, random() % 200);
     std::vector<std::string> texts = {randomPattern(random)};
     if (round % 2) texts.push_back(randomPattern(random));
     bool usable = true;
-    for (std::size_t k = 0; k < texts.size(); ++k)
-      usable =
-          usable && readHexPattern(texts[k].c_str(), reference[k]).status ==
-                        PatternStatus::ok;
+    for (const std::string& t : texts)
+      usable = usable &&
+               readHexPattern(t.c_str(), probe).status == PatternStatus::ok;
     if (!usable) continue;
     std::uint64_t from = random() % 3 == 0 ? random() % 50 : 0;
     std::uint64_t to =
         random() % 3 == 0 ? from + 1 + random() % 150 : ~std::uint64_t{0};
-    std::string want;
-    for (std::size_t at = from; at < source.size(); ++at)
-      for (std::size_t k = 0; k < texts.size(); ++k)
-        if (at + reference[k].length <= to &&
-            naiveMatch(reference[k], source, at)) {
-          char line[40];
-          std::snprintf(line, sizeof line,
-                        texts.size() > 1 ? "%08zX %zu\n" : "%08zX\n", at,
-                        k + 1);
-          want += line;
-        }
+    std::string want = referenceOffsets(texts, from, to);
     std::size_t block = 1 + random() % 9;
     std::size_t step = 1 + random() % 5;
     EXPECT_EQ(run(texts, from, to, block, step), want)
         << texts[0] << (texts.size() > 1 ? " " + texts[1] : "") << " block "
         << block << " step " << step << " from " << from << " to " << to;
+  }
+}
+
+}  // namespace
+}  // namespace tavlorn
+
+namespace tavlorn {
+namespace {
+
+// Many patterns in one pass: the pairs' table and its checks, against the
+// reference and against searching the patterns one by one; on data where
+// the table passes nearly every start it gives up part way through a block
+// and the patterns' own searches take over, and no hit may be lost or
+// doubled there.
+TEST_F(FindScanTest, ManyPatternsInOnePass) {
+  std::mt19937 random(9);
+  const char* pairs[] = {"41", "42", "00", "4?", "?1", "??", "F1", "4F"};
+  for (int round = 0; round < 120; ++round) {
+    bool repetitive = round % 6 == 0;
+    std::size_t size = repetitive ? 20000 + random() % 10000 : random() % 3000;
+    source = repetitive ? std::string(size, '\0') : randomData(random, size);
+    if (repetitive)
+      for (std::size_t at = random() % 97; at < size; at += 1 + random() % 300)
+        source[at] = 'A';
+    std::vector<std::string> texts;
+    std::size_t count = 3 + random() % 62;
+    for (std::size_t k = 0; k < count; ++k) {
+      std::string text;
+      std::size_t n = 4 + random() % 9;
+      // Patterns copied from the data match; made-up ones mostly miss.
+      if (random() % 2 && source.size() > n) {
+        std::size_t at = random() % (source.size() - n);
+        char pair[4];
+        for (std::size_t i = 0; i < n; ++i) {
+          std::snprintf(pair, sizeof pair, "%02X",
+                        static_cast<unsigned char>(source[at + i]));
+          text += random() % 8 ? pair : "??";
+        }
+      } else {
+        for (std::size_t i = 0; i < n; ++i) text += pairs[random() % 8];
+      }
+      texts.push_back(text);
+    }
+    Pattern probe;
+    bool usable = true;
+    for (const std::string& t : texts)
+      usable = usable &&
+               readHexPattern(t.c_str(), probe).status == PatternStatus::ok;
+    if (!usable) continue;
+    std::uint64_t from = random() % 4 == 0 ? random() % 100 : 0;
+    std::string want = referenceOffsets(texts, from, ~std::uint64_t{0});
+    std::size_t block = repetitive ? findBlockBytes : 1 + random() % 200;
+    EXPECT_EQ(
+        partingOf(run(texts, from, ~std::uint64_t{0}, block, ~std::size_t{0}),
+                  want),
+        "")
+        << "round " << round << " patterns " << count << " block " << block;
+    EXPECT_EQ(partingOf(run(texts, from, ~std::uint64_t{0}, block,
+                            ~std::size_t{0}, false),
+                        want),
+              "")
+        << "one by one, round " << round;
   }
 }
 
