@@ -29,7 +29,8 @@ struct Anchors {
 };
 
 // What the filter may still spend: checking a start whole costs about the
-// bytes it compares, and every start passed earns filterEarnPerByte.
+// bytes it compares (checkPaid), and every start passed earns
+// filterEarnPerByte.
 constexpr std::int64_t filterEarnPerByte = 4;
 struct FilterBudget {
   std::int64_t spent = 0;   // on the starts checked so far
@@ -39,17 +40,23 @@ struct FilterBudget {
 };
 
 // The whole pattern at a start that passed a filter, paid for from the
-// budget: a literal's comparison runs many bytes a step, a masked one a byte
-// a step until the first that differs.
+// budget by the bytes it compares: a literal's comparison runs 16 bytes a
+// step, a masked one a byte a step until the first that differs. A short
+// pattern's check costs about what the filter's own step does, so the
+// filter never gives up on one; a long one's is what the budget bounds.
 inline bool checkPaid(const Pattern& p, const unsigned char* at,
                       FilterBudget& budget) {
   if (p.literal) {
-    budget.spent += 8 + static_cast<std::int64_t>(p.length >> 4);
-    return std::memcmp(at, p.value, p.length) == 0;
+    budget.spent += static_cast<std::int64_t>(p.length >> 4);
+    if (p.length > 16) return std::memcmp(at, p.value, p.length) == 0;
+    // Short: cheaper here than a call, and hits of short patterns abound.
+    for (std::size_t i = 0; i < p.length; ++i)
+      if (at[i] != p.value[i]) return false;
+    return true;
   }
   std::size_t i = 0;
   while (i < p.length && (at[i] & p.mask[i]) == p.value[i]) ++i;
-  budget.spent += 8 + static_cast<std::int64_t>(i);
+  budget.spent += static_cast<std::int64_t>(i);
   return i == p.length;
 }
 

@@ -140,6 +140,7 @@ bool nextMulti(MultiSearch& s, std::size_t& start, std::size_t& pattern) {
       s.pending &= s.pending - 1;
       std::size_t at = s.candidate;
       if (at < s.from[k] || at >= s.limit[k]) continue;
+      ++s.budget.spent;  // a pattern looked at, however short
       if (checkPaid(s.patterns[k], s.data + at, s.budget)) {
         start = at;
         pattern = k;

@@ -242,7 +242,7 @@ TEST(FindSearch, PatternSearchGoesLinearWhereTheFilterCannot) {
   // Two letters at random, with the pattern planted now and then.
   std::mt19937 random(7);
   std::string letters;
-  for (int i = 0; i < 300; ++i) letters += "AB"[random() % 2];
+  for (int i = 0; i < 1000; ++i) letters += "AB"[random() % 2];
   std::string mixed;
   while (mixed.size() < (1 << 18))
     mixed += random() % 50 ? std::string(1, "AB"[random() % 2]) : letters;
