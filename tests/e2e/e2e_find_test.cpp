@@ -391,6 +391,95 @@ TEST_F(Find, ManyHitsAndLongHits) {
   EXPECT_EQ(applied.exitCode, 0) << applied.err;
 }
 
+// Several patterns, many on each line, in data made of few bytes: every
+// hit is where the plain comparison finds it, every line that holds part of
+// one is printed as tavlorn lays it out, and tavlorn-patch takes the whole
+// output back unchanged.
+TEST_F(Find, SeveralPatternsOnEveryLine) {
+  std::mt19937 random(21);
+  std::string zeros(10000, '\0');
+  std::string periodic;
+  while (periodic.size() < 10000) periodic += "\x01\x02\x01\x03\x01\x02";
+  std::string mixed;
+  for (int i = 0; i < 10000; ++i) mixed += "\x00\x41\x42"[random() % 3];
+  struct Data {
+    const char* name;
+    const std::string* bytes;
+  } data[] = {{"zeros", &zeros}, {"periodic", &periodic}, {"mixed", &mixed}};
+  for (const Data& d : data) {
+    writeFile(path("d.bin"), *d.bytes);
+    for (int width : {1, 7, 16, 100}) {
+      std::vector<std::string> lines = dumpLines("d.bin", width);
+      for (std::size_t count : {1u, 3u, 8u, 64u}) {
+        // Patterns cut from the data, some bytes left open.
+        std::vector<std::string> args = {"-w", std::to_string(width)};
+        std::vector<std::vector<int>> patterns;  // -1: any byte
+        for (std::size_t k = 0; k < count; ++k) {
+          std::size_t n = 1 + random() % 40;
+          std::size_t at = random() % (d.bytes->size() - n);
+          std::string hex;
+          std::vector<int> bytes;
+          for (std::size_t i = 0; i < n; ++i) {
+            int b = static_cast<unsigned char>((*d.bytes)[at + i]);
+            if (i > 0 && random() % 6 == 0) b = -1;
+            char pair[4];
+            std::snprintf(pair, sizeof pair, "%02X ", b & 0xFF);
+            hex += b < 0 ? "?? " : pair;
+            bytes.push_back(b);
+          }
+          patterns.push_back(bytes);
+          args.push_back("-e");
+          args.push_back(hex);
+        }
+        args.push_back("d.bin");
+        std::string label = std::string(d.name) + " -w " +
+                            std::to_string(width) + " patterns " +
+                            std::to_string(count);
+        // The reference: a start where every fixed byte matches.
+        std::set<std::size_t> wanted;  // the lines a hit touches
+        std::string offsets;
+        for (std::size_t at = 0; at < d.bytes->size(); ++at)
+          for (std::size_t k = 0; k < count; ++k) {
+            const std::vector<int>& bytes = patterns[k];
+            std::size_t n = bytes.size();
+            if (at + n > d.bytes->size()) continue;
+            bool match = true;
+            for (std::size_t i = 0; i < n && match; ++i)
+              match = bytes[i] < 0 || bytes[i] == static_cast<unsigned char>(
+                                                      (*d.bytes)[at + i]);
+            if (!match) continue;
+            offsets += hex8(at) +
+                       (count > 1 ? " " + std::to_string(k + 1) : "") + "\n";
+            for (std::size_t l = at / width; l <= (at + n - 1) / width; ++l)
+              wanted.insert(l);
+          }
+        std::vector<std::string> offsetArgs = args;
+        offsetArgs.insert(offsetArgs.begin(), "--offsets");
+        RunResult listed = find(offsetArgs);
+        EXPECT_EQ(listed.out, withLineEnds(offsets)) << label;
+
+        RunResult shown = find(args);
+        ASSERT_EQ(shown.exitCode, 0) << label << shown.err;
+        std::set<std::size_t> printed;
+        std::istringstream in(shown.out);
+        for (std::string line; std::getline(in, line);) {
+          if (!line.empty() && line.back() == '\r') line.pop_back();
+          EXPECT_LE(line.size(), 1024u) << label;
+          if (line.empty() || line[0] == '#') continue;
+          std::size_t index = std::stoull(line, nullptr, 16) / width;
+          ASSERT_LT(index, lines.size()) << label;
+          EXPECT_EQ(line + "\n", lines[index]) << label;
+          printed.insert(index);
+        }
+        EXPECT_EQ(printed, wanted) << label;
+        writeFile(path("out.txt"), shown.out);
+        RunResult back = patch({"--check", "d.bin", "out.txt"});
+        EXPECT_EQ(back.exitCode, 0) << label << back.err;
+      }
+    }
+  }
+}
+
 // find, edit the hit's bytes in its lines, tavlorn-patch: the file holds the
 // edit and nothing else.
 TEST_F(Find, RoundTripThroughPatch) {
