@@ -748,6 +748,10 @@ TEST_F(Find, QuotedNames) {
                                         ":00000000\n"))
         << row.shown;
   }
+  // An empty name is shown as one, not as nothing.
+  RunResult empty = find({"41", ""});
+  EXPECT_EQ(empty.exitCode, 2);
+  EXPECT_EQ(empty.err.substr(0, 18), "tavlorn-find: \"\": ") << empty.err;
 }
 
 TEST_F(Find, Colour) {
