@@ -79,6 +79,7 @@ void startBlockSearch(PatternSearch& s, const unsigned char* data,
   s.limit = limit;
   s.recounted = false;
   s.linear = false;
+  s.afterHit = false;
   refill(s, from);
 }
 
@@ -87,9 +88,24 @@ std::size_t nextHit(PatternSearch& s, BlockCounts& counts,
   for (;;) {
     if (s.linear) return nextLinear(s);
     if (s.at >= s.limit) return s.limit;
+    // Hits that follow each other (a run of one byte, a short period) are
+    // checked in place, not by starting the filter again for each.
+    if (s.afterHit) {
+      s.afterHit = false;
+      std::size_t at = s.at;
+      // Only while the budget lasts: past it the filter's own check stops.
+      if (s.budget.spent <= s.budget.base + filterEarnPerByte *
+                                                static_cast<std::int64_t>(at) &&
+          checkPaid(*s.pattern, s.data + at, s.budget)) {
+        s.afterHit = true;
+        s.at = at + 1;
+        return at;
+      }
+    }
     std::size_t got =
         s.filter(*s.pattern, s.anchors, s.data, s.at, s.limit, s.budget);
     if (!s.budget.exhausted) {
+      s.afterHit = got < s.limit;
       s.at = got < s.limit ? got + 1 : s.limit;
       return got;
     }

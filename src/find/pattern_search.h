@@ -45,6 +45,7 @@ struct PatternSearch {
   FilterBudget budget;
   bool recounted = false;  // the anchors were chosen again in this block
   bool linear = false;     // the linear search has the rest of the block
+  bool afterHit = false;   // the start before `at` was a hit
   TwoWayCursor twoWayAt;
   ShiftAndCursor shiftAt;
 };
