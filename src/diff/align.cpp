@@ -64,16 +64,21 @@ bool findHunk(Aligner& aligner, Hunk& hunk) {
 
 }  // namespace
 
-void startAligner(Aligner& aligner, const DiffFile& before,
-                  const DiffFile& after) {
+void resetAligner(Aligner& aligner) {
   stopAligner(aligner);
-  aligner.before = &before;
-  aligner.after = &after;
+  aligner.before = aligner.after = nullptr;
   aligner.oldAt = aligner.newAt = 0;
   aligner.failed = false;
   aligner.failedFile = nullptr;
   aligner.error = 0;
   aligner.noMemory = false;
+}
+
+void startAligner(Aligner& aligner, const DiffFile& before,
+                  const DiffFile& after) {
+  resetAligner(aligner);
+  aligner.before = &before;
+  aligner.after = &after;
   void* room = std::malloc(sizeof(Work));
   if (room == nullptr) {
     aligner.failed = aligner.noMemory = true;

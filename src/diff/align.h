@@ -51,6 +51,10 @@ struct Aligner {
   Work* work = nullptr;
 };
 
+// Frees the work space and forgets the files, the place and any failure:
+// the aligner as one that never started.
+void resetAligner(Aligner& aligner);
+
 // Starts following before and after (both open, their sizes known) from
 // their first bytes. Without memory for its blocks it fails at once
 // (failed and noMemory set; nextHunk gives nothing).

@@ -45,7 +45,7 @@ struct FormChoice {
   std::size_t nextLine = 0;  // the printing's place in them
 };
 
-// Gives back the room of the kept hunks and lines.
+// Gives back the room of the kept hunks and lines, and forgets the choice.
 void releaseForm(FormChoice& choice);
 
 // The first changed line at equal offsets after `line`, from the kept

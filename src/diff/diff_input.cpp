@@ -70,6 +70,12 @@ bool openDiffInput(DiffFile& file, const char* path, unsigned char* buffer,
   return copied;
 }
 
+void closeDiffInput(DiffFile& file) {
+  if (file.handle == platform::noHandle) return;
+  platform::closeFile(file.handle);
+  file.handle = platform::noHandle;
+}
+
 void reportReadFailure(const DiffScan& scan) {
   writeMessageStart(diffProgram);
   writeText(err, scan.failedFile ? scan.failedFile->path : "the files");

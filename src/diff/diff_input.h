@@ -20,6 +20,9 @@ namespace tavlorn {
 bool openDiffInput(DiffFile& file, const char* path, unsigned char* buffer,
                    std::size_t room);
 
+// Closes the file (or its scratch copy) if it is open.
+void closeDiffInput(DiffFile& file);
+
 // Says why reading the files failed, after scan.failed was set.
 void reportReadFailure(const DiffScan& scan);
 

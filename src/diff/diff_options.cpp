@@ -48,7 +48,8 @@ bool readNumber(const char* text, std::uint64_t least, std::uint64_t most,
 DiffCommandLine readDiffCommandLine(int argc, char* const* argv) {
   DiffCommandLine line;
   DiffOptions& o = line.options;
-  optind = 1;
+  // As the other companions: a whole restart of getopt_long (see there).
+  optind = 0;
   opterr = 0;
   for (;;) {
     int c = getopt_long(argc, argv, shortOptions, longOptions, nullptr);

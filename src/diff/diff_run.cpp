@@ -112,9 +112,8 @@ void reportFailure(DiffScan& scan, const Aligner& aligner) {
   reportReadFailure(scan);
 }
 
-}  // namespace
-
-DiffExit runDiff(const DiffOptions& options, DiffRun& run) {
+// The run proper; what it opens and takes, runDiff lets go of.
+DiffExit compareFiles(const DiffOptions& options, DiffRun& run) {
   DiffScan& scan = run.scan;
   DiffPrinter printer;
   // The blocks are free until the comparison starts.
@@ -141,8 +140,6 @@ DiffExit runDiff(const DiffOptions& options, DiffRun& run) {
   FormChoice& choice = run.choice;
   if (!chooseForm(scan, aligner, first, choice)) {
     reportFailure(scan, aligner);
-    stopAligner(aligner);
-    releaseForm(choice);
     return DiffExit::trouble;
   }
   bool moved = choice.hunks;
@@ -162,9 +159,29 @@ DiffExit runDiff(const DiffOptions& options, DiffRun& run) {
   }
   ok = ok && !scan.failed;
   if (!ok) reportFailure(scan, aligner);
-  stopAligner(aligner);
-  releaseForm(choice);
   return ok ? DiffExit::differ : DiffExit::trouble;
+}
+
+}  // namespace
+
+void startDiffRun(DiffRun& run) {
+  closeDiffInput(run.scan.before);
+  closeDiffInput(run.scan.after);
+  startDiffScan(run.scan);
+  resetAligner(run.aligner);
+  releaseForm(run.choice);
+}
+
+DiffExit runDiff(const DiffOptions& options, DiffRun& run) {
+  startDiffRun(run);
+  DiffExit exit = compareFiles(options, run);
+  // However the run ended: the files closed (a scratch copy goes with its
+  // handle), the alignment's memory and the kept hunks and lines given back.
+  closeDiffInput(run.scan.before);
+  closeDiffInput(run.scan.after);
+  stopAligner(run.aligner);
+  releaseForm(run.choice);
+  return exit;
 }
 
 }  // namespace tavlorn

@@ -15,13 +15,18 @@ enum class DiffExit {
   trouble = 2,  // a file that cannot be read
 };
 
-// The large parts of a run, which its caller owns (out of the stack). A run
-// does not start them all afresh: one context serves one run.
+// The large parts of a run, which its caller owns (out of the stack). Each
+// run starts them afresh and lets go of what it opened and took when it
+// ends, so that one context serves run after run, each as if alone.
 struct DiffRun {
   DiffScan scan;
   Aligner aligner;
   FormChoice choice;
 };
+
+// Makes the context ready for a run: no file open, nothing read or kept,
+// no failure. runDiff does this first.
+void startDiffRun(DiffRun& run);
 
 DiffExit runDiff(const DiffOptions& options, DiffRun& run);
 

@@ -24,6 +24,18 @@ bool fillCache(DiffScan& scan, std::uint64_t at, std::uint64_t common) {
 
 }  // namespace
 
+void startDiffScan(DiffScan& scan) {
+  scan.before = DiffFile{};
+  scan.after = DiffFile{};
+  scan.width = 16;
+  scan.failed = false;
+  scan.failedFile = nullptr;
+  scan.error = 0;
+  // What the blocks held was another run's: a cache that says otherwise
+  // would answer for files it never read.
+  scan.cacheStart = scan.cacheEnd = 0;
+}
+
 bool readWhole(DiffScan& scan, const DiffFile& file, unsigned char* into,
                std::size_t n, std::uint64_t at) {
   std::size_t got = 0;

@@ -36,6 +36,11 @@ struct DiffScan {
   unsigned char afterBlock[diffBlockBytes];
 };
 
+// Forgets the files of an earlier run: none open, nothing read, no failure.
+// The blocks keep their bytes: nothing reads them before the cache says
+// they hold the files'.
+void startDiffScan(DiffScan& scan);
+
 // Reads n bytes of file at `at`; false, with the file and the cause kept in
 // scan (failed, failedFile, error), when they are not all there.
 bool readWhole(DiffScan& scan, const DiffFile& file, unsigned char* into,

@@ -9,7 +9,9 @@ void startBlocks(WriteBlock& block, platform::Handle target) {
   block.error = 0;
   block.wrote = false;
   block.used = block.lines = 0;
+  block.start = 0;
   block.linesWritten = 0;
+  block.reached = 0;
 }
 
 bool flushBlock(WriteBlock& block) {

@@ -30,7 +30,8 @@ struct WriteBlock {
   bool wrote = false;              // a write was tried since the start
 };
 
-// Starts writing into target, with no line written yet.
+// Starts writing into target, with no line written yet and nothing of an
+// earlier writing kept (noHandle: none yet, at the start of a run).
 void startBlocks(WriteBlock& block, platform::Handle target);
 
 // Adds a line of count bytes at offset (count at most a line's width);

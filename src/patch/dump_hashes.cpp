@@ -98,6 +98,14 @@ bool sameDump(const DumpCheck& check) {
   return !check.changed && check.next == check.hashes->count;
 }
 
+void startDumpHashes(DumpHashes& hashes) {
+  closeDumpHashes(hashes);
+  // Kept, every later reading would be compared with another dump's blocks.
+  hashes.kept.clear();
+  hashes.count = 0;
+  hashes.failed = false;
+}
+
 void closeDumpHashes(DumpHashes& hashes) {
   if (hashes.spill != platform::noHandle) platform::closeFile(hashes.spill);
   hashes.spill = platform::noHandle;

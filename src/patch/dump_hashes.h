@@ -45,6 +45,9 @@ void compareBlock(void* context, const unsigned char* block, std::size_t n);
 // was checked, and each as it was.
 bool sameDump(const DumpCheck& check);
 
+// Forgets the hashes of an earlier reading, for a check pass to come.
+void startDumpHashes(DumpHashes& hashes);
+
 // Drops the scratch file, if any.
 void closeDumpHashes(DumpHashes& hashes);
 

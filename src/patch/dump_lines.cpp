@@ -2,6 +2,15 @@
 
 namespace tavlorn {
 
+void startDumpLines(DumpLines& lines, const PatchOptions& options) {
+  lines.options = &options;
+  startDumpSource(lines.source);
+  // Another dump's settling would read this one's lines its way.
+  lines.reading = DumpReading{};
+  startDumpHashes(lines.hashes);
+  lines.changed = false;
+}
+
 void settleReading(DumpLines& lines) {
   DumpReading& r = lines.reading;
   const PatchOptions& options = *lines.options;

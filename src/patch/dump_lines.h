@@ -51,6 +51,11 @@ struct DumpLines {
   bool changed = false;
 };
 
+// Starts the lines of a run with these options: no dump open, nothing
+// settled, no hashes, nothing changed. The parsed line is not cleared:
+// every reading writes it before it reads it.
+void startDumpLines(DumpLines& lines, const PatchOptions& options);
+
 // Pass 1: reads the dump from its start and settles lines.reading.
 void settleReading(DumpLines& lines);
 

@@ -16,8 +16,10 @@ DumpOpened failure(DumpOpen status) {
 // Copies what `in` holds to a scratch file, through the look-back reader's
 // buffer, which is not in use yet.
 DumpOpened spool(platform::Handle in, DumpSource& source) {
-  if (!platform::createScratch(&source.handle))
-    return failure(DumpOpen::cannotSpool);
+  platform::Handle scratch;
+  if (!platform::createScratch(&scratch)) return failure(DumpOpen::cannotSpool);
+  source.handle = scratch;
+  source.owned = true;
   unsigned char* block = source.again.buffer;
   std::uint64_t at = 0;
   for (;;) {
@@ -38,11 +40,26 @@ bool readsTwice(platform::Handle handle) {
          platform::seekFile(handle, 0, platform::SeekFrom::current) == 0;
 }
 
+// A reader as one that never read: its watch too, which would point into
+// a reading that is over.
+void startReader(DumpReader& reader) {
+  startDumpReader(reader, platform::noHandle);
+  reader.watch = nullptr;
+  reader.watchContext = nullptr;
+}
+
 }  // namespace
+
+void startDumpSource(DumpSource& source) {
+  closeDumpSource(source);
+  startReader(source.reader);
+  startReader(source.again);
+}
 
 DumpOpened openDumpSource(DumpSource& source, const char* name) {
   platform::Handle in = platform::noHandle;
-  if (std::strcmp(name, "-") != 0) {
+  bool named = std::strcmp(name, "-") != 0;
+  if (named) {
     if (!platform::openForStreaming(name, &in))
       return failure(DumpOpen::cannotOpen);
   } else {
@@ -51,9 +68,20 @@ DumpOpened openDumpSource(DumpSource& source, const char* name) {
   }
   if (readsTwice(in)) {
     source.handle = in;
+    source.owned = named;
     return DumpOpened();
   }
-  return spool(in, source);
+  DumpOpened opened = spool(in, source);
+  // The copy is what is read from here on.
+  if (named) platform::closeFile(in);
+  return opened;
+}
+
+void closeDumpSource(DumpSource& source) {
+  if (source.owned && source.handle != platform::noHandle)
+    platform::closeFile(source.handle);
+  source.handle = platform::noHandle;
+  source.owned = false;
 }
 
 bool rewindDumpSource(DumpSource& source) {

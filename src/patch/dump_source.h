@@ -12,6 +12,9 @@ namespace tavlorn {
 
 struct DumpSource {
   platform::Handle handle = platform::noHandle;
+  // The handle is the run's own (the dump's file, or its scratch copy), to
+  // close when the run ends; standard input is not.
+  bool owned = false;
   DumpReader reader;  // the pass under way
   DumpReader again;   // the look back at earlier lines
 };
@@ -28,8 +31,15 @@ struct DumpOpened {
   int error = 0;  // the system's reason, for the message
 };
 
+// Forgets the dump of an earlier run (closed if it is still open): neither
+// reader started or watched.
+void startDumpSource(DumpSource& source);
+
 // Opens the dump named `name`; "-" is standard input.
 DumpOpened openDumpSource(DumpSource& source, const char* name);
+
+// Closes the dump or its scratch copy, if the run opened one.
+void closeDumpSource(DumpSource& source);
 
 // Starts the pass reader at the dump's first line.
 bool rewindDumpSource(DumpSource& source);

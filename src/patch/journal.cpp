@@ -37,6 +37,20 @@ bool append(JournalWriter& j, const void* data, std::size_t n) {
 
 }  // namespace
 
+void startJournalWriter(JournalWriter& j) {
+  releaseJournal(j);
+  j.name.clear();
+  j.used = 0;
+  j.written = j.hash = j.records = 0;
+  j.error = 0;
+}
+
+void releaseJournal(JournalWriter& j) {
+  if (j.handle == platform::noHandle) return;
+  platform::closeFile(j.handle);
+  j.handle = platform::noHandle;
+}
+
 std::string journalName(const char* file) {
   // Beside the file itself, whichever link led to it.
   char target[4096];

@@ -66,6 +66,16 @@ struct JournalSubject {
   std::uint64_t oldSize = 0, newSize = 0;
 };
 
+// Forgets the journal of an earlier run (released if it is still open):
+// nothing written. The buffers are not cleared: each use writes them before
+// it reads them.
+void startJournalWriter(JournalWriter& journal);
+
+// Closes a journal still open at the end of a run, leaving it where it is:
+// only a run that stopped between starting the journal and its commit or
+// drop gets here, and the next run on FILE judges what it left.
+void releaseJournal(JournalWriter& journal);
+
 // The journal's name beside FILE (beside the file its symbolic links lead
 // to), within the name limit.
 std::string journalName(const char* file);

@@ -44,9 +44,11 @@ const option longOptions[] = {
 PatchCommandLine readPatchCommandLine(int argc, char* const* argv) {
   PatchCommandLine line;
   PatchOptions& o = line.options;
-  // getopt_long keeps its place in globals: start over, and say nothing
-  // itself, so that the program's own message is the only one.
-  optind = 1;
+  // getopt_long keeps its place in globals, a pointer into the last
+  // command line among them: start over wholly (0, which the GNU and the
+  // BSD getopt both take so, not 1), and say nothing itself, so that the
+  // program's own message is the only one.
+  optind = 0;
   opterr = 0;
   bool hexOnly = false, withText = false;
   for (;;) {

@@ -74,24 +74,16 @@ PatchExit interrupted(const PatchFile& file, PatchReport& report) {
   return PatchExit::interrupted;
 }
 
-}  // namespace
-
-int exitCodeOf(PatchExit exit) {
-  int code = static_cast<int>(exit);
-  return exit == PatchExit::interrupted ? code + platform::interruption()
-                                        : code;
-}
-
-PatchExit runPatch(const PatchOptions& options, PatchRun& storage) {
+// The run proper. FILE, the check (with its report) and the staged file
+// are the caller's, which lets go of what they hold however this ends.
+PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
+                    PatchFile& file, PatchCheck& check, Stage& stage) {
   DumpLines& lines = storage.lines;
   WriteBlock& block = storage.block;
-  lines.options = &options;
-  PatchReport report;
-  report.dumpName = options.dump;
+  PatchReport& report = check.report;
   platform::catchInterruptions();
   bool writes = !options.check && !options.dryRun;
   // FILE stays locked from here to the end of the run.
-  PatchFile file;
   if (!openPatchFile(file, options, report)) return PatchExit::trouble;
   if (!settleJournal(file, writes, storage.journal, report) ||
       !refreshPatchFile(file, report))
@@ -128,8 +120,6 @@ PatchExit runPatch(const PatchOptions& options, PatchRun& storage) {
   }
 
   // Pass 2; a new FILE is written meanwhile.
-  PatchCheck check{lines, file, report};
-  Stage stage;
   bool building = !file.exists && !options.check && !options.dryRun;
   if (building) {
     if (!openStage(stage, block, options.file, report))
@@ -182,6 +172,40 @@ PatchExit runPatch(const PatchOptions& options, PatchRun& storage) {
   if (!ok && platform::interruption()) return interrupted(file, report);
   finishReport(report);
   return ok ? PatchExit::done : PatchExit::trouble;
+}
+
+}  // namespace
+
+int exitCodeOf(PatchExit exit) {
+  int code = static_cast<int>(exit);
+  return exit == PatchExit::interrupted ? code + platform::interruption()
+                                        : code;
+}
+
+void startPatchRun(PatchRun& run, const PatchOptions& options) {
+  startDumpLines(run.lines, options);
+  startBlocks(run.block, platform::noHandle);
+  startJournalWriter(run.journal);
+}
+
+PatchExit runPatch(const PatchOptions& options, PatchRun& storage) {
+  startPatchRun(storage, options);
+  PatchReport report;
+  report.dumpName = options.dump;
+  PatchFile file;
+  PatchCheck check{storage.lines, file, report};
+  Stage stage;
+  PatchExit exit = patchWith(options, storage, file, check, stage);
+  // Whatever ended the run: a staged file it did not finish goes, every
+  // scratch file and the dump are closed, and FILE last, which ends its
+  // lock.
+  dropStage(stage);
+  closeWrittenRanges(check.ranges);
+  closeDumpHashes(storage.lines.hashes);
+  closeDumpSource(storage.lines.source);
+  releaseJournal(storage.journal);
+  closePatchFile(file);
+  return exit;
 }
 
 }  // namespace tavlorn

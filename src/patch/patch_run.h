@@ -33,17 +33,23 @@ enum class PatchExit {
 // The exit code as a number: interrupted counts the signal in.
 int exitCodeOf(PatchExit exit);
 
-// The run. FILE is locked against other runs first, and a journal of an
-// interrupted patch of FILE played back; with --recover that is the whole
-// run.
-// The large parts of a run, which its caller owns (out of the stack). A run
-// does not start them all afresh: one context serves one run.
+// The large parts of a run, which its caller owns (out of the stack). Each
+// run starts them afresh and closes what it opened when it ends, so that
+// one context serves run after run, each as if alone.
 struct PatchRun {
   DumpLines lines;
   WriteBlock block;
   JournalWriter journal;
 };
 
+// Makes the context ready for a run with these options: no dump open,
+// nothing settled, hashed, written or journalled yet. runPatch does this
+// first.
+void startPatchRun(PatchRun& run, const PatchOptions& options);
+
+// The run. FILE is locked against other runs first, and a journal of an
+// interrupted patch of FILE played back; with --recover that is the whole
+// run.
 PatchExit runPatch(const PatchOptions& options, PatchRun& run);
 
 }  // namespace tavlorn
