@@ -4,8 +4,6 @@
 
 namespace tavlorn {
 
-InputFile inputFile;
-
 bool openInput(InputFile& file, const char* path) {
   platform::Handle handle;
   if (!platform::openForReading(path, &handle)) return false;

@@ -28,8 +28,6 @@ struct InputFile {
   unsigned char buffer[inputBufferSize];
 };
 
-extern InputFile inputFile;
-
 bool openInput(InputFile& file, const char* path);
 // The input's size, when seeking can tell it. False for an input that cannot
 // seek (a FIFO, a pipe) and for one that reports no size and yet yields bytes

@@ -7,5 +7,7 @@
 int main(int argc, char** argv) {
   tavlorn::platform::prepareProcess();
   tavlorn::initChannels();
-  tavlorn::endRun(tavlorn::run(argc, argv));
+  // Large: in static storage, owned here.
+  static tavlorn::TavlornRun state;
+  tavlorn::endRun(state, tavlorn::run(state, argc, argv));
 }

@@ -102,7 +102,9 @@ bool applyOptions(int argc, const char* const* argv, DumpSettings& settings,
 
 }  // namespace
 
-ExitCode run(int argc, const char* const* argv) {
+ExitCode run(TavlornRun& state, int argc, const char* const* argv) {
+  InputFile& inputFile = state.input;
+  closeInput(inputFile);  // a run that was not finished left it open
   if (!hasNoLogoOption(argc, argv)) printBanner();
   if (argc <= 1) {
     printShortUsage();

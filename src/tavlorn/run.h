@@ -3,11 +3,19 @@
 // message and an exit code; main hands the code to endRun.
 #pragma once
 
+#include "io/input_file.h"
 #include "tavlorn/exit_codes.h"
 
 namespace tavlorn {
 
+// What a run works in. Large (the input's buffer): the caller keeps it out
+// of the stack, main in static storage; a run starts it afresh, and
+// finishRun (run_end.h) lets go of it.
+struct TavlornRun {
+  InputFile input;
+};
+
 // Runs the whole sequence and returns how the run ends.
-ExitCode run(int argc, const char* const* argv);
+ExitCode run(TavlornRun& state, int argc, const char* const* argv);
 
 }  // namespace tavlorn

@@ -8,7 +8,7 @@
 
 namespace tavlorn {
 
-void endRun(ExitCode code) {
+ExitCode finishRun(TavlornRun& state, ExitCode code) {
   bool lost = flushOutput();
   if (outputFile.open) {
     outputFile.open = false;
@@ -21,8 +21,12 @@ void endRun(ExitCode code) {
     writeText(err, writingOutputFailedMessage);
     code = ExitCode::outputError;
   }
-  closeInput(inputFile);
-  endProgram(static_cast<int>(code));
+  closeInput(state.input);
+  return code;
+}
+
+void endRun(TavlornRun& state, ExitCode code) {
+  endProgram(static_cast<int>(finishRun(state, code)));
 }
 
 }  // namespace tavlorn

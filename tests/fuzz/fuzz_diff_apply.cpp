@@ -5,18 +5,9 @@
 // NEW from OLD. Then tavlorn-patch's run makes NEW of a copy of OLD, and
 // with -R OLD of a copy of NEW, byte for byte.
 //
-// runDiff and runPatch are made for one run a context: they keep large
-// parts in it that they do not start afresh (the compare cache
-// and the read failure of the diff, the dump's block hashes and its settled
-// reading of the patch) and leave their files open for the exit to close.
-// So each run here is made in a child process. The child's coverage counters
-// are copied back into this process's before the input ends, so that the
-// fuzzer still sees what the runs reached.
-#include <elf.h>
-#include <fcntl.h>
-#include <link.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
+// Both runs are made here, in this process, with one context each for
+// every input: a run starts its context afresh, so an input finds nothing
+// of the one before.
 #include <unistd.h>
 
 #include <cstddef>
@@ -40,64 +31,8 @@ using namespace tavlorn;
 
 namespace {
 
-// The inline 8-bit counters of -fsanitize=fuzzer: the section
-// __sancov_cntrs of this program. Naming the linker's bounds of it here
-// would make the compiler's own reference to them another symbol, and the
-// fuzzer would get no counters; so the section is found in the program's
-// file.
-struct Counters {
-  std::uint8_t* start = nullptr;
-  std::size_t size = 0;
-};
-
-int mainBias(dl_phdr_info* info, std::size_t, void* data) {
-  *static_cast<std::uintptr_t*>(data) = info->dlpi_addr;
-  return 1;  // the first object is the program itself
-}
-
-Counters findCounters() {
-  Counters c;
-  int fd = open("/proc/self/exe", O_RDONLY);
-  if (fd < 0) return c;
-  Elf64_Ehdr header;
-  std::string names;
-  if (pread(fd, &header, sizeof header, 0) == sizeof header &&
-      header.e_shentsize == sizeof(Elf64_Shdr)) {
-    std::string table(std::size_t{header.e_shnum} * sizeof(Elf64_Shdr), '\0');
-    if (pread(fd, &table[0], table.size(),
-              static_cast<off_t>(header.e_shoff)) ==
-        static_cast<ssize_t>(table.size())) {
-      const Elf64_Shdr* sections =
-          reinterpret_cast<const Elf64_Shdr*>(table.data());
-      const Elf64_Shdr& strings = sections[header.e_shstrndx];
-      names.resize(strings.sh_size);
-      if (pread(fd, &names[0], names.size(),
-                static_cast<off_t>(strings.sh_offset)) ==
-          static_cast<ssize_t>(names.size())) {
-        std::uintptr_t bias = 0;
-        dl_iterate_phdr(mainBias, &bias);
-        for (std::size_t i = 0; i < header.e_shnum; ++i) {
-          if (sections[i].sh_name >= names.size() ||
-              std::strcmp(names.c_str() + sections[i].sh_name,
-                          "__sancov_cntrs") != 0)
-            continue;
-          c.start = reinterpret_cast<std::uint8_t*>(bias + sections[i].sh_addr);
-          c.size = sections[i].sh_size;
-        }
-      }
-    }
-  }
-  close(fd);
-  return c;
-}
-
-const Counters& counters() {
-  static Counters c = findCounters();
-  return c;
-}
-
 struct Paths {
-  std::string old, young, diff, target, messages;
+  std::string old, young, diff, target;
 };
 
 // Paths of this process's files, made once.
@@ -105,34 +40,27 @@ const Paths& paths() {
   static Paths p = [] {
     std::string base =
         std::string("/tmp/fuzz_diff_apply_") + std::to_string(getpid()) + "_";
-    return Paths{base + "old", base + "new", base + "diff", base + "target",
-                 base + "messages"};
+    return Paths{base + "old", base + "new", base + "diff", base + "target"};
   }();
   return p;
 }
 
-// A place shared with the children for their counters; null without them.
-std::uint8_t* sharedCounters() {
-  static std::uint8_t* shared = [] {
-    std::size_t n = counters().size;
-    if (n == 0) return static_cast<std::uint8_t*>(nullptr);
-    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE,
-                   MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
-  }();
-  return shared;
+// What the runs write, kept here instead of going to the streams.
+std::string capturedOut, capturedErr;
+
+platform::WriteStatus toOut(platform::Handle, const char* data, std::size_t n) {
+  capturedOut.append(data, n);
+  return platform::WriteStatus::ok;
+}
+
+platform::WriteStatus toErr(platform::Handle, const char* data, std::size_t n) {
+  capturedErr.append(data, n);
+  return platform::WriteStatus::ok;
 }
 
 void fail(const char* what) {
   std::fprintf(stderr, "fuzz_diff_apply: %s\n", what);
-  std::FILE* m = std::fopen(paths().messages.c_str(), "rb");
-  if (m != nullptr) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, m)) > 0)
-      std::fwrite(buffer, 1, n, stderr);
-    std::fclose(m);
-  }
+  std::fwrite(capturedErr.data(), 1, capturedErr.size(), stderr);
   std::abort();
 }
 
@@ -157,52 +85,22 @@ std::string readWhole(const std::string& path) {
   return bytes;
 }
 
-// Runs `run` in a child, standard output into `output` when given and
-// standard error into the messages file; returns the child's exit code, or
-// aborts when it did not exit.
+// Makes the run, its output into `output` when given and its messages kept
+// for fail; returns its exit code.
 template <typename Run>
-int inChild(Run run, const char* output) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  pid_t child = fork();
-  if (child < 0) fail("cannot fork");
-  if (child == 0) {
-    int messages =
-        open(paths().messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (messages < 0 || dup2(messages, 2) < 0) _exit(101);
-    close(messages);
-    int saved = -1;
-    if (output != nullptr) {
-      int fd = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      saved = dup(1);
-      if (fd < 0 || saved < 0 || dup2(fd, 1) < 0) _exit(101);
-      close(fd);
-    }
-    int code = run();
-    // out is buffered: what is pending goes to the file before it is given
-    // back, and a failed write there would be a lost diff.
-    flushChannel(out);
-    if (output != nullptr) {
-      dup2(saved, 1);
-      close(saved);
-    }
-    if (out.status != platform::WriteStatus::ok) code = 102;
-    std::uint8_t* shared = sharedCounters();
-    if (shared != nullptr)
-      std::memcpy(shared, counters().start, counters().size);
-    _exit(code);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) fail("lost a child");
-  if (!WIFEXITED(status)) fail("a run was killed by a signal");
-  // The child started from this process's counters and only added to them.
-  std::uint8_t* shared = sharedCounters();
-  if (shared != nullptr) {
-    std::uint8_t* own = counters().start;
-    for (std::size_t i = 0; i < counters().size; ++i)
-      if (shared[i] > own[i]) own[i] = shared[i];
-  }
-  return WEXITSTATUS(status);
+int captured(Run run, std::string* output) {
+  initChannels();
+  out.sink = toOut;
+  err.sink = toErr;
+  capturedOut.clear();
+  capturedErr.clear();
+  int code = run();
+  // out is buffered: what is pending is given back now, and a failed write
+  // there would be a lost diff.
+  flushChannel(out);
+  if (out.status != platform::WriteStatus::ok) code = 102;
+  if (output != nullptr) *output = capturedOut;
+  return code;
 }
 
 bool startsWith(const std::string& line, const char* text) {
@@ -308,7 +206,7 @@ void checkDiff(const std::string& diff, const std::string& before,
 // out as `to`.
 void checkPatch(const std::string& from, const std::string& to, bool reverse) {
   writeWhole(paths().target, from);
-  int code = inChild(
+  int code = captured(
       [reverse] {
         PatchOptions options;
         options.reverse = reverse;
@@ -328,18 +226,11 @@ void checkPatch(const std::string& from, const std::string& to, bool reverse) {
 
 void removeFiles() {
   const Paths& p = paths();
-  for (const std::string* path :
-       {&p.old, &p.young, &p.diff, &p.target, &p.messages})
+  for (const std::string* path : {&p.old, &p.young, &p.diff, &p.target})
     std::remove(path->c_str());
 }
 
 }  // namespace
-
-// Three children an input: a small quarantine keeps this process small, and
-// so each fork cheap.
-extern "C" const char* __asan_default_options() {
-  return "quarantine_size_mb=8";
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   platform::prepareProcess();
@@ -371,7 +262,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const Paths& p = paths();
   writeWhole(p.old, before);
   writeWhole(p.young, after);
-  int code = inChild(
+  std::string diff;
+  int code = captured(
       [width, context] {
         DiffOptions options;
         options.width = width;
@@ -382,8 +274,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         static DiffRun run;
         return static_cast<int>(runDiff(options, run));
       },
-      p.diff.c_str());
-  std::string diff = readWhole(p.diff);
+      &diff);
+  writeWhole(p.diff, diff);
   if (before == after) {
     if (code != static_cast<int>(DiffExit::same) || !diff.empty())
       fail("equal files said to differ");

@@ -1,10 +1,13 @@
-// Runs of tavlorn-diff and tavlorn-patch one after another in one process,
+// Runs of tavlorn, tavlorn-diff and tavlorn-patch one after another in one
+// process,
 // all in one context: each gives what it gives in a context that never ran
 // (its exit code, what it writes on out and err, the bytes it leaves in
 // FILE), whatever ran before it, and none leaves a file open behind it.
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +22,8 @@
 #include "patch/patch_options.h"
 #include "patch/patch_run.h"
 #include "support/temp_files.h"
+#include "tavlorn/run.h"
+#include "tavlorn/run_end.h"
 
 namespace tavlorn {
 namespace {
@@ -77,6 +82,7 @@ void captureChannels() {
   initChannels();
   out.sink = captureOut;
   err.sink = captureErr;
+  log.sink = captureErr;
   capturedOut.clear();
   capturedErr.clear();
 }
@@ -435,6 +441,60 @@ TEST(PatchRunsTwice, AppliedThenRefusedThenApplied) {
     ++n;
   }
   EXPECT_EQ(openFileCount(), openBefore);
+  initChannels();
+  removeTree(dir);
+}
+
+// tavlorn's run keeps nothing between runs either: the dumps, the banner,
+// a file that cannot be read, an output file, in turn and again.
+TEST(TavlornRunsTwice, EachRunAsIfAlone) {
+  std::string dir = makeTempDir();
+  // An argument that starts with '/' is an option: the files go by a path
+  // relative to here.
+  std::error_code error;
+  std::string near = std::filesystem::relative(dir, error).string();
+  if (near.empty() || near[0] == '/' || near.find(':') != std::string::npos) {
+    removeTree(dir);
+    GTEST_SKIP() << "no relative path to " << dir;
+  }
+  std::string file = near + "/f.bin", written = near + "/out.txt";
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i * 7);
+  writeFile(file, bytes);
+  std::vector<std::vector<std::string>> cases = {
+      {"-nl", file},
+      {"-nl", "-w8", "-s20", "-l30", file},
+      {file},
+      {"-nl", near + "/missing.bin"},
+      {"-nl", "-o" + written, "-w5", file},
+  };
+  auto runOnce = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> words = {"tavlorn"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    argv.push_back(nullptr);
+    std::remove(written.c_str());
+    captureChannels();
+    RunOutcome outcome;
+    static TavlornRun state;
+    outcome.exit = static_cast<int>(finishRun(
+        state,
+        tavlorn::run(state, static_cast<int>(words.size()), argv.data())));
+    flushChannel(log);
+    outcome.out = capturedOut;
+    outcome.err = capturedErr;
+    outcome.file = fileExists(written) ? readFile(written) : "(none)";
+    return outcome;
+  };
+  std::vector<RunOutcome> first;
+  for (const auto& c : cases) first.push_back(runOnce(c));
+  for (std::size_t i = cases.size(); i-- > 0;)
+    EXPECT_EQ(runOnce(cases[i]), first[i]) << "case " << i;
+  EXPECT_EQ(first[0].exit, 0);
+  EXPECT_NE(first[0].out.find("00000120h: "), std::string::npos);
+  EXPECT_NE(first[3].exit, 0);
+  EXPECT_NE(first[4].file, "(none)");
   initChannels();
   removeTree(dir);
 }
