@@ -38,9 +38,11 @@ char* writeSpan(char* at, char sign, const HunkSpan& span,
   return writeDecimalText(at, span.length);
 }
 
-// Reads "SIGN HEX+ h, DEC" at text[at...]; moves at past it.
+// Reads "SIGN HEX+ h, DEC" at text[at...]; moves at past it. A span of
+// the right form whose numbers pass 2^64 - 1 sets `tooFar` and reads on,
+// so that the whole line can still be told a header.
 bool readSpan(const char* text, std::size_t length, std::size_t& at, char sign,
-              HunkSpan& span) {
+              HunkSpan& span, bool& tooFar) {
   if (at >= length || text[at] != sign) return false;
   ++at;
   std::size_t first = at;
@@ -48,7 +50,7 @@ bool readSpan(const char* text, std::size_t length, std::size_t& at, char sign,
   std::uint64_t value = 0;
   unsigned digits = 0;
   for (; at < length && hexDigitValue(text[at]) >= 0; ++at, ++digits) {
-    if (digits == 16) return false;
+    if (digits == 16) tooFar = true;
     value = value << 4 | static_cast<unsigned>(hexDigitValue(text[at]));
   }
   if (at == first || at + 2 > length || text[at] != 'h' || text[at + 1] != ',')
@@ -56,10 +58,12 @@ bool readSpan(const char* text, std::size_t length, std::size_t& at, char sign,
   at += 2;
   std::size_t digitsAt = at;
   while (at < length && text[at] >= '0' && text[at] <= '9') ++at;
+  if (at == digitsAt) return false;
   std::uint64_t count = 0;
-  if (!readDecimal(text + digitsAt, at - digitsAt, ~std::uint64_t{0}, count))
-    return false;
-  if (count > ~std::uint64_t{0} - value) return false;
+  // Digits alone fail to read only by passing 2^64 - 1.
+  if (!readDecimal(text + digitsAt, at - digitsAt, ~std::uint64_t{0}, count) ||
+      count > ~std::uint64_t{0} - value)
+    tooFar = true;
   span.start = value;
   span.length = count;
   return true;
@@ -81,19 +85,27 @@ std::size_t formatHunkHeader(char* text, const HunkHeader& header,
   return static_cast<std::size_t>(at - text);
 }
 
-bool parseHunkHeader(const char* line, std::size_t length, HunkHeader& header) {
+HunkHeaderRead readHunkHeader(const char* line, std::size_t length,
+                              HunkHeader& header) {
   while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t'))
     --length;
-  if (length < 3 || std::memcmp(line, "@@ ", 3) != 0) return false;
+  const HunkHeaderRead no = HunkHeaderRead::notHeader;
+  if (length < 3 || std::memcmp(line, "@@ ", 3) != 0) return no;
   std::size_t at = 3;
   HunkHeader h;
-  if (!readSpan(line, length, at, '-', h.before)) return false;
-  if (at >= length || line[at] != ' ') return false;
+  bool tooFar = false;
+  if (!readSpan(line, length, at, '-', h.before, tooFar)) return no;
+  if (at >= length || line[at] != ' ') return no;
   ++at;
-  if (!readSpan(line, length, at, '+', h.after)) return false;
-  if (length - at != 3 || std::memcmp(line + at, " @@", 3) != 0) return false;
+  if (!readSpan(line, length, at, '+', h.after, tooFar)) return no;
+  if (length - at != 3 || std::memcmp(line + at, " @@", 3) != 0) return no;
+  if (tooFar) return HunkHeaderRead::pastTheEnd;
   header = h;
-  return true;
+  return HunkHeaderRead::ok;
+}
+
+bool parseHunkHeader(const char* line, std::size_t length, HunkHeader& header) {
+  return readHunkHeader(line, length, header) == HunkHeaderRead::ok;
 }
 
 }  // namespace tavlorn

@@ -42,8 +42,17 @@ inline bool looksLikeHunkHeader(const char* line, std::size_t length) {
 std::size_t formatHunkHeader(char* text, const HunkHeader& header,
                              std::uint32_t offsetWidth);
 
-// Reads a header line (without its line end; trailing blanks allowed).
-// False for anything else, and for spans that would pass 2^64 - 1.
+// How a header line reads: as one; as nothing of the form; or in the form,
+// but with an offset or a length (or their sum) past 2^64 - 1, which no
+// file can reach.
+enum class HunkHeaderRead { ok, notHeader, pastTheEnd };
+
+// Reads a header line (without its line end; trailing blanks allowed);
+// header is set only when it reads ok.
+HunkHeaderRead readHunkHeader(const char* line, std::size_t length,
+                              HunkHeader& header);
+
+// True when the line reads ok.
 bool parseHunkHeader(const char* line, std::size_t length, HunkHeader& header);
 
 }  // namespace tavlorn

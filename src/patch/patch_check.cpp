@@ -59,7 +59,10 @@ void checkHunkHeader(PatchCheck& check, const PatchLine& line,
                   "dump line outside the hunks of a diff of hunks");
   if (!line.hunkValid) {
     reportTrouble(check, n, 1,
-                  "not a hunk header (@@ -OFFSETh,N +OFFSETh,N @@)");
+                  line.hunkPastTheEnd
+                      ? "hunk header reaches past 2^64 - 1, the last offset "
+                        "a file can have"
+                      : "not a hunk header (@@ -OFFSETh,N +OFFSETh,N @@)");
     // Lines after it belong to no hunk that can be read: still one.
     t.started = true;
     return;

@@ -23,7 +23,9 @@ PatchLine classifyPatchLine(const char* line, std::size_t length,
   if (isBlankLine(line, length) || line[0] == '#') return p;
   if (looksLikeHunkHeader(line, length)) {
     p.role = LineRole::hunk;
-    p.hunkValid = parseHunkHeader(line, length, p.hunk);
+    HunkHeaderRead read = readHunkHeader(line, length, p.hunk);
+    p.hunkValid = read == HunkHeaderRead::ok;
+    p.hunkPastTheEnd = read == HunkHeaderRead::pastTheEnd;
     p.column = 1;
     return p;
   }

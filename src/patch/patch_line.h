@@ -38,7 +38,8 @@ struct PatchLine {
   std::uint64_t size = 0;  // for the size lines
   char sign = '\0';        // the diff prefix; '\0' for a plain line
   bool hunkValid = false;
-  HunkHeader hunk;  // as written: OLD's span, then NEW's
+  bool hunkPastTheEnd = false;  // in the form, but its numbers pass 2^64 - 1
+  HunkHeader hunk;              // as written: OLD's span, then NEW's
 };
 
 PatchLine classifyPatchLine(const char* line, std::size_t length, bool reverse);

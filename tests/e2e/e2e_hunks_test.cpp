@@ -615,6 +615,8 @@ TEST_F(PatchHunks, HostileDiffsAreRefused) {
       "+00000010h: 45 46 EF\n";
   const std::string notHunk =
       ": not a hunk header (@@ -OFFSETh,N +OFFSETh,N @@)\n";
+  const std::string pastTheEnd =
+      ": hunk header reaches past 2^64 - 1, the last offset a file can have\n";
   const std::string unshown =
       "hunk's lines do not show every byte it replaces, or the line where it "
       "inserts, on both sides\n";
@@ -685,14 +687,15 @@ TEST_F(PatchHunks, HostileDiffsAreRefused) {
        "-00000018h: 38 39 41 42 43 44 45 46 89ABCDEF\n"
        "+00000020h: 78 x\n",
        1, "3: f.bin ends before this hunk\n"},
-      // Offsets and lengths near 2^64: no sum may wrap.
+      // Offsets and lengths near 2^64: no sum may wrap, and the message
+      // says what is wrong.
       {"EndPastTwoTo64", "@@ -FFFFFFFFFFFFFFFFh,5 +FFFFFFFFFFFFFFFEh,1 @@\n", 2,
-       "1:1" + notHunk},
+       "1:1" + pastTheEnd},
       {"OffsetOver16Digits", "@@ -10000000000000000h,0 +00000000h,1 @@\n", 2,
-       "1:1" + notHunk},
+       "1:1" + pastTheEnd},
       {"LengthOver64Bits",
        "@@ -00000000h,18446744073709551616 +00000000h,1 @@\n", 2,
-       "1:1" + notHunk},
+       "1:1" + pastTheEnd},
       {"LongestLength", "@@ -00000000h,18446744073709551615 +00000000h,0 @@\n",
        2, "1: f.bin ends before this hunk\ntavlorn-patch: d.txt:1: " + unshown},
       {"HighOffsetLine",

@@ -78,6 +78,15 @@ TEST(HunkHeader, ReadsOnlyWhatTheFormatAllows) {
     std::string line = c.line;
     HunkHeader h;
     ASSERT_EQ(parseHunkHeader(line.data(), line.size(), h), c.reads) << c.line;
+    // The refused ones of the right form are told apart.
+    bool far = line.find("10000000000000000h") != std::string::npos ||
+               line.find("FFFFFFFFFFFFFFFFh,1 ") != std::string::npos ||
+               line.find(",18446744073709551616 ") != std::string::npos;
+    EXPECT_EQ(readHunkHeader(line.data(), line.size(), h),
+              c.reads ? HunkHeaderRead::ok
+              : far   ? HunkHeaderRead::pastTheEnd
+                      : HunkHeaderRead::notHeader)
+        << c.line;
     if (!c.reads) continue;
     EXPECT_EQ(h.before.start, c.oldStart) << c.line;
     EXPECT_EQ(h.before.length, c.oldLength) << c.line;
