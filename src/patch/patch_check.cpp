@@ -5,6 +5,7 @@
 
 #include "dump/settings.h"
 #include "io/number_text.h"
+#include "platform/platform.h"
 
 namespace tavlorn {
 
@@ -284,6 +285,9 @@ void reportTrouble(PatchCheck& check, std::uint64_t line, std::size_t column,
 }
 
 void reportChangedDump(PatchReport& report, const char* written) {
+  // A signal cuts the reading short, and what was read then matches less
+  // than the whole: the dump did not change, and the signal is reported.
+  if (platform::interruption()) return;
   std::string text = std::string("changed while it was being read; ") + written;
   reportFile(report, report.dumpName, text.c_str());
 }

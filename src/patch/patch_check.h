@@ -65,7 +65,7 @@ void reportTrouble(PatchCheck& check, std::uint64_t line, std::size_t column,
 void checkLines(PatchCheck& check);
 
 // "DUMP: changed while it was being read", for a dump whose blocks differ
-// from the checked ones.
+// from the checked ones; nothing once a signal stopped the reading.
 void reportChangedDump(PatchReport& report, const char* written);
 
 // What holds for the whole dump, once every line is read: the sizes and

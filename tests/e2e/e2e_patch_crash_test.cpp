@@ -166,6 +166,37 @@ TEST_F(PatchCrash, CaughtSignalsLeaveFileAsItWas) {
   }
 }
 
+// A signal while a diff of many hunks rebuilds FILE cuts the dump's second
+// reading short: the run says it was stopped, and not that the dump changed.
+TEST_F(PatchCrash, SignalDuringARebuildSaysOnlyThat) {
+  if (underLauncher()) GTEST_SKIP() << "strace traces this platform's programs";
+  const char* tracer = strace();
+  if (!tracer) GTEST_SKIP() << "strace is not installed";
+  const std::string old = patterned(3 << 20, 6);
+  std::string young;
+  for (std::size_t at = 0; at < old.size(); at += 5000)
+    young += old.substr(at, 5000) + "XY";
+  writeFile(path("old.bin"), old);
+  writeFile(path("new.bin"), young);
+  RunResult made = diff({"old.bin", "new.bin"});
+  ASSERT_EQ(made.exitCode, 1) << made.err;
+  writeFile(path("d.txt"), made.out);
+  for (const char* call : {"pwrite64", "lseek"}) {
+    writeFile(path("f.bin"), old);
+    RunResult run =
+        runTool({"-f", "-qq", "-o", "/dev/null", "-e",
+                 std::string("inject=") + call + ":signal=SIGINT:when=20",
+                 patchToolPath(), "f.bin", "d.txt"},
+                traced(options_, tracer));
+    EXPECT_EQ(run.signal, 2) << call << run.err;
+    EXPECT_EQ(run.err,
+              "tavlorn-patch: f.bin: stopped by a signal; left as it was\n")
+        << call;
+    EXPECT_EQ(readFile(path("f.bin")), old) << call;
+    EXPECT_EQ(leftovers(dir_), std::vector<std::string>{}) << call;
+  }
+}
+
 // What a run finds: a journal cut short, one of another file, one whose
 // FILE is gone, one already played back (a second recovery finds nothing).
 TEST_F(PatchCrash, JournalsFound) {
