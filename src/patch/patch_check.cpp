@@ -306,6 +306,10 @@ void checkLines(PatchCheck& check) {
       reportTrouble(check, n, 0, "line too long for a dump line");
       continue;
     }
+    if (line.diffForm ||
+        (line.role != LineRole::nothing && line.role != LineRole::write &&
+         line.role != LineRole::expect))
+      check.tally.diffLines = true;
     switch (line.role) {
       case LineRole::nothing:
         continue;

@@ -33,6 +33,7 @@ struct PatchTally {
   std::uint64_t writeLines = 0, writeBytes = 0;
   std::uint64_t expectLines = 0;
   bool setsSize = false, expectsSize = false;
+  bool diffLines = false;  // a line of a diff: prefixed, a size, a header
   std::uint64_t newSize = 0, oldSize = 0;
   std::uint64_t setSizeLine = 0, expectSizeLine = 0;
   std::uint64_t firstPastEnd = 0;  // first line reaching past FILE's end

@@ -139,6 +139,14 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
     dropStage(stage);
     return check.trouble ? PatchExit::trouble : PatchExit::notHeld;
   }
+  if (options.reverse && !check.tally.diffLines && !asksNothing(check.tally)) {
+    // -R would write the very lines it undoes nothing of: say so rather
+    // than seem to undo an edit.
+    dropStage(stage);
+    reportFile(report, report.dumpName,
+               "holds no diff lines; -R undoes a tavlorn-diff");
+    return PatchExit::trouble;
+  }
   if (asksNothing(check.tally)) {
     // Nothing to write or to hold: FILE stays as it is, or is not made.
     dropStage(stage);

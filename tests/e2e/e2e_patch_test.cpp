@@ -241,6 +241,32 @@ TEST_F(Patch, NothingIsCreatedWhenTheDumpIsRefused) {
   EXPECT_EQ(readFile(path("d.txt")), "00000000h: 41 A\nhello\n");
 }
 
+// -R undoes a diff; on plain dump lines (tavlorn-find's, say) there is
+// nothing to undo, and a run that wrote them would seem to have undone an
+// edit: refused, FILE as it was, none made.
+TEST_F(Patch, ReverseNeedsADiff) {
+  writeFile(path("f.bin"), "ABCD");
+  writeFile(path("hits.txt"),
+            "# f.bin: 00000001h\n00000000h: 41 58 43 44 AXCD\n");
+  for (const char* file : {"f.bin", "new.bin"}) {
+    RunResult result = patch({"-R", file, "hits.txt"});
+    EXPECT_EQ(result.exitCode, 2) << file;
+    EXPECT_EQ(result.err,
+              withLineEnds("tavlorn-patch: hits.txt: holds no diff lines; -R "
+                           "undoes a tavlorn-diff\n"))
+        << file;
+  }
+  EXPECT_EQ(readFile(path("f.bin")), "ABCD");
+  EXPECT_FALSE(fileExists(path("new.bin")));
+  // The same lines as a diff's + lines are undone.
+  writeFile(path("f.bin"), "AXCD");
+  writeFile(path("d.txt"),
+            "-00000000h: 41 42 43 44 ABCD\n+00000000h: 41 58 43 44 AXCD\n");
+  RunResult undone = patch({"-R", "f.bin", "d.txt"});
+  EXPECT_EQ(undone.exitCode, 0) << undone.err;
+  EXPECT_EQ(readFile(path("f.bin")), "ABCD");
+}
+
 TEST_F(Patch, AtMostTwentyProblemsShown) {
   std::string dump;
   for (int i = 0; i < 25; ++i) dump += "junk\n";
