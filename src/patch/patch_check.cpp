@@ -15,8 +15,11 @@ namespace {
 // FILE's own name.
 void reportNotHeld(PatchCheck& check, std::uint64_t line, const char* text) {
   check.notHeld = true;
-  std::string said = std::string(check.file.name) + " " + text;
-  reportLine(check.report, line, 0, said.c_str(), nullptr);
+  if (check.missCount == maxShownProblems) {
+    ++check.missesMore;
+    return;
+  }
+  check.misses[check.missCount++] = PatchCheck::Miss{line, text};
 }
 
 bool fileHoldsAt(const PatchFile& file, std::uint64_t offset,
@@ -31,6 +34,15 @@ bool fileHoldsAt(const PatchFile& file, std::uint64_t offset,
 
 bool fileHolds(const PatchFile& file, const LineBytes& b) {
   return fileHoldsAt(file, b.offset, b.bytes, b.count);
+}
+
+// Bytes the dump writes: does FILE hold them already? Asked until the
+// first that it does not hold, so a patch of new bytes reads one line more.
+void noteWrite(PatchCheck& check, std::uint64_t offset,
+               const unsigned char* bytes, std::size_t count) {
+  check.writes = true;
+  if (check.writesHeld && !fileHoldsAt(check.file, offset, bytes, count))
+    check.writesHeld = false;
 }
 
 const char* hunkFaultText(HunkFault fault) {
@@ -118,6 +130,7 @@ void checkHunkBytes(PatchCheck& check, const PatchLine& line,
     if (p.use == PieceUse::write) {
       writes = true;
       check.tally.writeBytes += p.count;
+      noteWrite(check, p.offset, b.bytes + p.first, p.count);
     } else if (p.use == PieceUse::expect) {
       expects = true;
       if (!check.notHeld &&
@@ -165,6 +178,7 @@ void checkWrite(PatchCheck& check, const LineBytes& b, std::uint64_t n) {
     return;
   }
   if (b.count > 0) claim(check, b.offset, end, n);
+  noteWrite(check, b.offset, b.bytes, b.count);
   ++tally.writeLines;
   tally.writeBytes += b.count;
   if (check.stage && !check.trouble && !check.notHeld &&
@@ -408,6 +422,29 @@ std::uint64_t finalSize(const PatchTally& tally, const PatchFile& file) {
   if (tally.setsSize) return tally.newSize;
   if (!file.exists) return tally.writeEnd;
   return tally.writeEnd > file.size ? tally.writeEnd : file.size;
+}
+
+void settleNotHeld(PatchCheck& check) {
+  if (!check.notHeld) return;
+  const PatchOptions& options = *check.lines.options;
+  const PatchTally& tally = check.tally;
+  const PatchFile& file = check.file;
+  bool applied = !check.trouble && !options.check && file.exists &&
+                 check.writes && check.writesHeld &&
+                 (!tally.setsSize || file.size == tally.newSize);
+  if (applied) {
+    std::string said = std::string(file.name) + " already holds what " +
+                       check.report.dumpName + " writes" +
+                       (options.reverse ? " with -R (undone before?)"
+                                        : " (applied before?); -R undoes it");
+    reportText(check.report, said.c_str());
+    return;
+  }
+  for (unsigned i = 0; i < check.missCount; ++i) {
+    std::string said = std::string(file.name) + " " + check.misses[i].text;
+    reportLine(check.report, check.misses[i].line, 0, said.c_str(), nullptr);
+  }
+  check.report.hidden += check.missesMore;
 }
 
 }  // namespace tavlorn

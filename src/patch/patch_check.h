@@ -52,6 +52,18 @@ struct PatchCheck {
   std::uint64_t hunkLine = 0;  // the header of the hunk under way
   bool trouble = false;
   bool notHeld = false;
+  // The expectations FILE does not meet, said once the whole dump is
+  // checked (settleNotHeld): a FILE that holds every byte the dump writes
+  // was patched before, and one message says that instead.
+  struct Miss {
+    std::uint64_t line;
+    const char* text;
+  };
+  Miss misses[maxShownProblems]{};
+  unsigned missCount = 0;
+  std::uint64_t missesMore = 0;
+  bool writesHeld = true;  // FILE holds every byte written so far
+  bool writes = false;     // and there was one
   // A new FILE is written while the lines are checked, into its staged
   // file; null when FILE exists or nothing is to be written.
   WriteBlock* stage = nullptr;
@@ -72,6 +84,11 @@ void reportChangedDump(PatchReport& report, const char* written);
 // What holds for the whole dump, once every line is read: the sizes and
 // the end of FILE.
 void checkSizes(PatchCheck& check);
+
+// Says the expectations FILE does not meet, or, when FILE holds what every
+// line writes and has the size the dump sets, "FILE already holds what DUMP
+// writes (applied before?)" alone.
+void settleNotHeld(PatchCheck& check);
 
 // True when the dump asks for nothing: no line writes or expects anything.
 bool asksNothing(const PatchTally& tally);

@@ -50,6 +50,12 @@ void reportFile(PatchReport& report, const char* name, const char* text) {
   writeChar(err, '\n');
 }
 
+void reportText(PatchReport& report, const char* text) {
+  if (!takeTurn(report)) return;
+  writeText(err, text);
+  writeChar(err, '\n');
+}
+
 namespace {
 
 void reportWithCause(PatchReport& report, const char* file, std::string text,

@@ -28,6 +28,9 @@ void reportLine(PatchReport& report, std::uint64_t line, std::size_t column,
 // A problem that belongs to no line.
 void reportFile(PatchReport& report, const char* name, const char* text);
 
+// A problem said whole, its names in it.
+void reportText(PatchReport& report, const char* text);
+
 // "writing failed at offset X after N lines: CAUSE": the file's new bytes
 // stop at `reached`, and it holds `lines` of the dump's lines whole; `error`
 // is the system's reason (0 for none known).

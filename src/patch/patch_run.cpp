@@ -134,6 +134,7 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
     return interrupted(file, report);
   }
   checkSizes(check);
+  settleNotHeld(check);
   finishReport(report);
   if (check.trouble || check.notHeld) {
     dropStage(stage);

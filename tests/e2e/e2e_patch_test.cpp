@@ -267,6 +267,61 @@ TEST_F(Patch, ReverseNeedsADiff) {
   EXPECT_EQ(readFile(path("f.bin")), "ABCD");
 }
 
+// A diff applied a second time, or undone twice: FILE already holds what
+// the run would write, and one line says so (exit 1) instead of naming the
+// first line whose old bytes are gone. A FILE that holds neither side
+// still hears which line failed.
+TEST_F(Patch, AppliedTwiceSaysSo) {
+  const std::string a = "hello world, this is a file";
+  const std::string b = "hello WORLD, this is a file";
+  const std::string longer = "hello big world, this is a file";
+  writeFile(path("a.bin"), a);
+  writeFile(path("b.bin"), b);
+  writeFile(path("c.bin"), longer);
+  writeFile(path("d.txt"), diff({"a.bin", "b.bin"}).out);
+  writeFile(path("h.txt"), diff({"a.bin", "c.bin"}).out);
+  ASSERT_NE(readFile(path("h.txt")).find("@@"), std::string::npos);
+  const std::string again =
+      " already holds what d.txt writes (applied before?); -R undoes it\n";
+  struct Step {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+    std::string after;
+  };
+  writeFile(path("f.bin"), a);
+  writeFile(path("g.bin"), a);
+  writeFile(path("k.bin"), "something else entirely!!!!");
+  const Step steps[] = {
+      {{"f.bin", "d.txt"}, 0, "", b},
+      {{"f.bin", "d.txt"}, 1, "tavlorn-patch: f.bin" + again, b},
+      {{"-R", "f.bin", "d.txt"}, 0, "", a},
+      {{"-R", "f.bin", "d.txt"},
+       1,
+       "tavlorn-patch: f.bin already holds what d.txt writes with -R (undone "
+       "before?)\n",
+       a},
+      {{"g.bin", "h.txt"}, 0, "", longer},
+      {{"g.bin", "h.txt"},
+       1,
+       "tavlorn-patch: g.bin already holds what h.txt writes (applied "
+       "before?); -R undoes it\n",
+       longer},
+  };
+  for (const Step& st : steps) {
+    std::string file = st.args[st.args.size() - 2];
+    RunResult r = patch(st.args);
+    EXPECT_EQ(r.exitCode, st.code) << st.args[0] << " " << file << r.err;
+    EXPECT_EQ(r.err, withLineEnds(st.err)) << file;
+    EXPECT_EQ(readFile(path(file)), st.after) << file;
+  }
+  RunResult other = patch({"k.bin", "d.txt"});
+  EXPECT_EQ(other.exitCode, 1);
+  EXPECT_EQ(other.err,
+            withLineEnds("tavlorn-patch: d.txt:2: k.bin does not hold the "
+                         "bytes this line expects\n"));
+}
+
 TEST_F(Patch, AtMostTwentyProblemsShown) {
   std::string dump;
   for (int i = 0; i < 25; ++i) dump += "junk\n";
