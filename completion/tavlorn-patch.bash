@@ -11,7 +11,7 @@ _tavlorn_patch() {
   done
   if ((!ended)) && [[ $cur == -* ]]; then
     local option
-    for option in -R --reverse --check --dry-run --grow --hex-only \
+    for option in -R --reverse --check --dry-run --grow --new --hex-only \
       --with-text --no-text-check -h --help --version --; do
       [[ $option == "$cur"* ]] && COMPREPLY+=("$option")
     done

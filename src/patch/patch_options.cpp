@@ -21,6 +21,7 @@ enum LongValue {
   growOption,
   versionOption,
   recoverOption,
+  newOption,
 };
 
 const char shortOptions[] = ":Rh";
@@ -33,6 +34,7 @@ const option longOptions[] = {
     {"hex-only", no_argument, nullptr, hexOnlyOption},
     {"with-text", no_argument, nullptr, withTextOption},
     {"grow", no_argument, nullptr, growOption},
+    {"new", no_argument, nullptr, newOption},
     {"recover", no_argument, nullptr, recoverOption},
     {"help", no_argument, nullptr, helpOption},
     {"version", no_argument, nullptr, versionOption},
@@ -81,6 +83,9 @@ PatchCommandLine readPatchCommandLine(int argc, char* const* argv) {
         break;
       case growOption:
         o.grow = true;
+        break;
+      case newOption:
+        o.makeNew = true;
         break;
       case 'h':
       case helpOption:

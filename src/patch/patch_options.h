@@ -23,6 +23,7 @@ struct PatchOptions {
   bool textCheck = true;  // compare the character column with the pairs
   bool grow = false;      // lines may reach past FILE's end
   bool recover = false;   // only play back an interrupted patch of FILE
+  bool makeNew = false;   // --new: a FILE that does not exist is made
   DumpColumns columns = DumpColumns::settle;
   const char* file = nullptr;
   const char* dump = "-";

@@ -18,6 +18,8 @@ const char helpText[] =
     "      --dry-run      check everything, write nothing, say what would be\n"
     "                     written\n"
     "      --grow         let lines reach past the end of FILE\n"
+    "      --new          make FILE when it does not exist (a diff from an\n"
+    "                     empty file makes it without)\n"
     "      --hex-only     the dump was made with -nc (no character column)\n"
     "      --with-text    the dump has its character column\n"
     "      --no-text-check  do not compare the character column with the "

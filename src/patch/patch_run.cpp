@@ -148,6 +148,15 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
                "holds no diff lines; -R undoes a tavlorn-diff");
     return PatchExit::trouble;
   }
+  if (!file.exists && !options.makeNew && !options.check &&
+      !(check.tally.expectsSize && check.tally.oldSize == 0) &&
+      !asksNothing(check.tally)) {
+    // A name typed wrong would make a file: only a diff from an empty file
+    // or --new makes one.
+    dropStage(stage);
+    reportFile(report, file.name, "No such file or directory; --new makes it");
+    return PatchExit::trouble;
+  }
   if (asksNothing(check.tally)) {
     // Nothing to write or to hold: FILE stays as it is, or is not made.
     dropStage(stage);

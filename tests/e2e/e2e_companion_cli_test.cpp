@@ -25,6 +25,8 @@ const char patchHelp[] =
     "      --dry-run      check everything, write nothing, say what would be\n"
     "                     written\n"
     "      --grow         let lines reach past the end of FILE\n"
+    "      --new          make FILE when it does not exist (a diff from an\n"
+    "                     empty file makes it without)\n"
     "      --hex-only     the dump was made with -nc (no character column)\n"
     "      --with-text    the dump has its character column\n"
     "      --no-text-check  do not compare the character column with the "
@@ -268,7 +270,7 @@ TEST_F(CompanionCommandLine, PatchArgumentLists) {
 
 // "--" ends the options: a file may be named -x.bin.
 TEST_F(CompanionCommandLine, PatchDashDashEndsTheOptions) {
-  RunResult dashed = patch({"--", "-x.bin", "d.txt"});
+  RunResult dashed = patch({"--new", "--", "-x.bin", "d.txt"});
   EXPECT_EQ(dashed.exitCode, 0) << dashed.err;
   EXPECT_EQ(dashed.out, "");
   EXPECT_EQ(dashed.err, "");

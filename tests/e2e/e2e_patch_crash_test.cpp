@@ -48,7 +48,7 @@ TEST_F(PatchCrash, KilledAtEveryPointLeavesOldOrNew) {
       {"InPlace", true, old, edited, {}},
       {"Grown", true, old.substr(0, 100 * 1024), edited, {"--grow"}},
       {"Cut", true, old, edited.substr(0, 50 * 1024), {}},
-      {"New", false, "", edited, {}},
+      {"New", false, "", edited, {"--new"}},
   };
   const char* calls[] = {"openat", "pwrite64",  "ftruncate", "fsync",
                          "unlink", "renameat2", "link"};
@@ -136,7 +136,7 @@ TEST_F(PatchCrash, CaughtSignalsLeaveFileAsItWas) {
       removeTree(path("f.bin"));
       if (exists) writeFile(path("f.bin"), old);
       RunResult run = runTool({"-f", "-qq", "-o", "/dev/null", "-e", inject,
-                               patchToolPath(), "f.bin", "d.txt"},
+                               patchToolPath(), "--new", "f.bin", "d.txt"},
                               traced(options_, tracer));
       EXPECT_EQ(run.signal, c.number) << label << run.err;
       EXPECT_EQ(run.err, exists ? "tavlorn-patch: f.bin: stopped by a signal; "

@@ -603,13 +603,13 @@ TEST_F(PatchDump, DryRunReport) {
        "write 0x1E to 0x20 (2 bytes)\n"
        "1 lines, 2 bytes into f.bin, 32 bytes long after\n"},
       {"NewFile",
-       {},
+       {"--new"},
        "new.bin",
        "0000001Eh: 4A 4B JK\n",
        "write 0x1E to 0x20 (2 bytes)\n"
        "1 lines, 2 bytes into new.bin (a new file), 32 bytes long after\n"},
       {"NewFileWithASize",
-       {},
+       {"--new"},
        "new.bin",
        "+size 100\n0000001Eh: 4A 4B JK\n",
        "write 0x1E to 0x20 (2 bytes)\n"

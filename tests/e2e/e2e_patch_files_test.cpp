@@ -259,7 +259,7 @@ TEST_F(PatchFileFolder, NewFileAndItsStagedFile) {
     options_.umask = c.umask;
     // A FIFO must be refused, not opened to wait for a writer.
     options_.timeoutSeconds = 20;
-    RunResult result = patch({"w/f.bin", "d.txt"});
+    RunResult result = patch({"--new", "w/f.bin", "d.txt"});
     EXPECT_FALSE(result.timedOut) << c.name;
     EXPECT_EQ(result.exitCode, c.code) << c.name;
     EXPECT_EQ(result.err, withLineEnds(c.err)) << c.name;
@@ -321,8 +321,8 @@ TEST_F(PatchFileFailure, FullDiskCountsTheWholeLines) {
       if (mount("tavlorn-test", disk.c_str(), "tmpfs", 0, options.c_str()) != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here";
       if (inPlace) writeFile(path("disk/f.bin"), bytes.substr(0, c.start));
-      RunResult result =
-          patch({"--grow", inPlace ? "disk/f.bin" : "disk/n.bin", "d.txt"});
+      RunResult result = patch(
+          {"--grow", "--new", inPlace ? "disk/f.bin" : "disk/n.bin", "d.txt"});
       std::string held = readFile(path("disk/f.bin"));
       std::vector<std::string> names = listing(disk, false);
       umount2(disk.c_str(), MNT_DETACH);
@@ -470,6 +470,7 @@ TEST_F(PatchFileFailure, FailedFlushToTheDisk) {
       options_.environment.push_back(std::string("TAVLORN_FSYNC_FAILS=") +
                                      c.fails);
     std::vector<std::string> args = c.flags;
+    args.push_back("--new");
     args.push_back(std::string("w/") + c.file);
     args.push_back("d.txt");
     RunResult result = patch(args);
@@ -566,7 +567,7 @@ TEST_F(PatchFileLargeDump, AppliesByteForByte) {
 #if defined(__linux__)
     ScratchWatch watch(path("scratch"));
 #endif
-    RunResult result = patch({"out.bin", c.piped ? "-" : "d.txt"});
+    RunResult result = patch({"--new", "out.bin", c.piped ? "-" : "d.txt"});
     EXPECT_EQ(result.exitCode, 0) << c.name;
     EXPECT_EQ(result.err, "") << c.name;
     EXPECT_EQ(result.out, "") << c.name;
@@ -598,7 +599,7 @@ TEST_F(PatchFileLargeDump, EmptyTmpdirMeansTheSystemsFolder) {
   options_.stdinFromPipe = true;
   options_.stdinText = "00000000h: 41 47 AG\n00000002h: 48 H\n";
   options_.environment = {"TMPDIR="};
-  RunResult result = patch({"p.bin"});
+  RunResult result = patch({"--new", "p.bin"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(readFile(path("p.bin")), "AGH");
   std::vector<std::string> inRoot, removedFromRoot, inTmp, removedFromTmp;

@@ -131,6 +131,7 @@ TEST_F(PatchHostile, LinesThatReadTwoWaysAreRefused) {
   for (const Row& r : rows) {
     writeFile(path("d.txt"), r.dump);
     std::vector<std::string> args = r.flags;
+    args.push_back("--new");
     args.push_back("new.bin");
     args.push_back("d.txt");
     RunResult result = patch(args);
@@ -224,7 +225,7 @@ TEST_F(PatchHostile, ChangesBetweenThePasses) {
                             "TAVLORN_RACE_NAME=d.txt",
                             std::string("TAVLORN_RACE_AT=") + r.at,
                             std::string("TAVLORN_RACE_RUN=") + r.run};
-    RunResult result = patch({r.file, "d.txt"});
+    RunResult result = patch({"--new", r.file, "d.txt"});
     EXPECT_EQ(result.exitCode, r.code) << r.name;
     EXPECT_EQ(result.err, r.err) << r.name;
     EXPECT_EQ(readFile(path(r.file)), r.fileAfter) << r.name;
@@ -372,7 +373,7 @@ TEST_F(PatchHostile, LongFileNames) {
     std::string wide;
     while (wide.size() + 2 <= length) wide += "\xC3\xA9";
     for (const std::string& file : {name, wide}) {
-      RunResult r = patch({file, "d.txt"});
+      RunResult r = patch({"--new", file, "d.txt"});
       EXPECT_EQ(r.exitCode, 0) << length << r.err;
       EXPECT_EQ(readFile(path(file)), "X") << length;
       removeTree(path(file));

@@ -276,7 +276,7 @@ TEST_F(PatchJournal, ModesOfWhatRunsLeaveAndMake) {
   EXPECT_EQ(modeOf(path("f.bin")), 0640);
   EXPECT_FALSE(present(path("f.bin.tavlorn-patch-0")));
 
-  RunResult made = patch({"made.bin", "d.txt"});
+  RunResult made = patch({"--new", "made.bin", "d.txt"});
   EXPECT_EQ(made.exitCode, 0) << made.err;
   EXPECT_TRUE(holds(path("made.bin"), patterned(4096, 2)));
   EXPECT_EQ(modeOf(path("made.bin")), 0666);

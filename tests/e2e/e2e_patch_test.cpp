@@ -84,15 +84,15 @@ TEST_F(Patch, RoundTripsOverTheDumpsVariants) {
     for (const std::string& text : {dump, crlf, bare}) {
       writeFile(path("e.txt"), text);
       removeTree(path("new.bin"));
-      RunResult result =
-          patch({noChars ? "--hex-only" : "--with-text", "new.bin", "e.txt"});
+      RunResult result = patch({"--new", noChars ? "--hex-only" : "--with-text",
+                                "new.bin", "e.txt"});
       EXPECT_EQ(result.exitCode, 0) << label << form << result.err;
       EXPECT_EQ(readFile(path("new.bin")), want) << label << form;
       ++form;
     }
     // Without a word on the columns the lines settle it themselves.
     removeTree(path("new.bin"));
-    RunResult settled = patch({"new.bin", "d.txt"});
+    RunResult settled = patch({"--new", "new.bin", "d.txt"});
     EXPECT_EQ(settled.exitCode, 0) << label << settled.err;
     EXPECT_EQ(readFile(path("new.bin")), want) << label;
   }
@@ -267,6 +267,38 @@ TEST_F(Patch, ReverseNeedsADiff) {
   EXPECT_EQ(readFile(path("f.bin")), "ABCD");
 }
 
+// A FILE that is not there is made only when asked (--new) or when the
+// dump is a diff from an empty file: a name typed wrong makes nothing.
+TEST_F(Patch, MissingFileIsMadeOnlyWhenAsked) {
+  writeFile(path("v.txt"), "00000004h: 5A 79 Zy\n");
+  const std::string refused =
+      "tavlorn-patch: nosuch.bin: No such file or directory; --new makes it\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"nosuch.bin", "v.txt"},
+        std::vector<std::string>{"--dry-run", "nosuch.bin", "v.txt"}}) {
+    RunResult r = patch(args);
+    EXPECT_EQ(r.exitCode, 2) << args[0];
+    EXPECT_EQ(r.err, withLineEnds(refused)) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_FALSE(fileExists(path("nosuch.bin"))) << args[0];
+  }
+  RunResult made = patch({"--new", "nosuch.bin", "v.txt"});
+  EXPECT_EQ(made.exitCode, 0) << made.err;
+  EXPECT_EQ(readFile(path("nosuch.bin")), std::string(4, '\0') + "Zy");
+  // A diff from an empty file makes its FILE, and -R of one to an empty
+  // file likewise.
+  writeFile(path("empty.bin"), "");
+  writeFile(path("ab.bin"), "AB");
+  writeFile(path("grow.txt"), diff({"empty.bin", "ab.bin"}).out);
+  writeFile(path("shrink.txt"), diff({"ab.bin", "empty.bin"}).out);
+  RunResult grown = patch({"g.bin", "grow.txt"});
+  EXPECT_EQ(grown.exitCode, 0) << grown.err;
+  EXPECT_EQ(readFile(path("g.bin")), "AB");
+  RunResult back = patch({"-R", "h.bin", "shrink.txt"});
+  EXPECT_EQ(back.exitCode, 0) << back.err;
+  EXPECT_EQ(readFile(path("h.bin")), "AB");
+}
+
 // A diff applied a second time, or undone twice: FILE already holds what
 // the run would write, and one line says so (exit 1) instead of naming the
 // first line whose old bytes are gone. A FILE that holds neither side
@@ -388,7 +420,7 @@ TEST_F(Patch, LinesOutOfOrderBuildTheSameFile) {
   std::size_t third = 0;
   for (int i = 0; i < 2; ++i) third = lines.find('\n', third) + 1;
   writeFile(path("d.txt"), lines.substr(third) + lines.substr(0, third));
-  RunResult result = patch({"new.bin", "d.txt"});
+  RunResult result = patch({"--new", "new.bin", "d.txt"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(readFile(path("new.bin")), exampleBytes());
 }
@@ -396,10 +428,10 @@ TEST_F(Patch, LinesOutOfOrderBuildTheSameFile) {
 TEST_F(Patch, StandardInputAndAbsentDump) {
   writeFile(path("d.txt"), "00000001h: 41 47 AG\n");
   options_.stdinPath = "d.txt";
-  RunResult dash = patch({"a.bin", "-"});
+  RunResult dash = patch({"--new", "a.bin", "-"});
   EXPECT_EQ(dash.exitCode, 0) << dash.err;
   EXPECT_EQ(readFile(path("a.bin")), std::string("\0AG", 3));
-  RunResult absent = patch({"b.bin"});
+  RunResult absent = patch({"--new", "b.bin"});
   EXPECT_EQ(absent.exitCode, 0) << absent.err;
   EXPECT_EQ(readFile(path("b.bin")), std::string("\0AG", 3));
 
@@ -407,7 +439,7 @@ TEST_F(Patch, StandardInputAndAbsentDump) {
   options_.stdinPath.clear();
   options_.stdinFromPipe = true;
   options_.stdinText = "00000000h: 41 47 AG\n00000002h: 48 H\n";
-  RunResult piped = patch({"p.bin"});
+  RunResult piped = patch({"--new", "p.bin"});
   EXPECT_EQ(piped.exitCode, 0) << piped.err;
   EXPECT_EQ(readFile(path("p.bin")), "AGH");
   options_.stdinFromPipe = false;

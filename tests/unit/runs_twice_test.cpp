@@ -308,7 +308,7 @@ TEST(PatchRunsTwice, EachCaseAsInAContextOfItsOwn) {
        "+00000000h: 58 58 54 68 65 20 71 75 69 63 6B 20 62 72 6F 77 XXThe "
        "quick brow\n"},
       // A new FILE.
-      {{}, false, "", "00000000h: 41 42 43 ABC\n"},
+      {{"--new"}, false, "", "00000000h: 41 42 43 ABC\n"},
       // Lines out of order, two of them writing the same byte.
       {{},
        true,
