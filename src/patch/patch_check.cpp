@@ -1,8 +1,10 @@
 #include "patch/patch_check.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "dump/hex.h"
 #include "dump/settings.h"
 #include "io/number_text.h"
 #include "platform/platform.h"
@@ -13,13 +15,65 @@ namespace {
 
 // An expectation that FILE does not meet: "FILE does not hold ...", with
 // FILE's own name.
-void reportNotHeld(PatchCheck& check, std::uint64_t line, const char* text) {
+PatchCheck::Miss& reportNotHeld(PatchCheck& check, std::uint64_t line,
+                                const char* text) {
   check.notHeld = true;
   if (check.missCount == maxShownProblems) {
     ++check.missesMore;
-    return;
+    // Kept nowhere: the count of those not shown says it.
+    check.spareMiss = PatchCheck::Miss{line, text, {}};
+    return check.spareMiss;
   }
-  check.misses[check.missCount++] = PatchCheck::Miss{line, text};
+  PatchCheck::Miss& miss = check.misses[check.missCount++];
+  miss = PatchCheck::Miss{line, text, {}};
+  return miss;
+}
+
+void appendPairs(std::string& to, const unsigned char* bytes,
+                 std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    to += i ? " " : "";
+    to += hexDigitChars[bytes[i] >> 4];
+    to += hexDigitChars[bytes[i] & 15];
+  }
+}
+
+// Where FILE parts from the bytes a line expects, and of the 16 from there
+// those up to the last that differs: ": at 0x1E226 expects 31 2E 33, holds
+// 39 2E 39".
+void showMismatch(PatchCheck::Miss& miss, const PatchFile& file,
+                  std::uint64_t offset, const unsigned char* bytes,
+                  std::size_t count) {
+  unsigned char held[maxLineWidth];
+  std::size_t have = 0;
+  if (file.exists && offset < file.size) {
+    std::uint64_t left = file.size - offset;
+    std::size_t want = left < count ? static_cast<std::size_t>(left) : count;
+    long got = platform::readAt(file.handle, held, want, offset);
+    have = got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+  std::size_t at = 0;
+  while (at < have && at < count && held[at] == bytes[at]) ++at;
+  if (at == count) return;
+  std::size_t shown = count - at < 16 ? count - at : 16;
+  // Up to the last byte that differs among those: the rest holds.
+  while (shown > 1 && at + shown <= have &&
+         held[at + shown - 1] == bytes[at + shown - 1])
+    --shown;
+  std::size_t holds = have > at ? have - at : 0;
+  if (holds > shown) holds = shown;
+  char where[numberTextSize];
+  numberText(where, offset + at, true);
+  std::string text = std::string(": at ") + where + " expects ";
+  appendPairs(text, bytes + at, shown);
+  if (holds == 0) {
+    text += file.exists ? ", holds nothing (it ends there)"
+                        : ", holds nothing (it does not exist)";
+  } else {
+    text += ", holds ";
+    appendPairs(text, held + at, holds);
+  }
+  std::snprintf(miss.shown, sizeof miss.shown, "%s", text.c_str());
 }
 
 bool fileHoldsAt(const PatchFile& file, std::uint64_t offset,
@@ -135,10 +189,12 @@ void checkHunkBytes(PatchCheck& check, const PatchLine& line,
       expects = true;
       if (!check.notHeld &&
           !fileHoldsAt(check.file, p.offset, b.bytes + p.first, p.count))
-        reportNotHeld(check, n,
-                      check.hunks.fileHoldsTo
-                          ? "does not hold these bytes yet"
-                          : "does not hold the bytes this line expects");
+        showMismatch(
+            reportNotHeld(check, n,
+                          check.hunks.fileHoldsTo
+                              ? "does not hold these bytes yet"
+                              : "does not hold the bytes this line expects"),
+            check.file, p.offset, b.bytes + p.first, p.count);
     }
   }
   if (writes) ++check.tally.writeLines;
@@ -358,7 +414,9 @@ void checkLines(PatchCheck& check) {
     }
     ++check.tally.expectLines;
     if (!check.lines.options->check && !fileHolds(check.file, b)) {
-      reportNotHeld(check, n, "does not hold the bytes this line expects");
+      showMismatch(
+          reportNotHeld(check, n, "does not hold the bytes this line expects"),
+          check.file, b.offset, b.bytes, b.count);
     }
   }
   reader.watch = nullptr;
@@ -441,7 +499,8 @@ void settleNotHeld(PatchCheck& check) {
     return;
   }
   for (unsigned i = 0; i < check.missCount; ++i) {
-    std::string said = std::string(file.name) + " " + check.misses[i].text;
+    std::string said = std::string(file.name) + " " + check.misses[i].text +
+                       check.misses[i].shown;
     reportLine(check.report, check.misses[i].line, 0, said.c_str(), nullptr);
   }
   check.report.hidden += check.missesMore;

@@ -508,7 +508,7 @@ TEST_F(PatchDump, CheckAndReverse) {
        "diff.txt",
        1,
        "tavlorn-patch: diff.txt:6: f.bin does not hold the bytes this line "
-       "expects\n",
+       "expects: at 0x14 expects 55, holds 7A\n",
        ""},
       {"ContextDiffers",
        {},
@@ -516,7 +516,7 @@ TEST_F(PatchDump, CheckAndReverse) {
        "diff.txt",
        1,
        "tavlorn-patch: diff.txt:6: f.bin does not hold the bytes this line "
-       "expects\n",
+       "expects: at 0x14 expects 55, holds 7A\n",
        ""},
       // Only the first line that differs is told.
       {"CheckFirstDifference",

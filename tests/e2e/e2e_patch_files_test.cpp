@@ -197,7 +197,7 @@ TEST_F(PatchFileFolder, NewFileAndItsStagedFile) {
        022,
        1,
        "tavlorn-patch: d.txt:1: w/f.bin does not hold the bytes this line "
-       "expects\n",
+       "expects: at 0x0 expects 41, holds nothing (it does not exist)\n",
        {}},
       // The link leads nowhere; the message says so in the system's words.
       {"DanglingLink",

@@ -199,7 +199,7 @@ TEST_F(Patch, RefusalsLeaveTheFileUntouched) {
        "-00000000h: 44 61 74 62 Datb\n+00000000h: 41 A\n",
        1,
        "tavlorn-patch: d.txt:1: f.bin does not hold the bytes this line "
-       "expects\n"},
+       "expects: at 0x3 expects 62, holds 61\n"},
       {"WrongOldSize",
        {},
        "-size 21\n+size 4\n",
@@ -351,7 +351,9 @@ TEST_F(Patch, AppliedTwiceSaysSo) {
   EXPECT_EQ(other.exitCode, 1);
   EXPECT_EQ(other.err,
             withLineEnds("tavlorn-patch: d.txt:2: k.bin does not hold the "
-                         "bytes this line expects\n"));
+                         "bytes this line expects: at 0x0 expects 68 65 6C 6C "
+                         "6F 20 77 6F 72 6C 64 2C 20 74 68 69, holds 73 6F 6D "
+                         "65 74 68 69 6E 67 20 65 6C 73 65 20 65\n"));
 }
 
 TEST_F(Patch, AtMostTwentyProblemsShown) {

@@ -410,7 +410,7 @@ TEST(PatchRunsTwice, AppliedThenRefusedThenApplied) {
        foxToCat,
        {1, "",
         "tavlorn-patch: DIR/d.txt:2: DIR/f.bin does not hold the bytes this "
-        "line expects\n",
+        "line expects: at 0x10 expects 66 6F 78, holds 6F 77 6C\n",
         owl}},
       {{"-R"}, catToOwl, {0, "", "", cat}},
       {{"-R"}, foxToCat, {0, "", "", fox}},
