@@ -23,6 +23,7 @@ struct PatchFile {
   // checked is the file that is written.
   platform::Handle handle = platform::noHandle;
   bool writable = false;
+  int writeError = 0;  // why it could not be opened to write, when it could not
   platform::FileId id;
   std::uint64_t size = 0;
 };

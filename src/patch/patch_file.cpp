@@ -14,6 +14,7 @@ enum class Opened { done, missing, refused, again };
 // file took its name before the lock was ours.
 Opened openOnce(PatchFile& file, bool writes, PatchReport& report) {
   file.writable = writes && platform::openForUpdate(file.name, &file.handle);
+  file.writeError = writes && !file.writable ? platform::lastError() : 0;
   bool opened =
       file.writable || platform::openForReading(file.name, &file.handle);
   if (!opened) {

@@ -180,7 +180,8 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
   // Pass 3.
   bool ok = false;
   if (hunks && file.exists && !file.writable)
-    reportFile(report, file.name, "cannot be opened to write");
+    reportWithError(report, file.name, "cannot be opened to write",
+                    file.writeError);
   else if (hunks && !(file.exists && check.hunks.keepsLengths))
     ok = applyHunks(file, lines, block, size, report);
   else if (building)

@@ -266,7 +266,8 @@ bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
                      JournalWriter& journal, std::uint64_t size,
                      PatchReport& report) {
   if (!file.writable) {
-    reportFile(report, file.name, "cannot be opened to write");
+    reportWithError(report, file.name, "cannot be opened to write",
+                    file.writeError);
     return false;
   }
   // The file checked is the one written; its name must still lead to it.

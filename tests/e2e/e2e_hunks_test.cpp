@@ -814,8 +814,16 @@ TEST_F(PatchHunksFiles, ReadOnlyFileIsRefused) {
   options_.unprivileged = true;
   RunResult run = patch({"f.bin", "d.txt"});
   expectRefused("f.bin", before_, run, 2,
-                "tavlorn-patch: f.bin: cannot be opened to write\n",
+                "tavlorn-patch: f.bin: cannot be opened to write: Permission "
+                "denied\n",
                 "read-only");
+  // The same for lines written in place, with the system's reason.
+  writeFile(path("plain.txt"), "00000000h: 58 X\n");
+  RunResult plain = patch({"f.bin", "plain.txt"});
+  expectRefused("f.bin", before_, plain, 2,
+                "tavlorn-patch: f.bin: cannot be opened to write: Permission "
+                "denied\n",
+                "read-only, in place");
 }
 
 // FILE is made anew: a second name of the old file keeps the old bytes.
