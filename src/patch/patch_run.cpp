@@ -3,6 +3,7 @@
 #include <string>
 
 #include "patch/block_writer.h"
+#include "patch/change_list.h"
 #include "patch/dump_lines.h"
 #include "patch/hunk_apply.h"
 #include "patch/journal.h"
@@ -23,23 +24,16 @@ void listOne(void*, std::uint64_t start, std::uint64_t end) {
   listRange(start, end);
 }
 
-// The ranges the lines write, merged where they meet, in order of offset.
-void listRanges(DumpLines& lines, WrittenRanges& ranges) {
+// What the lines would do: for lines in order of offset, the bytes that
+// change; for lines out of order (a later one may write over an earlier
+// one), the ranges they write, merged where they meet.
+void listRanges(DumpLines& lines, WrittenRanges& ranges,
+                const PatchFile& file) {
   if (!ranges.inOrder) {
     visitMerged(ranges, listOne, nullptr);
     return;
   }
-  std::uint64_t start = 0, end = 0;
-  bool any = false;
-  // A listing nobody reads any more stops at once.
-  visitWrites(lines, 0, [&](const LineBytes& b, std::uint64_t) {
-    if (any && b.offset != end) listRange(start, end);
-    if (!any || b.offset != end) start = b.offset;
-    end = b.offset + b.count;
-    any = true;
-    return !outputStopped();
-  });
-  if (any && !outputStopped()) listRange(start, end);
+  listChanges(lines, file);
 }
 
 // The message for a dump that cannot be read; false then.
@@ -170,7 +164,7 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
     if (hunks)
       listHunks(lines);
     else
-      listRanges(lines, check.ranges);
+      listRanges(lines, check.ranges, file);
     listSummary(hunks ? check.hunks.hunks : check.tally.writeLines,
                 hunks ? "hunks" : "lines", check.tally.writeBytes, options.file,
                 file.exists, size);

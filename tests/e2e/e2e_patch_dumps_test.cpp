@@ -575,12 +575,14 @@ TEST_F(PatchDump, DryRunReport) {
     std::string out;
   };
   const Row rows[] = {
+      // In order of offset: the bytes that change, merged into runs.
       {"TouchingLinesAreOneRange",
        {},
        "f.bin",
        "00000000h: 4A 4B 4C 4D 4E 4F JKLMNO\n"
        "00000006h: 50 51 52 53 54 55 PQRSTU\n",
-       "write 0x0 to 0xC (12 bytes)\n"
+       "change 0x0 to 0xC (12 bytes): 44 61 74 61 20 62 6C 6B 09 6C 69 6E -> "
+       "4A 4B 4C 4D 4E 4F 50 51 52 53 54 55\n"
        "2 lines, 12 bytes into f.bin, 20 bytes long after\n"},
       {"TouchingLinesOutOfOrder",
        {},
@@ -593,32 +595,32 @@ TEST_F(PatchDump, DryRunReport) {
        {"--grow"},
        "f.bin",
        "000000ABh: 4A 4B JK\n000000ADh: 4C 4D LM\n000000CDh: 4E 4F NO\n",
-       "write 0xAB to 0xAF (4 bytes)\n"
-       "write 0xCD to 0xCF (2 bytes)\n"
+       "add 0xAB to 0xAF (4 bytes): 4A 4B 4C 4D\n"
+       "add 0xCD to 0xCF (2 bytes): 4E 4F\n"
        "3 lines, 6 bytes into f.bin, 207 bytes long after\n"},
       {"Grown",
        {"--grow"},
        "f.bin",
        "0000001Eh: 4A 4B JK\n",
-       "write 0x1E to 0x20 (2 bytes)\n"
+       "add 0x1E to 0x20 (2 bytes): 4A 4B\n"
        "1 lines, 2 bytes into f.bin, 32 bytes long after\n"},
       {"NewFile",
        {"--new"},
        "new.bin",
        "0000001Eh: 4A 4B JK\n",
-       "write 0x1E to 0x20 (2 bytes)\n"
+       "add 0x1E to 0x20 (2 bytes): 4A 4B\n"
        "1 lines, 2 bytes into new.bin (a new file), 32 bytes long after\n"},
       {"NewFileWithASize",
        {"--new"},
        "new.bin",
        "+size 100\n0000001Eh: 4A 4B JK\n",
-       "write 0x1E to 0x20 (2 bytes)\n"
+       "add 0x1E to 0x20 (2 bytes): 4A 4B\n"
        "1 lines, 2 bytes into new.bin (a new file), 100 bytes long after\n"},
       {"UpToTheLastOffset",
        {"--grow"},
        "f.bin",
        "FFFFFFFFFFFFFFFDh: 4A 4B JK\n",
-       "write 0xFFFFFFFFFFFFFFFD to 0xFFFFFFFFFFFFFFFF (2 bytes)\n"
+       "add 0xFFFFFFFFFFFFFFFD to 0xFFFFFFFFFFFFFFFF (2 bytes): 4A 4B\n"
        "1 lines, 2 bytes into f.bin, 18446744073709551615 bytes long after\n"},
       {"LargestSize",
        {},

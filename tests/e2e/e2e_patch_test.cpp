@@ -399,19 +399,51 @@ TEST_F(Patch, DryRunSaysWhatWouldBeWritten) {
   ageFile("f.bin");
   RunResult result = patch({"--dry-run", "f.bin", "d.txt"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
+  // The bytes that change, old and new; the byte at 0x10 is no change.
   EXPECT_EQ(result.out,
-            withLineEnds("write 0x2 to 0x5 (3 bytes)\n"
-                         "write 0x10 to 0x11 (1 bytes)\n"
+            withLineEnds("change 0x2 to 0x5 (3 bytes): 74 61 20 -> 41 42 43\n"
                          "3 lines, 4 bytes into f.bin, 20 bytes long after\n"));
   EXPECT_EQ(readFile(path("f.bin")), exampleBytes());
   EXPECT_EQ(modified("f.bin"), agedTime);
 
-  // The same lines out of order give the same ranges.
+  // The same lines out of order, where a later one may write over an
+  // earlier one: the ranges written.
   writeFile(path("d.txt"),
             "00000010h: 45 E\n00000004h: 43 C\n00000002h: 41 42 AB\n");
   RunResult shuffled = patch({"--dry-run", "f.bin", "d.txt"});
   EXPECT_EQ(shuffled.exitCode, 0) << shuffled.err;
-  EXPECT_EQ(shuffled.out, result.out);
+  EXPECT_EQ(shuffled.out,
+            withLineEnds("write 0x2 to 0x5 (3 bytes)\n"
+                         "write 0x10 to 0x11 (1 bytes)\n"
+                         "3 lines, 4 bytes into f.bin, 20 bytes long after\n"));
+
+  // At most 20 runs, then how many more; a long run shows 16 pairs a side.
+  std::string zeros(100, '\0');
+  writeFile(path("z.bin"), zeros);
+  std::string many =
+      "00000000h: 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 "
+      "01 01 01 ..................\n";
+  for (int i = 0; i < 25; ++i) {
+    char line[40];
+    std::snprintf(line, sizeof line, "000000%02Xh: 07 .\n", 20 + 2 * i);
+    many += line;
+  }
+  writeFile(path("d.txt"), many);
+  RunResult listed = patch({"--dry-run", "z.bin", "d.txt"});
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  std::string want =
+      "change 0x0 to 0x12 (18 bytes): 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+      "00 00 00 ... -> 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 ...\n";
+  for (int i = 0; i < 19; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line,
+                  "change 0x%X to 0x%X (1 bytes): 00 -> 07\n", 20 + 2 * i,
+                  21 + 2 * i);
+    want += line;
+  }
+  want +=
+      "and 6 more runs\n26 lines, 43 bytes into z.bin, 100 bytes long after\n";
+  EXPECT_EQ(listed.out, withLineEnds(want));
 }
 
 // Lines out of order are checked against the lines before them, which are

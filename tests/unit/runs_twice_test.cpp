@@ -357,7 +357,8 @@ TEST(PatchRunsTwice, EachCaseAsInAContextOfItsOwn) {
   EXPECT_EQ(alone[4].exit, 1);
   EXPECT_EQ(alone[4].file, cat);
   EXPECT_EQ(alone[5], (RunOutcome{0,
-                                  "write 0x0 to 0x3 (3 bytes)\n"
+                                  "change 0x0 to 0x3 (3 bytes): 54 68 65 -> "
+                                  "41 42 43\n"
                                   "1 lines, 3 bytes into DIR/f.bin, 78 bytes "
                                   "long after\n",
                                   "", fox}));

@@ -1,0 +1,120 @@
+#include "patch/change_list.h"
+
+#include <cstdint>
+
+#include "dump/hex.h"
+#include "dump/settings.h"
+#include "io/channels.h"
+#include "io/number_text.h"
+#include "platform/platform.h"
+#include "program/companion.h"
+
+namespace tavlorn {
+
+namespace {
+
+// Pairs shown of each side of a run; a longer run ends its list in "...".
+constexpr std::size_t shownPairs = 16;
+
+struct Run {
+  bool open = false;
+  bool adding = false;  // past FILE's end: nothing old to show
+  std::uint64_t start = 0, end = 0;
+  unsigned char before[shownPairs], after[shownPairs];
+};
+
+struct Listing {
+  Run run;
+  std::uint64_t listed = 0, more = 0;
+};
+
+void writePairs(const unsigned char* bytes, std::uint64_t count) {
+  std::size_t shown =
+      count < shownPairs ? static_cast<std::size_t>(count) : shownPairs;
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i) writeChar(out, ' ');
+    writeChar(out, hexDigitChars[bytes[i] >> 4]);
+    writeChar(out, hexDigitChars[bytes[i] & 15]);
+  }
+  if (count > shownPairs) writeText(out, " ...");
+}
+
+void endRun(Listing& l) {
+  Run& r = l.run;
+  if (!r.open) return;
+  r.open = false;
+  if (l.listed == maxListedChanges) {
+    ++l.more;
+    return;
+  }
+  ++l.listed;
+  char a[numberTextSize], b[numberTextSize], n[numberTextSize];
+  std::uint64_t count = r.end - r.start;
+  writeText(out, r.adding ? "add " : "change ");
+  writeText(out, numberText(a, r.start, true));
+  writeText(out, " to ");
+  writeText(out, numberText(b, r.end, true));
+  writeText(out, " (");
+  writeText(out, numberText(n, count, false));
+  writeText(out, " bytes): ");
+  if (!r.adding) {
+    writePairs(r.before, count);
+    writeText(out, " -> ");
+  }
+  writePairs(r.after, count);
+  writeChar(out, '\n');
+}
+
+// One byte a line writes at `at`: a change when FILE lacks it or holds
+// another; it joins the run under way when it follows it and is alike.
+void takeByte(Listing& l, std::uint64_t at, bool past, unsigned char was,
+              unsigned char now) {
+  Run& r = l.run;
+  if (!past && was == now) {
+    endRun(l);
+    return;
+  }
+  if (r.open && (r.end != at || r.adding != past)) endRun(l);
+  if (!r.open) {
+    r = Run{};
+    r.open = true;
+    r.adding = past;
+    r.start = r.end = at;
+  }
+  std::uint64_t i = r.end - r.start;
+  if (i < shownPairs) {
+    r.before[i] = was;
+    r.after[i] = now;
+  }
+  ++r.end;
+}
+
+}  // namespace
+
+void listChanges(DumpLines& lines, const PatchFile& file) {
+  Listing l;
+  std::uint64_t size = file.exists ? file.size : 0;
+  visitWrites(lines, 0, [&](const LineBytes& b, std::uint64_t) {
+    unsigned char held[maxLineWidth];
+    std::size_t have = 0;
+    if (b.offset < size) {
+      std::uint64_t left = size - b.offset;
+      std::size_t want =
+          left < b.count ? static_cast<std::size_t>(left) : b.count;
+      long got = platform::readAt(file.handle, held, want, b.offset);
+      have = got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+    for (std::size_t i = 0; i < b.count; ++i)
+      takeByte(l, b.offset + i, i >= have, i < have ? held[i] : 0, b.bytes[i]);
+    return !outputStopped();
+  });
+  endRun(l);
+  if (l.more > 0 && !outputStopped()) {
+    char n[numberTextSize];
+    writeText(out, "and ");
+    writeText(out, numberText(n, l.more, false));
+    writeText(out, " more runs\n");
+  }
+}
+
+}  // namespace tavlorn
