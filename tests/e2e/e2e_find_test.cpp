@@ -170,6 +170,28 @@ TEST_F(Find, CountAndQuiet) {
 
 // Hits that straddle the program's read blocks (256 KiB) are found, as are
 // the hits at both ends, and the lines around them come out whole.
+// A group on the last lines of a read block stays open for a hit that
+// starts on the line right after them, in the next block: one group, one
+// comment, as the hits were in one block.
+TEST_F(Find, GroupWaitsAcrossTheReadBlock) {
+  std::string data(512 * 1024, '.');
+  data.replace(0x3FFE0, 2, "AB");
+  data.replace(0x3FFFF, 2, "AB");
+  writeFile(path("edge.bin"), data);
+  RunResult r = find({"-t", "AB", "edge.bin"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string dots = "2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E ";
+  EXPECT_EQ(r.out, withLineEnds("# edge.bin: 0003FFE0h 0003FFFFh\n"
+                                "0003FFE0h: 41 42 " +
+                                dots +
+                                "AB..............\n"
+                                "0003FFF0h: 2E " +
+                                dots +
+                                "41 ...............A\n"
+                                "00040000h: 42 2E " +
+                                dots + "B...............\n"));
+}
+
 TEST_F(Find, HitsAcrossReadBlocks) {
   std::mt19937 random(5);
   std::string data(3 * 256 * 1024 + 100, '\0');
