@@ -104,8 +104,7 @@ std::size_t rarestPosition(const Weights& w, const Pattern& pattern,
 inline bool candidate(const Pattern& p, const unsigned char* data,
                       std::size_t at, FilterBudget& budget) {
   bool hit = checkPaid(p, data + at, budget);
-  if (budget.spent >
-      budget.base + filterEarnPerByte * static_cast<std::int64_t>(at)) {
+  if (overBudget(budget, at)) {
     budget.exhausted = true;
     budget.lastWasHit = hit;
     return true;

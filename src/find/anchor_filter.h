@@ -39,6 +39,18 @@ struct FilterBudget {
   bool lastWasHit = false;  // and the start it stopped at matched
 };
 
+// A budget afresh for starts from `from` on, with `slack` to overspend.
+inline FilterBudget budgetFrom(std::size_t from, std::int64_t slack) {
+  FilterBudget b;
+  b.base = slack - filterEarnPerByte * static_cast<std::int64_t>(from);
+  return b;
+}
+
+// True when what was spent passes what the starts up to `at` allow.
+inline bool overBudget(const FilterBudget& b, std::size_t at) {
+  return b.spent > b.base + filterEarnPerByte * static_cast<std::int64_t>(at);
+}
+
 // The whole pattern at a start that passed a filter, paid for from the
 // budget by the bytes it compares: a literal's comparison runs 16 bytes a
 // step, a masked one a byte a step until the first that differs. A short

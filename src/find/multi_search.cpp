@@ -73,9 +73,7 @@ void startMulti(MultiSearch& s, const MultiPlan& plan, const Pattern* patterns,
   s.walk = multiStreams;
   s.next = 0;
   s.pending = 0;
-  s.budget = FilterBudget{};
-  s.budget.base =
-      multiSlack - filterEarnPerByte * static_cast<std::int64_t>(s.at);
+  s.budget = budgetFrom(s.at, multiSlack);
   s.gaveUp = false;
 }
 
@@ -153,8 +151,7 @@ bool nextMulti(MultiSearch& s, std::size_t& start, std::size_t& pattern) {
     }
     if (s.walk < multiStreams) {
       std::size_t at = s.found[s.walk * walkLength + s.next++];
-      if (s.budget.spent >
-          s.budget.base + filterEarnPerByte * static_cast<std::int64_t>(at)) {
+      if (overBudget(s.budget, at)) {
         // Every start before this candidate is done.
         s.at = at;
         s.gaveUp = true;

@@ -10,14 +10,6 @@ constexpr std::int64_t filterSlack = 1 << 16;
 // The bytes counted when the anchors are chosen again.
 constexpr std::size_t countedBytes = 64 << 10;
 
-void refill(PatternSearch& s, std::size_t from) {
-  s.budget.spent = 0;
-  s.budget.base =
-      filterSlack - filterEarnPerByte * static_cast<std::int64_t>(from);
-  s.budget.exhausted = false;
-  s.budget.lastWasHit = false;
-}
-
 void goLinear(PatternSearch& s) {
   s.linear = true;
   const Pattern& p = *s.pattern;
@@ -80,7 +72,7 @@ void startBlockSearch(PatternSearch& s, const unsigned char* data,
   s.recounted = false;
   s.linear = false;
   s.afterHit = false;
-  refill(s, from);
+  s.budget = budgetFrom(from, filterSlack);
 }
 
 std::size_t nextHit(PatternSearch& s, BlockCounts& counts,
@@ -94,8 +86,7 @@ std::size_t nextHit(PatternSearch& s, BlockCounts& counts,
       s.afterHit = false;
       std::size_t at = s.at;
       // Only while the budget lasts: past it the filter's own check stops.
-      if (s.budget.spent <= s.budget.base + filterEarnPerByte *
-                                                static_cast<std::int64_t>(at) &&
+      if (!overBudget(s.budget, at) &&
           checkPaid(*s.pattern, s.data + at, s.budget)) {
         s.afterHit = true;
         s.at = at + 1;
@@ -112,7 +103,7 @@ std::size_t nextHit(PatternSearch& s, BlockCounts& counts,
     // The filter spent its budget on the start at `got`.
     bool hit = s.budget.lastWasHit;
     s.at = got + 1;
-    refill(s, s.at);
+    s.budget = budgetFrom(s.at, filterSlack);
     if (!s.recounted && !s.linearBefore)
       recount(s, counts, blockEnd);
     else

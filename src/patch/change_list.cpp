@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "dump/hex.h"
 #include "dump/settings.h"
 #include "io/channels.h"
 #include "io/number_text.h"
+#include "patch/patch_report.h"
 #include "platform/platform.h"
 #include "program/companion.h"
 
@@ -31,11 +31,7 @@ struct Listing {
 void writePairs(const unsigned char* bytes, std::uint64_t count) {
   std::size_t shown =
       count < shownPairs ? static_cast<std::size_t>(count) : shownPairs;
-  for (std::size_t i = 0; i < shown; ++i) {
-    if (i) writeChar(out, ' ');
-    writeChar(out, hexDigitChars[bytes[i] >> 4]);
-    writeChar(out, hexDigitChars[bytes[i] & 15]);
-  }
+  writeText(out, pairsText(bytes, shown).c_str());
   if (count > shownPairs) writeText(out, " ...");
 }
 

@@ -1,10 +1,8 @@
 #include "patch/patch_check.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "dump/hex.h"
 #include "dump/settings.h"
 #include "io/number_text.h"
 #include "platform/platform.h"
@@ -14,36 +12,27 @@ namespace tavlorn {
 namespace {
 
 // An expectation that FILE does not meet: "FILE does not hold ...", with
-// FILE's own name.
-PatchCheck::Miss& reportNotHeld(PatchCheck& check, std::uint64_t line,
+// FILE's own name. The miss kept, or null past those shown: the count of
+// those not shown says it.
+PatchCheck::Miss* reportNotHeld(PatchCheck& check, std::uint64_t line,
                                 const char* text) {
   check.notHeld = true;
   if (check.missCount == maxShownProblems) {
     ++check.missesMore;
-    // Kept nowhere: the count of those not shown says it.
-    check.spareMiss = PatchCheck::Miss{line, text, {}};
-    return check.spareMiss;
+    return nullptr;
   }
   PatchCheck::Miss& miss = check.misses[check.missCount++];
-  miss = PatchCheck::Miss{line, text, {}};
-  return miss;
-}
-
-void appendPairs(std::string& to, const unsigned char* bytes,
-                 std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    to += i ? " " : "";
-    to += hexDigitChars[bytes[i] >> 4];
-    to += hexDigitChars[bytes[i] & 15];
-  }
+  miss = PatchCheck::Miss{line, text, ""};
+  return &miss;
 }
 
 // Where FILE parts from the bytes a line expects, and of the 16 from there
 // those up to the last that differs: ": at 0x1E226 expects 31 2E 33, holds
 // 39 2E 39".
-void showMismatch(PatchCheck::Miss& miss, const PatchFile& file,
+void showMismatch(PatchCheck::Miss* miss, const PatchFile& file,
                   std::uint64_t offset, const unsigned char* bytes,
                   std::size_t count) {
+  if (!miss) return;
   unsigned char held[maxLineWidth];
   std::size_t have = 0;
   if (file.exists && offset < file.size) {
@@ -64,16 +53,15 @@ void showMismatch(PatchCheck::Miss& miss, const PatchFile& file,
   if (holds > shown) holds = shown;
   char where[numberTextSize];
   numberText(where, offset + at, true);
-  std::string text = std::string(": at ") + where + " expects ";
-  appendPairs(text, bytes + at, shown);
+  std::string& text = miss->shown;
+  text =
+      std::string(": at ") + where + " expects " + pairsText(bytes + at, shown);
   if (holds == 0) {
     text += file.exists ? ", holds nothing (it ends there)"
                         : ", holds nothing (it does not exist)";
   } else {
-    text += ", holds ";
-    appendPairs(text, held + at, holds);
+    text += ", holds " + pairsText(held + at, holds);
   }
-  std::snprintf(miss.shown, sizeof miss.shown, "%s", text.c_str());
 }
 
 bool fileHoldsAt(const PatchFile& file, std::uint64_t offset,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "patch/block_writer.h"
 #include "patch/dump_lines.h"
@@ -59,10 +60,9 @@ struct PatchCheck {
   struct Miss {
     std::uint64_t line;
     const char* text;
-    char shown[160];  // ": at 0xN expects .., holds .." or empty
+    std::string shown;  // ": at 0xN expects .., holds .." or empty
   };
   Miss misses[maxShownProblems]{};
-  Miss spareMiss{};  // one past those kept, filled and forgotten
   unsigned missCount = 0;
   std::uint64_t missesMore = 0;
   bool writesHeld = true;  // FILE holds every byte written so far

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dump/hex.h"
 #include "io/channels.h"
 #include "io/number_text.h"
 #include "patch/patch_program.h"
@@ -48,6 +49,16 @@ void reportFile(PatchReport& report, const char* name, const char* text) {
   writeText(err, ": ");
   writeText(err, text);
   writeChar(err, '\n');
+}
+
+std::string pairsText(const unsigned char* bytes, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i) text += ' ';
+    text += hexDigitChars[bytes[i] >> 4];
+    text += hexDigitChars[bytes[i] & 15];
+  }
+  return text;
 }
 
 void reportText(PatchReport& report, const char* text) {

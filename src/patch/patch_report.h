@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace tavlorn {
 
@@ -27,6 +28,9 @@ void reportLine(PatchReport& report, std::uint64_t line, std::size_t column,
 
 // A problem that belongs to no line.
 void reportFile(PatchReport& report, const char* name, const char* text);
+
+// Bytes as a dump writes its pairs, a blank between two.
+std::string pairsText(const unsigned char* bytes, std::size_t count);
 
 // A problem said whole, its names in it.
 void reportText(PatchReport& report, const char* text);

@@ -10,14 +10,11 @@
 #include <vector>
 
 #include "find/anchor_filter.h"
-#include "find/find_options.h"
-#include "find/find_run.h"
 #include "find/find_scan.h"
 #include "find/pattern_search.h"
 #include "find/shift_and.h"
 #include "find/two_way.h"
 #include "io/channels.h"
-#include "support/temp_files.h"
 
 namespace tavlorn {
 namespace {
@@ -434,81 +431,6 @@ TEST_F(FindScanTest, ManyPatternsInOnePass) {
               "")
         << "one by one, round " << round;
   }
-}
-
-}  // namespace
-}  // namespace tavlorn
-
-namespace tavlorn {
-namespace {
-
-std::string capturedErr;
-
-platform::WriteStatus captureErr(platform::Handle, const char* data,
-                                 std::size_t n) {
-  capturedErr.append(data, n);
-  return platform::WriteStatus::ok;
-}
-
-struct RunOutcome {
-  int exit;
-  std::string out, err;
-  bool operator==(const RunOutcome& o) const {
-    return exit == o.exit && out == o.out && err == o.err;
-  }
-};
-
-RunOutcome runFindWith(FindRun& run, std::vector<std::string> args) {
-  static FindCommandLine line;
-  args.insert(args.begin(), "tavlorn-find");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  readFindCommandLine(static_cast<int>(args.size()), argv.data(), line);
-  EXPECT_EQ(line.word.command, Command::run) << line.word.problem;
-  initChannels();
-  out.sink = capture;
-  err.sink = captureErr;
-  captured.clear();
-  capturedErr.clear();
-  int exit = static_cast<int>(runFind(run, line.options));
-  flushChannel(out);
-  return RunOutcome{exit, captured, capturedErr};
-}
-
-// One context for run after run: each gives what it gives in a context of
-// its own, whatever ran before it (the patterns, their searches, the group
-// of lines, the table of pairs).
-TEST(FindRunsTwice, EachRunAsIfAlone) {
-  std::string dir = tavlorn_test::makeTempDir();
-  std::string zeros = dir + "/zeros.bin", text = dir + "/text.bin";
-  tavlorn_test::writeFile(zeros, std::string(300000, '\0') + "tail");
-  std::string words;
-  for (int i = 0; i < 2000; ++i) words += "alpha beta gamma delta ";
-  tavlorn_test::writeFile(text, words);
-  std::vector<std::vector<std::string>> cases = {
-      {"-e",
-       "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-       "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
-       "-c", zeros},
-      {"-t", "gamma", "-t", "delta", "-t", "alpha", "-t", "zeta", "-C1", text},
-      {"-t", "nowhere", text, zeros},
-      {"-t", "x", dir + "/missing.bin"},
-      {"-e", "00 74", "-e", "61 69", "-e", "6C", "--offsets", zeros},
-      {"-w", "7", "-t", "beta gamma", "-m", "3", text},
-  };
-  static FindRun forward, backward;
-  std::vector<RunOutcome> ahead;
-  for (const auto& c : cases) ahead.push_back(runFindWith(forward, c));
-  for (std::size_t i = cases.size(); i-- > 0;)
-    EXPECT_EQ(runFindWith(backward, cases[i]), ahead[i]) << "case " << i;
-  EXPECT_EQ(ahead[0].out, "299961\n");
-  EXPECT_EQ(ahead[2].exit, 1);
-  EXPECT_EQ(ahead[3].exit, 2);
-  EXPECT_NE(ahead[3].err.find("missing.bin"), std::string::npos);
-  EXPECT_EQ(ahead[4].out, "000493DF 1\n000493E1 2\n000493E3 3\n");
-  initChannels();
-  tavlorn_test::removeTree(dir);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// Runs of tavlorn, tavlorn-diff and tavlorn-patch one after another in one
-// process,
-// all in one context: each gives what it gives in a context that never ran
-// (its exit code, what it writes on out and err, the bytes it leaves in
-// FILE), whatever ran before it, and none leaves a file open behind it.
+// Runs of tavlorn, tavlorn-diff, tavlorn-find and tavlorn-patch one after
+// another in one process, all in one context: each gives what it gives in a
+// context that never ran (its exit code, what it writes on out and err, the
+// bytes it leaves in FILE), whatever ran before it, and none leaves a file open
+// behind it.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -18,6 +18,8 @@
 
 #include "diff/diff_options.h"
 #include "diff/diff_run.h"
+#include "find/find_options.h"
+#include "find/find_run.h"
 #include "io/channels.h"
 #include "patch/patch_options.h"
 #include "patch/patch_run.h"
@@ -87,6 +89,27 @@ void captureChannels() {
   capturedErr.clear();
 }
 
+// Makes a run with the channels captured: its exit code and what it wrote
+// (FILE's bytes are the caller's to add).
+template <typename Run>
+RunOutcome capturedRun(Run run) {
+  captureChannels();
+  RunOutcome outcome;
+  outcome.exit = run();
+  flushChannel(out);
+  flushChannel(log);
+  outcome.out = capturedOut;
+  outcome.err = capturedErr;
+  return outcome;
+}
+
+// False, as a failure of the test, for a command line that would not run.
+bool runnable(const CommandWord& word) {
+  if (word.command == Command::run) return true;
+  ADD_FAILURE() << "not a command line to run: " << word.problem;
+  return false;
+}
+
 // Every occurrence of `from` in text replaced by `to`.
 std::string replaced(std::string text, const std::string& from,
                      const std::string& to) {
@@ -116,18 +139,9 @@ RunOutcome runDiffWith(DiffRun& run, const std::vector<std::string>& args) {
   std::vector<char*> argv = argvOf(words);
   DiffCommandLine line =
       readDiffCommandLine(static_cast<int>(words.size()), argv.data());
-  RunOutcome outcome;
-  if (line.word.command != Command::run) {
-    ADD_FAILURE() << "not a command line to run: " << line.word.problem;
-    outcome.exit = -1;
-    return outcome;
-  }
-  captureChannels();
-  outcome.exit = static_cast<int>(runDiff(line.options, run));
-  flushChannel(out);
-  outcome.out = capturedOut;
-  outcome.err = capturedErr;
-  return outcome;
+  if (!runnable(line.word)) return RunOutcome{-1, "", "", ""};
+  return capturedRun(
+      [&] { return static_cast<int>(runDiff(line.options, run)); });
 }
 
 // Bytes that repeat nowhere within a few KiB, so that the alignment finds
@@ -228,6 +242,27 @@ struct PatchCase {
   const char* dumpName = nullptr;
 };
 
+// tavlorn-patch OPTIONS FILE DUMP in `run`, the folder `dir` named DIR/ in
+// what it writes, and FILE's bytes after.
+RunOutcome patchOutcome(PatchRun& run, const std::vector<std::string>& options,
+                        const std::string& file, const std::string& dump,
+                        const std::string& dir) {
+  std::vector<std::string> words = {"tavlorn-patch"};
+  words.insert(words.end(), options.begin(), options.end());
+  words.push_back(file);
+  words.push_back(dump);
+  std::vector<char*> argv = argvOf(words);
+  PatchCommandLine line =
+      readPatchCommandLine(static_cast<int>(words.size()), argv.data());
+  if (!runnable(line.word)) return RunOutcome{-1, "", "", ""};
+  RunOutcome outcome =
+      capturedRun([&] { return exitCodeOf(runPatch(line.options, run)); });
+  outcome.out = replaced(outcome.out, dir + "/", "DIR/");
+  outcome.err = replaced(outcome.err, dir + "/", "DIR/");
+  outcome.file = fileExists(file) ? readFile(file) : "(none)";
+  return outcome;
+}
+
 // The case run in folder `dir`, FILE being dir/f.bin and the dump dir/d.txt;
 // the folder's name in the messages reads DIR.
 RunOutcome runPatchIn(PatchRun& run, const std::string& dir,
@@ -237,26 +272,7 @@ RunOutcome runPatchIn(PatchRun& run, const std::string& dir,
   if (c.exists) writeFile(file, c.before);
   writeFile(dump, c.dump);
   if (c.dumpName) dump = c.dumpName;
-  std::vector<std::string> words = {"tavlorn-patch"};
-  words.insert(words.end(), c.options.begin(), c.options.end());
-  words.push_back(file);
-  words.push_back(dump);
-  std::vector<char*> argv = argvOf(words);
-  PatchCommandLine line =
-      readPatchCommandLine(static_cast<int>(words.size()), argv.data());
-  RunOutcome outcome;
-  if (line.word.command != Command::run) {
-    ADD_FAILURE() << "not a command line to run: " << line.word.problem;
-    outcome.exit = -1;
-    return outcome;
-  }
-  captureChannels();
-  outcome.exit = exitCodeOf(runPatch(line.options, run));
-  flushChannel(out);
-  outcome.out = replaced(capturedOut, dir + "/", "DIR/");
-  outcome.err = replaced(capturedErr, dir + "/", "DIR/");
-  outcome.file = fileExists(file) ? readFile(file) : "(none)";
-  return outcome;
+  return patchOutcome(run, c.options, file, dump, dir);
 }
 
 const char fox[] =
@@ -422,21 +438,7 @@ TEST(PatchRunsTwice, AppliedThenRefusedThenApplied) {
   for (const Step& step : steps) {
     std::string dump = dir + "/d.txt";
     writeFile(dump, step.dump);
-    std::vector<std::string> words = {"tavlorn-patch"};
-    words.insert(words.end(), step.options.begin(), step.options.end());
-    words.push_back(file);
-    words.push_back(dump);
-    std::vector<char*> argv = argvOf(words);
-    PatchCommandLine line =
-        readPatchCommandLine(static_cast<int>(words.size()), argv.data());
-    ASSERT_EQ(line.word.command, Command::run) << line.word.problem;
-    captureChannels();
-    RunOutcome got;
-    got.exit = exitCodeOf(runPatch(line.options, run));
-    flushChannel(out);
-    got.out = replaced(capturedOut, dir + "/", "DIR/");
-    got.err = replaced(capturedErr, dir + "/", "DIR/");
-    got.file = readFile(file);
+    RunOutcome got = patchOutcome(run, step.options, file, dump, dir);
     EXPECT_EQ(got, step.want) << "step " << n;
     EXPECT_FALSE(fileExists(file + ".tavlorn-journal")) << "step " << n;
     ++n;
@@ -476,15 +478,12 @@ TEST(TavlornRunsTwice, EachRunAsIfAlone) {
     for (const std::string& w : words) argv.push_back(w.c_str());
     argv.push_back(nullptr);
     std::remove(written.c_str());
-    captureChannels();
-    RunOutcome outcome;
     static TavlornRun state;
-    outcome.exit = static_cast<int>(finishRun(
-        state,
-        tavlorn::run(state, static_cast<int>(words.size()), argv.data())));
-    flushChannel(log);
-    outcome.out = capturedOut;
-    outcome.err = capturedErr;
+    RunOutcome outcome = capturedRun([&] {
+      return static_cast<int>(finishRun(
+          state,
+          tavlorn::run(state, static_cast<int>(words.size()), argv.data())));
+    });
     outcome.file = fileExists(written) ? readFile(written) : "(none)";
     return outcome;
   };
@@ -496,6 +495,52 @@ TEST(TavlornRunsTwice, EachRunAsIfAlone) {
   EXPECT_NE(first[0].out.find("00000120h: "), std::string::npos);
   EXPECT_NE(first[3].exit, 0);
   EXPECT_NE(first[4].file, "(none)");
+  initChannels();
+  removeTree(dir);
+}
+
+RunOutcome runFindWith(FindRun& run, const std::vector<std::string>& args) {
+  std::vector<std::string> words = {"tavlorn-find"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv = argvOf(words);
+  static FindCommandLine line;
+  readFindCommandLine(static_cast<int>(words.size()), argv.data(), line);
+  if (!runnable(line.word)) return RunOutcome{-1, "", "", ""};
+  return capturedRun(
+      [&] { return static_cast<int>(runFind(run, line.options)); });
+}
+
+// One context for run after run: each gives what it gives in a context of
+// its own, whatever ran before it (the patterns, their searches, the group
+// of lines, the table of pairs).
+TEST(FindRunsTwice, EachRunAsIfAlone) {
+  std::string dir = makeTempDir();
+  std::string zeros = dir + "/zeros.bin", text = dir + "/text.bin";
+  writeFile(zeros, std::string(300000, '\0') + "tail");
+  std::string words;
+  for (int i = 0; i < 2000; ++i) words += "alpha beta gamma delta ";
+  writeFile(text, words);
+  std::vector<std::vector<std::string>> cases = {
+      {"-e",
+       "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+       "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+       "-c", zeros},
+      {"-t", "gamma", "-t", "delta", "-t", "alpha", "-t", "zeta", "-C1", text},
+      {"-t", "nowhere", text, zeros},
+      {"-t", "x", dir + "/missing.bin"},
+      {"-e", "00 74", "-e", "61 69", "-e", "6C", "--offsets", zeros},
+      {"-w", "7", "-t", "beta gamma", "-m", "3", text},
+  };
+  static FindRun forward, backward;
+  std::vector<RunOutcome> ahead;
+  for (const auto& c : cases) ahead.push_back(runFindWith(forward, c));
+  for (std::size_t i = cases.size(); i-- > 0;)
+    EXPECT_EQ(runFindWith(backward, cases[i]), ahead[i]) << "case " << i;
+  EXPECT_EQ(ahead[0].out, "299961\n");
+  EXPECT_EQ(ahead[2].exit, 1);
+  EXPECT_EQ(ahead[3].exit, 2);
+  EXPECT_NE(ahead[3].err.find("missing.bin"), std::string::npos);
+  EXPECT_EQ(ahead[4].out, "000493DF 1\n000493E1 2\n000493E3 3\n");
   initChannels();
   removeTree(dir);
 }
