@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/fixtures.h"
@@ -606,9 +609,25 @@ TEST_F(PatchFileLargeDump, EmptyTmpdirMeansTheSystemsFolder) {
   root.read(&inRoot, &removedFromRoot);
   tmp.read(&inTmp, &removedFromTmp);
   EXPECT_EQ(inRoot, std::vector<std::string>{});
-  // Other tests running beside this one may add their own.
+  // Other tests running beside this one may add and remove their own, in
+  // any order, and a moment later: every scratch file made while this run
+  // went on is gone once the others' are done.
   EXPECT_GE(inTmp.size(), 1u);
-  EXPECT_EQ(removedFromTmp, inTmp);
+  std::set<std::string> made(inTmp.begin(), inTmp.end());
+  std::set<std::string> gone(removedFromTmp.begin(), removedFromTmp.end());
+  auto allGone = [&] {
+    for (const std::string& name : made)
+      if (!gone.count(name)) return false;
+    return true;
+  };
+  for (int wait = 0; wait < 40 && !allGone(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<std::string> later, laterRemoved;
+    tmp.read(&later, &laterRemoved);
+    gone.insert(laterRemoved.begin(), laterRemoved.end());
+  }
+  for (const std::string& name : made)
+    EXPECT_TRUE(gone.count(name)) << "/tmp/" << name << " left behind";
 }
 #endif
 
