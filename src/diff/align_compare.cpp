@@ -35,21 +35,26 @@ const unsigned char* see(Aligner& aligner, FileWindow& window, std::uint64_t at,
   return bytes;
 }
 
+// The compares below start with a small step and double it, so that a
+// check that fails at once reads little, and a long agreement reads in
+// large blocks.
+constexpr std::size_t firstStep = 256;
+
 // How many bytes from oldAt and newAt on are equal, up to most.
 std::uint64_t matchForward(Aligner& aligner, FileWindow& oldWindow,
                            FileWindow& newWindow, std::uint64_t oldAt,
                            std::uint64_t newAt, std::uint64_t most) {
   std::uint64_t matched = 0;
+  std::size_t step = firstStep;
   while (matched < most) {
-    std::size_t n = static_cast<std::size_t>(least(most - matched, raceStep));
-    const unsigned char* a =
-        see(aligner, oldWindow, oldAt + matched, n, keepBytes);
+    std::size_t n = static_cast<std::size_t>(least(most - matched, step));
+    const unsigned char* a = see(aligner, oldWindow, oldAt + matched, n, 0);
     if (a == nullptr) return matched;
-    const unsigned char* b =
-        see(aligner, newWindow, newAt + matched, n, keepBytes);
+    const unsigned char* b = see(aligner, newWindow, newAt + matched, n, 0);
     if (b == nullptr) return matched;
     if (std::memcmp(a, b, n) != 0) return matched + firstDifference(a, b, n);
     matched += n;
+    if (step < raceStep) step *= 2;
   }
   return matched;
 }
@@ -59,13 +64,16 @@ std::uint64_t matchBackward(Aligner& aligner, FileWindow& oldWindow,
                             FileWindow& newWindow, std::uint64_t oldEnd,
                             std::uint64_t newEnd, std::uint64_t most) {
   std::uint64_t matched = 0;
+  std::size_t step = firstStep;
   while (matched < most) {
-    std::size_t n = static_cast<std::size_t>(least(most - matched, 4096));
+    std::size_t n = static_cast<std::size_t>(least(most - matched, step));
+    // Room for the next, doubled step before these bytes.
+    std::size_t keep = 2 * step;
     const unsigned char* a =
-        see(aligner, oldWindow, oldEnd - matched - n, n, keepBytes);
+        see(aligner, oldWindow, oldEnd - matched - n, n, keep);
     if (a == nullptr) return matched;
     const unsigned char* b =
-        see(aligner, newWindow, newEnd - matched - n, n, keepBytes);
+        see(aligner, newWindow, newEnd - matched - n, n, keep);
     if (b == nullptr) return matched;
     if (std::memcmp(a, b, n) != 0) {
       std::size_t i = n;
@@ -73,6 +81,7 @@ std::uint64_t matchBackward(Aligner& aligner, FileWindow& oldWindow,
       return matched + (n - i);
     }
     matched += n;
+    if (step < raceStep) step *= 2;
   }
   return matched;
 }

@@ -10,6 +10,29 @@ namespace {
 
 using Work = Aligner::Work;
 
+// Cuts `bytes` bytes of OLD from `from` on with the chunker, handing each
+// cut to record (its hash and where its content ends); false when a read
+// failed.
+template <typename Record>
+bool cutOld(Aligner& aligner, Chunker& chunker, std::uint64_t from,
+            std::uint64_t bytes, Record record) {
+  Work& work = *aligner.work;
+  const std::uint64_t end = from + bytes;
+  for (std::uint64_t at = from; at < end;) {
+    std::size_t n = static_cast<std::size_t>(least(end - at, blockBytes));
+    const unsigned char* data = see(aligner, work.oldProbe, at, n, 0);
+    if (data == nullptr) return false;
+    for (std::size_t i = 0; i < n;) {
+      std::size_t used = 0;
+      bool cut = nextCut(chunker, work.index.params, data + i, n - i, used);
+      i += used;
+      if (cut) record(chunker.hash, at + i);
+    }
+    at += n;
+  }
+  return true;
+}
+
 bool buildIndex(Aligner& aligner) {
   Work& work = *aligner.work;
   std::uint64_t size = aligner.before->size;
@@ -18,52 +41,72 @@ bool buildIndex(Aligner& aligner) {
     aligner.failed = aligner.noMemory = true;
     return false;
   }
+  ChunkIndex& index = work.index;
   Chunker chunker;
-  for (std::uint64_t at = aligner.oldAt; at < size;) {
-    std::size_t n = static_cast<std::size_t>(least(size - at, blockBytes));
-    const unsigned char* bytes = see(aligner, work.oldProbe, at, n, 0);
-    if (bytes == nullptr) return false;
-    for (std::size_t i = 0; i < n;) {
-      std::size_t used = 0;
-      bool cut = nextCut(chunker, work.index.params, bytes + i, n - i, used);
-      i += used;
-      if (cut) addCut(work.index, chunker.hash, at + i);
-    }
-    at += n;
-  }
-  return true;
+  work.renewedTo = size;  // nothing to renew until the index is crowded
+  return cutOld(aligner, chunker, aligner.oldAt, size - aligner.oldAt,
+                [&index](std::uint64_t hash, std::uint64_t offset) {
+                  addCut(index, hash, offset);
+                });
 }
 
-// A cut of NEW whose content ends at newCut: whether OLD has the same
-// content ahead, confirmed, and then the hunk up to it, or the short
-// stretch up to it to be aligned exactly.
-Jump tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
-            Hunk& hunk) {
+// Where content repeats, the index keeps a few of its cuts, the first it
+// met: once the alignment has passed them, the cuts of OLD just ahead of
+// its offset take their place, so that repeated content is found where it
+// is nearest. Each byte of OLD is cut at most once more for it.
+bool renewAhead(Aligner& aligner) {
+  Work& work = *aligner.work;
+  if (!work.index.crowded) return true;
+  const std::uint64_t size = aligner.before->size;
+  if (work.renewedTo >= size || work.renewedTo < aligner.oldAt) {
+    work.renewer = Chunker{};
+    work.renewedTo = aligner.oldAt;
+  }
+  std::uint64_t end = least(aligner.oldAt + renewBytes, size);
+  if (end <= work.renewedTo) return true;
+  ChunkIndex& index = work.index;
+  const std::uint64_t from = aligner.oldAt;
+  bool ok = cutOld(aligner, work.renewer, work.renewedTo, end - work.renewedTo,
+                   [&index, from](std::uint64_t hash, std::uint64_t offset) {
+                     renewCut(index, hash, offset, from);
+                   });
+  work.renewedTo = end;
+  return ok;
+}
+
+// Where the files agree again after a hunk: its ends, and what it costs
+// (OLD's bytes it removes and NEW's it adds).
+struct Landing {
+  bool found = false;
+  std::uint64_t oldEnd = 0, newEnd = 0;
+  std::uint64_t cost = 0;
+};
+
+std::uint64_t distance(std::uint64_t a, std::uint64_t b) {
+  return a > b ? a - b : b - a;
+}
+
+// A cut of NEW whose content ends at newCut: where OLD has the same
+// content ahead, confirmed, the landing it gives, kept in best when it
+// costs less than best's.
+void tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
+            Landing& best) {
   Work& work = *aligner.work;
   const std::uint64_t oldSize = aligner.before->size;
   const std::uint64_t newSize = aligner.after->size;
   std::uint64_t found[bucketSlots];
   std::size_t count = findCuts(work.index, hash, found);
-  // Those ahead of OLD's offset, nearest to the current diagonal first.
-  const std::int64_t diagonal = static_cast<std::int64_t>(aligner.oldAt) -
-                                static_cast<std::int64_t>(aligner.newAt);
-  std::uint64_t distance[bucketSlots];
-  std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    if (found[i] < aligner.oldAt) continue;
-    std::int64_t d = static_cast<std::int64_t>(found[i]) -
-                     static_cast<std::int64_t>(newCut) - diagonal;
-    std::uint64_t far = static_cast<std::uint64_t>(d < 0 ? -d : d);
-    std::size_t j = kept++;
-    for (; j > 0 && distance[j - 1] > far; --j) {
-      distance[j] = distance[j - 1];
-      found[j] = found[j - 1];
-    }
-    distance[j] = far;
-    found[j] = found[i];
-  }
-  for (std::size_t i = 0; i < kept; ++i) {
     const std::uint64_t oldCut = found[i];
+    if (oldCut < aligner.oldAt) continue;
+    // On the best landing's diagonal past its start: the same one, or one
+    // further on. And a landing costs at least the shift it makes.
+    std::uint64_t shift =
+        distance(oldCut - aligner.oldAt, newCut - aligner.newAt);
+    if (best.found && (shift >= best.cost || (newCut >= best.newEnd &&
+                                              oldCut - best.oldEnd ==
+                                                  newCut - best.newEnd)))
+      continue;
     std::uint64_t backRoom =
         least(oldCut - aligner.oldAt, newCut - aligner.newAt);
     std::uint64_t back =
@@ -73,9 +116,10 @@ Jump tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
     std::uint64_t forward =
         matchForward(aligner, work.oldProbe, work.newProbe, oldCut, newCut,
                      least(forwardRoom, confirmBytes));
-    if (aligner.failed) return Jump::none;
-    std::uint64_t skip = oldCut - back - aligner.oldAt;
-    std::uint64_t need = skip / skipPerMatch;
+    if (aligner.failed) return;
+    // A match that shifts the files far against each other must be long:
+    // a short one may be content that NEW still has further on.
+    std::uint64_t need = shift / shiftPerMatch;
     if (need < minMatch) need = minMatch;
     if (need > confirmBytes) need = confirmBytes;
     bool toBothEnds = forward == forwardRoom && oldCut + forward == oldSize &&
@@ -84,52 +128,73 @@ Jump tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
     if (back == confirmBytes && backRoom > back) {
       back += matchBackward(aligner, work.oldProbe, work.newProbe,
                             oldCut - back, newCut - back, backRoom - back);
-      if (aligner.failed) return Jump::none;
+      if (aligner.failed) return;
     }
     std::uint64_t oldEnd = oldCut - back, newEnd = newCut - back;
     if (oldEnd == aligner.oldAt && newEnd == aligner.newAt) continue;
-    if (oldEnd - aligner.oldAt <= exactStretch &&
-        newEnd - aligner.newAt <= exactStretch) {
-      work.inStretch = true;
-      work.oldLimit = oldEnd;
-      work.newLimit = newEnd;
-      return Jump::stretch;
-    }
-    hunk = {aligner.oldAt, oldEnd - aligner.oldAt, aligner.newAt,
-            newEnd - aligner.newAt};
-    aligner.oldAt = oldEnd;
-    aligner.newAt = newEnd;
-    return Jump::hunk;
+    std::uint64_t cost = (oldEnd - aligner.oldAt) + (newEnd - aligner.newAt);
+    if (best.found && cost >= best.cost) continue;
+    best = {true, oldEnd, newEnd, cost};
   }
-  return Jump::none;
 }
 
-}  // namespace
-
-// Cut by cut of NEW.
-Jump jumpAhead(Aligner& aligner, Hunk& hunk) {
+// The cheapest landing of those NEW's cuts give, looked for until no
+// later cut can give one that costs less (a landing found at a cut lies
+// at most a chunk or so before it), or to NEW's end.
+bool findLanding(Aligner& aligner, Landing& best) {
   Work& work = *aligner.work;
-  if (!work.indexed && !buildIndex(aligner)) return Jump::none;
   const std::uint64_t newSize = aligner.after->size;
+  const std::uint64_t slack = 2 * std::uint64_t{work.index.params.maxChunk};
   Chunker chunker;
   for (std::uint64_t at = aligner.newAt; at < newSize;) {
     std::size_t n = static_cast<std::size_t>(least(newSize - at, blockBytes));
     const unsigned char* bytes = see(aligner, work.newFollow, at, n, 0);
-    if (bytes == nullptr) return Jump::none;
+    if (bytes == nullptr) return false;
     for (std::size_t i = 0; i < n;) {
       std::size_t used = 0;
       bool cut = nextCut(chunker, work.index.params, bytes + i, n - i, used);
       i += used;
       if (!cut) break;
-      Jump jump = tryCut(aligner, chunker.hash, at + i, hunk);
-      if (jump != Jump::none || aligner.failed) return jump;
+      std::uint64_t newCut = at + i;
+      if (best.found && newCut - aligner.newAt > best.cost + slack) return true;
+      tryCut(aligner, chunker.hash, newCut, best);
+      if (aligner.failed) return false;
     }
     at += n;
   }
-  hunk = {aligner.oldAt, aligner.before->size - aligner.oldAt, aligner.newAt,
-          newSize - aligner.newAt};
-  aligner.oldAt = aligner.before->size;
-  aligner.newAt = newSize;
+  return true;
+}
+
+}  // namespace
+
+// The cheapest way on: a hunk up to where NEW's content continues in OLD.
+// A block moved ahead in NEW is then added where NEW has it (and removed
+// where OLD has it), rather than all of OLD before it removed; a block
+// replaced keeps the offsets after it.
+Jump jumpAhead(Aligner& aligner, Hunk& hunk) {
+  Work& work = *aligner.work;
+  if (!work.indexed && !buildIndex(aligner)) return Jump::none;
+  if (!renewAhead(aligner)) return Jump::none;
+  Landing best;
+  if (!findLanding(aligner, best)) return Jump::none;
+  if (!best.found) {
+    hunk = {aligner.oldAt, aligner.before->size - aligner.oldAt, aligner.newAt,
+            aligner.after->size - aligner.newAt};
+    aligner.oldAt = aligner.before->size;
+    aligner.newAt = aligner.after->size;
+    return Jump::hunk;
+  }
+  if (best.oldEnd - aligner.oldAt <= exactStretch &&
+      best.newEnd - aligner.newAt <= exactStretch) {
+    work.inStretch = true;
+    work.oldLimit = best.oldEnd;
+    work.newLimit = best.newEnd;
+    return Jump::stretch;
+  }
+  hunk = {aligner.oldAt, best.oldEnd - aligner.oldAt, aligner.newAt,
+          best.newEnd - aligner.newAt};
+  aligner.oldAt = best.oldEnd;
+  aligner.newAt = best.newEnd;
   return Jump::hunk;
 }
 

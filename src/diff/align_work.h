@@ -41,10 +41,12 @@ constexpr std::uint64_t raceBytes = blockBytes;
 constexpr std::uint64_t exactStretch = std::uint64_t{16} << 10;
 // A match found through the index is confirmed over at most this many
 // bytes each way, and must be at least minMatch long, and longer the more
-// of OLD it would skip: skipped bytes / skipPerMatch.
+// it shifts the files against each other: the shift / shiftPerMatch.
 constexpr std::size_t confirmBytes = std::size_t{16} << 10;
 constexpr std::size_t minMatch = 64;
-constexpr std::uint64_t skipPerMatch = 256;
+constexpr std::uint64_t shiftPerMatch = 256;
+// How far ahead of OLD's offset the index's crowded hashes are renewed.
+constexpr std::uint64_t renewBytes = std::uint64_t{1} << 20;
 
 inline std::uint64_t least(std::uint64_t a, std::uint64_t b) {
   return a < b ? a : b;
@@ -60,6 +62,10 @@ struct Aligner::Work {
   std::int64_t space[alignSpaceCount];
   ChunkIndex index;
   bool indexed = false;
+  // Where the index's crowded hashes are renewed (renewCut): OLD is cut
+  // again from renewedTo on, a little ahead of where it is followed.
+  Chunker renewer;
+  std::uint64_t renewedTo = 0;
   // The ends the files are followed to: their sizes, or the ends of a short
   // stretch between two matches while it is aligned exactly.
   std::uint64_t oldLimit = 0, newLimit = 0;

@@ -4,6 +4,10 @@ namespace tavlorn {
 
 namespace {
 
+// A thorough search goes this many edits (and as many again as the last
+// alignment found took) past the last alignment it found.
+constexpr int thoroughMargin = 32;
+
 // Marks a diagonal no path reaches within the stretches.
 constexpr std::int64_t unreached = -(std::int64_t{1} << 40);
 
@@ -26,6 +30,7 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
   for (int k = -maxEdits - 1; k <= maxEdits + 1; ++k) furthest[k] = unreached;
   int count = 0;
   int lastEdits = maxEdits;
+  int lastFound = 0;  // the edits of the last alignment found
   for (int d = 0; d <= lastEdits; ++d) {
     int firstNew = count;
     for (int k = -d; k <= d; k += 2) {
@@ -86,6 +91,12 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
       }
     }
     if (count > 0 && firstNew == 0 && !thorough) lastEdits = d;
+    // Thorough: on while shifts keep agreeing, the more edits the further
+    // the last of them took; where none does for that long, no more will
+    // in content that repeats, and in content that does not none would.
+    if (count > firstNew) lastFound = d;
+    if (thorough && count > 0 && d >= 2 * lastFound + thoroughMargin) break;
+    if (count == maxRealignments) break;
   }
   return count;
 }

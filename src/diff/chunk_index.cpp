@@ -42,12 +42,19 @@ bool nextCut(Chunker& chunker, const ChunkParams& params,
              const unsigned char* bytes, std::size_t n, std::size_t& used) {
   std::uint64_t hash = chunker.hash;
   std::uint32_t length = chunker.length;
-  const std::uint64_t mask = params.mask;
-  const std::uint32_t minChunk = params.minChunk, maxChunk = params.maxChunk;
+  std::uint64_t largest = chunker.largest;
+  std::uint32_t largestAt = chunker.largestAt;
+  const std::uint32_t window = params.window, maxChunk = params.maxChunk;
   for (std::size_t i = 0; i < n; ++i) {
     hash = (hash << 1) + gear[bytes[i]];
     ++length;
-    if ((length >= minChunk && (hash & mask) == 0) || length >= maxChunk) {
+    // Strictly larger: in a period the first of equal hashes stays, so
+    // that the cut keeps its place in the period.
+    // Without a branch: which hashes rise is what no predictor can guess.
+    bool larger = hash > largest || length == 1;
+    largest = larger ? hash : largest;
+    largestAt = larger ? length : largestAt;
+    if (length - largestAt == window || length >= maxChunk) {
       chunker.hash = hash;
       chunker.length = 0;
       used = i + 1;
@@ -56,6 +63,8 @@ bool nextCut(Chunker& chunker, const ChunkParams& params,
   }
   chunker.hash = hash;
   chunker.length = length;
+  chunker.largest = largest;
+  chunker.largestAt = largestAt;
   used = n;
   return false;
 }
@@ -66,13 +75,11 @@ bool makeChunkIndex(ChunkIndex& index, std::uint64_t bytes) {
   constexpr std::uint64_t maxCuts = maxSlots / 2;
   std::uint64_t average = pow2AtLeast((bytes + maxCuts - 1) / maxCuts);
   if (average < 256) average = 256;
-  unsigned bits = 0;
-  while ((std::uint64_t{1} << bits) < average) ++bits;
   ChunkParams& params = index.params;
-  // The high bits: they depend on all the last 64 bytes.
-  params.mask = ((std::uint64_t{1} << bits) - 1) << (64 - bits);
-  params.minChunk = static_cast<std::uint32_t>(average / 4);
+  // Chunks then average about 1.78 windows.
+  params.window = static_cast<std::uint32_t>(average * 9 / 16);
   params.maxChunk = static_cast<std::uint32_t>(average * 8);
+  index.crowded = false;
   std::uint64_t slots = pow2AtLeast(2 * (bytes / average));
   if (slots < 64) slots = 64;
   if (slots > maxSlots) slots = maxSlots;
@@ -96,12 +103,35 @@ void addCut(ChunkIndex& index, std::uint64_t hash, std::uint64_t offset) {
   for (std::size_t i = 0; i < bucketSlots; ++i) {
     std::uint64_t slot = bucket[i];
     if (slot == 0) {
-      if (same >= maxSameKey) return;
+      if (same >= maxSameKey) {
+        index.crowded = true;
+        return;
+      }
       bucket[i] = (tag << offsetBits) | (offset + 1);
       return;
     }
     if ((slot >> offsetBits) == tag) ++same;
   }
+  index.crowded = true;
+}
+
+void renewCut(ChunkIndex& index, std::uint64_t hash, std::uint64_t offset,
+              std::uint64_t from) {
+  if (offset >= offsetMask) return;
+  std::uint64_t key = spread(hash);
+  std::uint64_t tag = key >> offsetBits;
+  std::uint64_t* bucket = index.slots + (key & index.bucketMask) * bucketSlots;
+  std::uint64_t* passed = nullptr;  // the cut of this hash furthest behind
+  for (std::size_t i = 0; i < bucketSlots; ++i) {
+    std::uint64_t slot = bucket[i];
+    if (slot == 0) break;
+    if ((slot >> offsetBits) != tag) continue;
+    std::uint64_t at = (slot & offsetMask) - 1;
+    if (at == offset) return;
+    if (at < from && (passed == nullptr || at < (*passed & offsetMask) - 1))
+      passed = bucket + i;
+  }
+  if (passed != nullptr) *passed = (tag << offsetBits) | (offset + 1);
 }
 
 std::size_t findCuts(const ChunkIndex& index, std::uint64_t hash,

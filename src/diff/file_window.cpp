@@ -11,7 +11,9 @@ const unsigned char* viewBytes(FileWindow& window, std::uint64_t offset,
     return window.bytes + (offset - window.start);
   std::uint64_t from = offset > keepBefore ? offset - keepBefore : 0;
   std::uint64_t size = window.file->size;
-  std::size_t want = window.capacity;
+  std::size_t want = static_cast<std::size_t>(offset - from) + n;
+  if (want < window.leastRead) want = window.leastRead;
+  if (want > window.capacity) want = window.capacity;
   if (size - from < want) want = static_cast<std::size_t>(size - from);
   window.start = from;
   window.length = 0;

@@ -14,6 +14,10 @@ struct FileWindow {
   const DiffFile* file = nullptr;
   unsigned char* bytes = nullptr;  // capacity bytes, owned by the caller
   std::size_t capacity = 0;
+  // A reload reads at least this much (at most capacity): a window that is
+  // followed reads large blocks; one that checks a match here and there
+  // reads what it is asked for.
+  std::size_t leastRead = 0;
   std::uint64_t start = 0;  // the file offset of bytes[0]
   std::size_t length = 0;   // how many bytes hold the file's
 };
@@ -36,7 +40,8 @@ inline std::size_t heldFrom(const FileWindow& window, std::uint64_t offset) {
 // window's capacity and offset + n at most the file's size. When they are
 // not held, the window is reloaded from keepBefore bytes before offset (so
 // that a caller going backwards, or following two offsets close together,
-// does not reload at each step). Null when a read failed (fault says why);
+// does not reload at each step), with those bytes, the n asked for and, up
+// to the window's leastRead, what follows. Null when a read failed (fault says why);
 // the pointer is valid until the next call on this window.
 const unsigned char* viewBytes(FileWindow& window, std::uint64_t offset,
                                std::size_t n, std::size_t keepBefore,

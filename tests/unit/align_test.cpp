@@ -235,10 +235,10 @@ TEST(Align, ShiftedPairs) {
   const Case cases[] = {
       {"block moved back", a + b + c + d, a + c + b + d, 2, 2 * b.size(),
        2 * b.size() + 512},
-      // Content is found ahead in OLD only: the block passed over is the
-      // one that moves.
-      {"block moved ahead", a + c + b + d, a + b + c + d, 2, 2 * c.size(),
-       2 * c.size() + 512},
+      // The smaller block is the one that moves, whichever way: removing
+      // the larger one and adding it back would cost more.
+      {"block moved ahead", a + c + b + d, a + b + c + d, 2, 2 * b.size(),
+       2 * b.size() + 512},
       {"block duplicated", a + b + c, a + b + b + c, 1, b.size(), b.size()},
       {"block duplicated far", a + b + c + d, a + b + c + b + d, 1, b.size(),
        b.size()},
