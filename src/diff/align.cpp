@@ -102,8 +102,9 @@ void startAligner(Aligner& aligner, const DiffFile& before,
     at = (at + windowAlignment - 1) / windowAlignment * windowAlignment;
     windows[i]->bytes = reinterpret_cast<unsigned char*>(at);
     windows[i]->capacity = windowBytes;
-    // The probes read what they compare.
-    windows[i]->leastRead = i < 2 ? windowBytes : 0;
+    // The probes read little more than what they compare: the next check
+    // is often a little further on.
+    windows[i]->leastRead = i < 2 ? windowBytes : probeBytes;
   }
   work->oldLimit = before.size;
   work->newLimit = after.size;

@@ -23,6 +23,8 @@ constexpr std::size_t blockBytes = std::size_t{1} << 20;
 constexpr std::size_t keepBytes = std::size_t{64} << 10;
 constexpr std::size_t windowBytes = blockBytes + 2 * keepBytes;
 constexpr std::size_t windowAlignment = 4096;
+// What a probe (a window that checks matches) reads at least.
+constexpr std::size_t probeBytes = std::size_t{16} << 10;
 // Two stretches agree again after an edit where this many bytes are equal.
 constexpr std::size_t runBytes = 32;
 // How much of each file the alignment after a difference looks at: room

@@ -1,5 +1,7 @@
 #include "diff/byte_alignment.h"
 
+#include <cstring>
+
 namespace tavlorn {
 
 namespace {
@@ -12,6 +14,31 @@ constexpr int thoroughMargin = 32;
 constexpr std::int64_t unreached = -(std::int64_t{1} << 40);
 
 std::int64_t absolute(std::int64_t v) { return v < 0 ? -v : v; }
+
+// Which of eight bytes loaded as one word differs first, from the bits
+// where they differ (not zero): the lowest on a little-endian machine.
+std::size_t lowestDifference(std::uint64_t bits) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return static_cast<std::size_t>(__builtin_clzll(bits)) / 8;
+#else
+  return static_cast<std::size_t>(__builtin_ctzll(bits)) / 8;
+#endif
+}
+
+// How many bytes a and b have equal from their start, up to n: eight at a
+// time.
+std::size_t equalPrefix(const unsigned char* a, const unsigned char* b,
+                        std::size_t n) {
+  std::size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return i + lowestDifference(x ^ y);
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
 
 }  // namespace
 
@@ -55,7 +82,11 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
       }
       std::int64_t y = x - k;
       const std::int64_t x0 = x, y0 = y;
-      while (x < n && y < m && before[x] == after[y]) ++x, ++y;
+      std::int64_t room = n - x < m - y ? n - x : m - y;
+      std::int64_t same = static_cast<std::int64_t>(
+          equalPrefix(before + x, after + y, static_cast<std::size_t>(room)));
+      x += same;
+      y += same;
       furthest[k] = x;
       // Equal up to one file's end on the diagonal followed so far: the
       // rest is that file's growth or loss at the end, nothing moved.
@@ -105,18 +136,24 @@ bool firstEqualRun(const unsigned char* before, const unsigned char* after,
                    std::size_t oldCount, std::size_t newCount, bool bothEnd,
                    std::size_t run, std::size_t& at) {
   std::size_t count = oldCount < newCount ? oldCount : newCount;
-  std::size_t equal = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (before[i] != after[i]) {
-      equal = 0;
-      continue;
-    }
-    if (++equal == run) {
-      at = i + 1 - run;
+  // A run from `start` holds its last byte: looked at first, a difference
+  // there (or the one nearest the end before it) rules out every start up
+  // to it at once, so that bytes that differ everywhere cost a look per
+  // run's length.
+  std::size_t start = 0;
+  while (run > 0 && count - start >= run) {
+    std::size_t i = start + run;
+    while (i > start && before[i - 1] == after[i - 1]) --i;
+    if (i == start) {
+      at = start;
       return true;
     }
+    start = i;
   }
   if (bothEnd && oldCount == newCount) {
+    std::size_t equal = 0;
+    while (equal < count && before[count - 1 - equal] == after[count - 1 - equal])
+      ++equal;
     at = count - equal;
     return true;
   }

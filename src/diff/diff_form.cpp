@@ -50,6 +50,7 @@ bool chooseForm(DiffScan& scan, Aligner& aligner, std::uint64_t first,
   choice.hunks = false;
   choice.keptCount = 0;
   choice.complete = false;
+  choice.resumes = false;
   choice.lineCount = 0;
   choice.linesComplete = true;
   choice.nextLine = 0;
@@ -58,14 +59,18 @@ bool chooseForm(DiffScan& scan, Aligner& aligner, std::uint64_t first,
   if (!may) return true;
   choice.linesComplete = false;
   startAligner(aligner, scan.before, scan.after);
-  choice.complete = true;
+  bool keptAll = true;
   Hunk hunk;
   while (nextHunk(aligner, hunk)) {
-    choice.hunks =
-        choice.hunks || !keepsOffsets(hunk, scan.before.size, scan.after.size);
     if (!keep(choice.kept, choice.keptCount, keptHunksMost, hunk))
-      choice.complete = false;
+      keptAll = false;
+    if (!keepsOffsets(hunk, scan.before.size, scan.after.size)) {
+      choice.hunks = true;
+      choice.resumes = keptAll;
+      return true;
+    }
   }
+  choice.complete = keptAll;
   return !aligner.failed;
 }
 

@@ -11,7 +11,10 @@
 // different sizes, ask the alignment; its hunks are kept for the printing
 // where there are not too many. A shift that the files undo within a short
 // run (a byte inserted and another removed a few lines on) stays in the
-// equal-offset form, which shows it in as few lines.
+// equal-offset form, which shows it in as few lines. The alignment stops
+// at the first hunk that moves content, which decides the form; the
+// printing takes its hunks from there, so that however many there are the
+// alignment runs once.
 #pragma once
 
 #include <cstddef>
@@ -31,12 +34,14 @@ constexpr std::size_t keptLinesMost = std::size_t{1} << 20;
 
 struct FormChoice {
   bool hunks = false;  // else the equal-offset form
-  // The alignment's hunks, all of them when complete; else it runs again.
-  // Room for keptHunksMost, taken from the C library when first needed (and
-  // then none kept where there is none).
+  // The alignment's hunks, all of them when complete; else, when resumes,
+  // all up to the first that moves content, and the aligner goes on from
+  // there; else it runs again. Room for keptHunksMost, taken from the C
+  // library when first needed (and then none kept where there is none).
   Hunk* kept = nullptr;
   std::size_t keptCount = 0;
   bool complete = false;
+  bool resumes = false;
   // The changed lines at equal offsets, in order, all of them when
   // linesComplete; else they are found again. Room for keptLinesMost.
   std::uint64_t* lines = nullptr;

@@ -74,19 +74,20 @@ void printChanges(DiffScan& scan, FormChoice& choice,
   printContext(scan, printer, next, end);
 }
 
-// Every hunk, kept from the choice or from the alignment run again; false
-// on a read failure.
+// Every hunk: kept from the choice, then from the aligner that stopped
+// there, or from the alignment run again; false on a read failure.
 bool printHunks(DiffScan& scan, Aligner& aligner, const FormChoice& choice,
                 const DiffPrinter& printer, std::uint64_t context) {
   HunkWriter writer;
   startHunkWriter(writer, scan, printer, context);
-  if (choice.complete) {
+  if (choice.complete || choice.resumes) {
     for (std::size_t i = 0; i < choice.keptCount; ++i) {
       if (outputStopped() || scan.failed) break;
       addHunk(writer, choice.kept[i]);
     }
-  } else {
-    startAligner(aligner, scan.before, scan.after);
+  }
+  if (!choice.complete) {
+    if (!choice.resumes) startAligner(aligner, scan.before, scan.after);
     Hunk hunk;
     while (!outputStopped() && !scan.failed && nextHunk(aligner, hunk))
       addHunk(writer, hunk);
