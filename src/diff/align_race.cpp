@@ -144,8 +144,17 @@ bool alignHere(Aligner& aligner, Hunk& hunk) {
   Realignment found[maxRealignments];
   int shifted = boundedAlign(a, oldCount, oldEnds, b, newCount, newEnds,
                              runBytes, maxAlignEdits, false, work.space, found);
-  if (haveInPlace || shifted != 1 ||
-      !agreesLong(aligner, found[0].oldLength, found[0].newLength)) {
+  bool doubt = shifted > 1;
+  if (shifted == 1 && (haveInPlace || !agreesLong(aligner, found[0].oldLength,
+                                                  found[0].newLength))) {
+    // The files part again soon, or a change in place competes: other
+    // shifts matter only where the content repeats.
+    doubt = repeatsElsewhere(a, oldCount, b, newCount, found[0].oldLength,
+                             found[0].newLength, runBytes) ||
+            (haveInPlace && repeatsElsewhere(a, oldCount, b, newCount, inPlace,
+                                             inPlace, runBytes));
+  }
+  if (doubt) {
     // Doubt: every shift within reach is a candidate.
     shifted = boundedAlign(a, oldCount, oldEnds, b, newCount, newEnds, runBytes,
                            maxAlignEdits, true, work.space, found);

@@ -55,6 +55,9 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
   // offset minus NEW's), held at space[k + maxAlignEdits + 1].
   std::int64_t* furthest = space + maxAlignEdits + 1;
   for (int k = -maxEdits - 1; k <= maxEdits + 1; ++k) furthest[k] = unreached;
+  // Whether a diagonal's alignment is in found, likewise.
+  bool takenRoom[alignSpaceCount] = {};
+  bool* taken = takenRoom + maxAlignEdits + 1;
   int count = 0;
   int lastEdits = maxEdits;
   int lastFound = 0;  // the edits of the last alignment found
@@ -96,15 +99,10 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
       if (count == maxRealignments) continue;
       // The run starts where its bytes start to agree, which may lie
       // before the furthest point's own start.
+      if (taken[k]) continue;  // this shift has its alignment already
+      taken[k] = true;
       std::int64_t bx = x0, by = y0;
       while (bx > 0 && by > 0 && before[bx - 1] == after[by - 1]) --bx, --by;
-      bool known = false;
-      for (int i = 0; i < count; ++i)
-        if (static_cast<std::int64_t>(found[i].oldLength) -
-                static_cast<std::int64_t>(found[i].newLength) ==
-            k)
-          known = true;
-      if (known) continue;
       Realignment& r = found[count++];
       r.oldLength = static_cast<std::size_t>(bx);
       r.newLength = static_cast<std::size_t>(by);
@@ -130,6 +128,22 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
     if (count == maxRealignments) break;
   }
   return count;
+}
+
+bool repeatsElsewhere(const unsigned char* before, std::size_t oldCount,
+                      const unsigned char* after, std::size_t newCount,
+                      std::size_t oldAt, std::size_t newAt, std::size_t run) {
+  if (run == 0 || newAt > newCount || newCount - newAt < run) return true;
+  const unsigned char* wanted = after + newAt;
+  for (std::size_t from = 0; from + run <= oldCount;) {
+    const void* hit = std::memchr(before + from, wanted[0], oldCount - run + 1 - from);
+    if (hit == nullptr) return false;
+    std::size_t at = static_cast<std::size_t>(
+        static_cast<const unsigned char*>(hit) - before);
+    if (at != oldAt && std::memcmp(before + at, wanted, run) == 0) return true;
+    from = at + 1;
+  }
+  return false;
 }
 
 bool firstEqualRun(const unsigned char* before, const unsigned char* after,

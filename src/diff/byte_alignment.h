@@ -41,6 +41,14 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
                  bool newEnds, std::size_t run, int maxEdits, bool thorough,
                  std::int64_t* space, Realignment* found);
 
+// Whether the `run` bytes of new from newAt are also in old[0, oldCount)
+// anywhere but at oldAt: whether content repeats here, so that other
+// shifts than the one found may agree as well. True when new has fewer
+// than `run` bytes there.
+bool repeatsElsewhere(const unsigned char* before, std::size_t oldCount,
+                      const unsigned char* after, std::size_t newCount,
+                      std::size_t oldAt, std::size_t newAt, std::size_t run);
+
 // The first offset from which old and new, at equal offsets, hold `run`
 // equal bytes, or (when both stretches end there, equally long) from which
 // they agree to their ends. False when there is none within count bytes.
