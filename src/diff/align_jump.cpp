@@ -1,5 +1,7 @@
 #include "diff/align_jump.h"
 
+#include <cstring>
+
 #include "diff/align_compare.h"
 #include "diff/align_work.h"
 
@@ -80,6 +82,7 @@ struct Landing {
   bool found = false;
   std::uint64_t oldEnd = 0, newEnd = 0;
   std::uint64_t cost = 0;
+  std::uint64_t agreed = 0;  // how far the files were seen to agree from it
 };
 
 std::uint64_t distance(std::uint64_t a, std::uint64_t b) {
@@ -103,9 +106,9 @@ void tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
     // further on. And a landing costs at least the shift it makes.
     std::uint64_t shift =
         distance(oldCut - aligner.oldAt, newCut - aligner.newAt);
-    if (best.found && (shift >= best.cost || (newCut >= best.newEnd &&
-                                              oldCut - best.oldEnd ==
-                                                  newCut - best.newEnd)))
+    if (best.found &&
+        (shift >= best.cost || (newCut >= best.newEnd &&
+                                oldCut - best.oldEnd == newCut - best.newEnd)))
       continue;
     std::uint64_t backRoom =
         least(oldCut - aligner.oldAt, newCut - aligner.newAt);
@@ -134,7 +137,7 @@ void tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
     if (oldEnd == aligner.oldAt && newEnd == aligner.newAt) continue;
     std::uint64_t cost = (oldEnd - aligner.oldAt) + (newEnd - aligner.newAt);
     if (best.found && cost >= best.cost) continue;
-    best = {true, oldEnd, newEnd, cost};
+    best = {true, oldEnd, newEnd, cost, back + forward};
   }
 }
 
@@ -165,6 +168,79 @@ bool findLanding(Aligner& aligner, Landing& best) {
   return true;
 }
 
+// The shortest period, up to maxPeriod, of the bytes OLD has from `at` on
+// (as far as `span`, up to periodSample of them); 0 when they have none.
+constexpr std::size_t maxPeriod = 64;
+constexpr std::size_t periodSample = 512;
+
+std::size_t periodAt(Aligner& aligner, std::uint64_t at, std::uint64_t span) {
+  std::size_t n = static_cast<std::size_t>(least(span, periodSample));
+  if (n < 2 * maxPeriod) return 0;
+  const unsigned char* bytes = see(aligner, aligner.work->oldProbe, at, n, 0);
+  if (bytes == nullptr) return 0;
+  for (std::size_t p = 1; p <= maxPeriod; ++p)
+    if (std::memcmp(bytes, bytes + p, n - p) == 0) return p;
+  return 0;
+}
+
+// The landing with its hunk's end in NEW moved back by whole periods (or,
+// with inOld, its end in OLD), as far as the bytes before it continue the
+// period, and then the agreement followed back; the same landing when it
+// cannot move.
+Landing slid(Aligner& aligner, const Landing& from, std::uint64_t period,
+             std::uint64_t span, bool inOld) {
+  Work& work = *aligner.work;
+  Landing moved = from;
+  // Content that repeats from the landing on also repeats before it as far
+  // as the bytes there match the repeats that follow.
+  std::uint64_t room =
+      inOld ? from.oldEnd - aligner.oldAt : from.newEnd - aligner.newAt;
+  std::uint64_t repeats =
+      inOld ? matchBackward(aligner, work.oldProbe, work.newProbe, from.oldEnd,
+                            from.newEnd + span, least(room, span))
+            : matchBackward(aligner, work.oldProbe, work.newProbe,
+                            from.oldEnd + span, from.newEnd, least(room, span));
+  std::uint64_t by = repeats / period * period;
+  if (by == 0 || aligner.failed) return from;
+  if (inOld) {
+    moved.oldEnd -= by;
+  } else {
+    moved.newEnd -= by;
+  }
+  std::uint64_t back = matchBackward(
+      aligner, work.oldProbe, work.newProbe, moved.oldEnd, moved.newEnd,
+      least(moved.oldEnd - aligner.oldAt, moved.newEnd - aligner.newAt));
+  moved.oldEnd -= back;
+  moved.newEnd -= back;
+  moved.cost = (moved.oldEnd - aligner.oldAt) + (moved.newEnd - aligner.newAt);
+  return moved;
+}
+
+// Where the content repeats with a short period, the cuts tell the shift
+// between the files only to a multiple of the distance between two cuts:
+// the landing is moved to the nearest shift, by whole periods, that the
+// bytes allow. Only while the agreement seen from the landing is all of
+// that period, so that the moved landing agrees as far.
+void slideInPeriod(Aligner& aligner, Landing& best) {
+  std::uint64_t agreed = least(best.agreed, confirmBytes);
+  std::size_t period = periodAt(aligner, best.oldEnd, agreed);
+  if (period == 0 || aligner.failed) return;
+  Work& work = *aligner.work;
+  std::uint64_t span = agreed / period * period;
+  // OLD repeats its period over the whole span: it agrees with NEW shifted
+  // by a period.
+  std::uint64_t repeat =
+      matchForward(aligner, work.oldProbe, work.newProbe, best.oldEnd,
+                   best.newEnd + period, span - period);
+  if (repeat < span - period || aligner.failed) return;
+  const bool sides[] = {false, true};
+  for (bool inOld : sides) {
+    Landing moved = slid(aligner, best, period, span, inOld);
+    if (aligner.failed) return;
+    if (moved.cost < best.cost) best = moved;
+  }
+}
+
 }  // namespace
 
 // The cheapest way on: a hunk up to where NEW's content continues in OLD.
@@ -177,6 +253,8 @@ Jump jumpAhead(Aligner& aligner, Hunk& hunk) {
   if (!renewAhead(aligner)) return Jump::none;
   Landing best;
   if (!findLanding(aligner, best)) return Jump::none;
+  if (best.found) slideInPeriod(aligner, best);
+  if (aligner.failed) return Jump::none;
   if (!best.found) {
     hunk = {aligner.oldAt, aligner.before->size - aligner.oldAt, aligner.newAt,
             aligner.after->size - aligner.newAt};

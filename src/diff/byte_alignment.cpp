@@ -136,7 +136,8 @@ bool repeatsElsewhere(const unsigned char* before, std::size_t oldCount,
   if (run == 0 || newAt > newCount || newCount - newAt < run) return true;
   const unsigned char* wanted = after + newAt;
   for (std::size_t from = 0; from + run <= oldCount;) {
-    const void* hit = std::memchr(before + from, wanted[0], oldCount - run + 1 - from);
+    const void* hit =
+        std::memchr(before + from, wanted[0], oldCount - run + 1 - from);
     if (hit == nullptr) return false;
     std::size_t at = static_cast<std::size_t>(
         static_cast<const unsigned char*>(hit) - before);
@@ -166,7 +167,8 @@ bool firstEqualRun(const unsigned char* before, const unsigned char* after,
   }
   if (bothEnd && oldCount == newCount) {
     std::size_t equal = 0;
-    while (equal < count && before[count - 1 - equal] == after[count - 1 - equal])
+    while (equal < count &&
+           before[count - 1 - equal] == after[count - 1 - equal])
       ++equal;
     at = count - equal;
     return true;

@@ -5,9 +5,10 @@
 // rule needs no hash of a given form, so content that repeats with a short
 // period, whose few hashes may all lack any such form, still gets its cuts
 // at the same place in its period, whatever the offset it starts at; the
-// index maps a cut's hash to where the cut is in OLD. It is a fixed table of small buckets, at most
-// maxIndexBytes, that keeps a few cuts per hash: a file of one repeated
-// byte, whose cuts all hash alike, fills one bucket and no more.
+// index maps a cut's hash to where the cut is in OLD. It is a fixed table of
+// small buckets, at most maxIndexBytes, that keeps a few cuts per hash: a file
+// of one repeated byte, whose cuts all hash alike, fills one bucket and no
+// more.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +30,8 @@ struct ChunkParams {
 // The running state of a cut finder over one file.
 struct Chunker {
   std::uint64_t hash = 0;
-  std::uint32_t length = 0;  // bytes since the last cut
-  std::uint64_t largest = 0;  // the largest hash since the last cut
+  std::uint32_t length = 0;     // bytes since the last cut
+  std::uint64_t largest = 0;    // the largest hash since the last cut
   std::uint32_t largestAt = 0;  // its length
 };
 

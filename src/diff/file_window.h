@@ -41,8 +41,8 @@ inline std::size_t heldFrom(const FileWindow& window, std::uint64_t offset) {
 // not held, the window is reloaded from keepBefore bytes before offset (so
 // that a caller going backwards, or following two offsets close together,
 // does not reload at each step), with those bytes, the n asked for and, up
-// to the window's leastRead, what follows. Null when a read failed (fault says why);
-// the pointer is valid until the next call on this window.
+// to the window's leastRead, what follows. Null when a read failed (fault says
+// why); the pointer is valid until the next call on this window.
 const unsigned char* viewBytes(FileWindow& window, std::uint64_t offset,
                                std::size_t n, std::size_t keepBefore,
                                WindowFault& fault);

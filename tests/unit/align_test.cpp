@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "diff/chunk_index.h"
 #include "platform/platform.h"
 #include "support/temp_files.h"
 
@@ -279,6 +280,151 @@ TEST(Align, ShiftedPairs) {
     expectRebuilds(c.before, c.after, result.hunks, c.name);
     EXPECT_LE(result.hunks.size(), c.maxHunks)
         << c.name << ": " << hunksText(result.hunks);
+    std::uint64_t changed = 0;
+    for (const Hunk& h : result.hunks) changed += h.oldLength + h.newLength;
+    EXPECT_GE(changed, c.minChanged)
+        << c.name << ": " << hunksText(result.hunks);
+    EXPECT_LE(changed, c.maxChanged)
+        << c.name << ": " << hunksText(result.hunks);
+  }
+}
+
+// The cuts of bytes[from, end) that the chunker finds, as offsets into
+// bytes where each cut's content ends, with the hashes.
+std::vector<std::pair<std::size_t, std::uint64_t>> cutsOf(
+    const std::string& bytes, std::size_t from, const ChunkParams& params) {
+  std::vector<std::pair<std::size_t, std::uint64_t>> cuts;
+  Chunker chunker;
+  const unsigned char* data =
+      reinterpret_cast<const unsigned char*>(bytes.data());
+  for (std::size_t at = from; at < bytes.size();) {
+    std::size_t used = 0;
+    bool cut = nextCut(chunker, params, data + at, bytes.size() - at, used);
+    at += used;
+    if (cut) cuts.emplace_back(at, chunker.hash);
+  }
+  return cuts;
+}
+
+// Cuts depend on the content alone, not on where the chunker started: in
+// bytes that repeat with a short period, whose few hashes may none of them
+// look like a cut, they keep one place in the period (else the same
+// content, shifted by an insertion, would be cut at other places and never
+// found again); in random bytes they meet the cuts of a chunker started
+// elsewhere after a chunk or two.
+TEST(Align, CutsDependOnTheContentAlone) {
+  ChunkIndex index;
+  ASSERT_TRUE(makeChunkIndex(index, mib));
+  const ChunkParams params = index.params;
+  freeChunkIndex(index);
+  const std::string periods[] = {"\xDE\xAD\xBE\xEF",  "\x10\x20\x30\x40\x50",
+                                 randomBytes(16, 41), "ab",
+                                 randomBytes(63, 42), "x"};
+  for (const std::string& period : periods) {
+    std::string bytes;
+    while (bytes.size() < 64 * kib) bytes += period;
+    std::size_t p = period.size();
+    std::uint64_t place = ~std::uint64_t{0}, hash = 0;
+    for (std::size_t from = 0; from < p + 3; ++from) {
+      auto cuts = cutsOf(bytes, from, params);
+      ASSERT_GT(cuts.size(), 8u) << "period " << p;
+      // The first cut may still depend on the start.
+      for (std::size_t i = 1; i < cuts.size(); ++i) {
+        if (place == ~std::uint64_t{0}) {
+          place = cuts[i].first % p;
+          hash = cuts[i].second;
+        }
+        ASSERT_EQ(cuts[i].first % p, place)
+            << "period " << p << " from " << from << ", cut " << i;
+        ASSERT_EQ(cuts[i].second, hash) << "period " << p << " from " << from;
+      }
+    }
+  }
+  const std::string random = randomBytes(256 * kib, 43);
+  auto all = cutsOf(random, 0, params);
+  for (std::size_t from : {1u, 100u, 5000u}) {
+    auto later = cutsOf(random, from, params);
+    ASSERT_GT(later.size(), 3u);
+    auto met = std::find(all.begin(), all.end(), later[2]);
+    ASSERT_NE(met, all.end()) << "from " << from;
+    EXPECT_TRUE(std::equal(later.begin() + 2, later.end(), met))
+        << "from " << from;
+  }
+}
+
+// One small edit stays small, and a moved block costs the block twice,
+// whatever the content: where it repeats with a short period, where
+// records repeat, after an edit that was found far from the one before
+// it. Bounds in OLD's plus NEW's hunk bytes.
+TEST(Align, SmallInAnyContent) {
+  auto repeated = [](const std::string& period, std::size_t size) {
+    std::string bytes;
+    while (bytes.size() < size) bytes += period;
+    bytes.resize(size);
+    return bytes;
+  };
+  auto inserted = [](const std::string& bytes, std::size_t at,
+                     const std::string& more) {
+    return bytes.substr(0, at) + more + bytes.substr(at);
+  };
+  const std::string beef = repeated("\xDE\xAD\xBE\xEF", mib);
+  const std::string five = repeated("\x10\x20\x30\x40\x50", mib);
+  const std::string sixteen = repeated(randomBytes(16, 51), mib);
+  const std::string record = randomBytes(4096, 52);
+  const std::string records = repeated(record, mib);
+  const std::string random = randomBytes(mib, 53);
+  const std::string some = randomBytes(64 * kib, 54);
+  const std::string r161 = randomBytes(161, 55), r201 = randomBytes(201, 56),
+                    r500 = randomBytes(500, 57), r1000 = randomBytes(1000, 58);
+  const std::size_t block = 17000;
+  auto moved = [&](const std::string& bytes, std::size_t from, std::size_t to,
+                   bool copy) {
+    std::string moving = bytes.substr(from, block);
+    std::string rest =
+        copy ? bytes : bytes.substr(0, from) + bytes.substr(from + block);
+    return rest.substr(0, to) + moving + rest.substr(to);
+  };
+  // Half of 1 MiB replaced at 128 KiB, then one byte flipped every 4 KiB.
+  std::string replaced = random;
+  const std::size_t region = 512 * kib;
+  replaced.replace(128 * kib, region, randomBytes(region, 59));
+  std::size_t flips = 0;
+  for (std::size_t at = 128 * kib + region + 2048; at < mib;
+       at += 4096, ++flips)
+    replaced[at] = static_cast<char>(replaced[at] ^ 0x5A);
+  struct Case {
+    const char* name;
+    std::string before, after;
+    std::uint64_t minChanged, maxChanged;
+  };
+  const Case cases[] = {
+      {"period 4, 161 inserted", beef, inserted(beef, 40000, r161), 161,
+       161 + 16},
+      {"period 5, 161 inserted", five, inserted(five, 40000, r161), 161,
+       161 + 16},
+      {"period 16, 1000 inserted", sixteen, inserted(sixteen, 300000, r1000),
+       1000, 1000 + 64},
+      // The second insertion is found through the index again, where its
+      // content's first cuts are long passed.
+      {"period 4, two far apart", beef,
+       inserted(inserted(beef, 700000, r201), 40000, r161), 362, 362 + 128},
+      {"records, 500 inserted in two", records,
+       inserted(inserted(records, 200 * 4096 + 1000, r500), 10 * 4096 + 2000,
+                r500),
+       1000, 1000 + 128},
+      {"block moved back far", random,
+       moved(random, 768 * kib, 128 * kib, false), 2 * block, 2 * block + 512},
+      {"block copied back far", random,
+       moved(random, 768 * kib, 128 * kib, true), block, block + 512},
+      {"block moved back in 64 KiB", some,
+       moved(some, 40 * kib, 8 * kib, false), 2 * block, 2 * block + 512},
+      {"replaced, then a byte flipped every 4 KiB", random, replaced,
+       2 * region + 2 * flips, 2 * region + 2 * flips + 512},
+  };
+  for (const Case& c : cases) {
+    Aligned result = alignFiles(c.before, c.after);
+    ASSERT_FALSE(result.failed) << c.name;
+    expectRebuilds(c.before, c.after, result.hunks, c.name);
     std::uint64_t changed = 0;
     for (const Hunk& h : result.hunks) changed += h.oldLength + h.newLength;
     EXPECT_GE(changed, c.minChanged)
