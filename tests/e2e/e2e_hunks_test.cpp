@@ -436,6 +436,80 @@ TEST_F(DiffHunks, SingleEditsStaySmall) {
   }
 }
 
+// Small edits stay small diffs in content that repeats, and a moved block
+// costs its lines twice: at most 2 KiB of diff per edit of 1 to 64 bytes
+// (or per insertion of 161 bytes, past the reach of the exact alignment),
+// twice a moved block's lines plus 2 KiB. Each diff makes NEW of OLD and,
+// with -R, OLD of NEW.
+TEST_F(DiffHunks, SmallInRepeatingContentAndRoundTrips) {
+  auto repeated = [](const std::string& period, std::size_t size) {
+    std::string bytes;
+    while (bytes.size() < size) bytes += period;
+    bytes.resize(size);
+    return bytes;
+  };
+  const std::size_t size = 256 * 1024, block = 17000;
+  const std::string beef = repeated("\xDE\xAD\xBE\xEF", size);
+  const std::string record = randomBytes(4096, 61);
+  const std::string records = repeated(record, size);
+  const std::string random = randomBytes(size, 62);
+  const std::string r161 = randomBytes(161, 63), r500 = randomBytes(500, 64);
+  // Period 2, a byte inserted, deleted or replaced in turn every 33 to 99.
+  const std::string two = repeated(std::string("\x00\xFF", 2), 64 * 1024);
+  std::string twoEdited;
+  std::size_t twoEdits = 0;
+  std::mt19937 gen(65);
+  for (std::size_t at = 0; at < two.size(); ++twoEdits) {
+    std::size_t step = 33 + gen() % 67;
+    twoEdited += two.substr(at, step);
+    at += step;
+    if (twoEdits % 3 != 1) twoEdited += '\x17';
+    if (twoEdits % 3 != 0) ++at;
+  }
+  struct Case {
+    std::string name, before, after;
+    std::size_t edits;      // small edits, 2 KiB each
+    std::size_t bothSides;  // bytes shown on both sides, at most
+  };
+  const Case cases[] = {
+      {"period 4, 161 inserted", beef,
+       beef.substr(0, 40000) + r161 + beef.substr(40000), 1, 0},
+      {"period 4, 161 inserted twice", beef,
+       beef.substr(0, 40000) + r161 + beef.substr(40000, 160000) + r161 +
+           beef.substr(200000),
+       2, 0},
+      {"records, 500 inserted in two", records,
+       records.substr(0, 10 * 4096 + 2000) + r500 +
+           records.substr(10 * 4096 + 2000, 40 * 4096) + r500 +
+           records.substr(50 * 4096 + 2000),
+       2, 1000},
+      {"period 2, an edit every 33 to 99 bytes", two, twoEdited, twoEdits, 0},
+      {"block moved back", random,
+       random.substr(0, 20000) + random.substr(200000, block) +
+           random.substr(20000, 180000) + random.substr(200000 + block),
+       0, 2 * block},
+  };
+  for (const Case& c : cases) {
+    writeFile(path("old.bin"), c.before);
+    writeFile(path("new.bin"), c.after);
+    RunResult d = diff({"old.bin", "new.bin"});
+    ASSERT_EQ(d.exitCode, 1) << c.name << d.err;
+    std::size_t longest = 0;
+    for (const std::string& line : linesOf(d.out))
+      longest = std::max(longest, line.size() + 2);
+    std::size_t bound =
+        2048 * c.edits + (c.bothSides / 16 + 4) * longest + 2048;
+    EXPECT_LE(d.out.size(), bound) << c.name;
+    writeFile(path("f.bin"), c.before);
+    RunResult forward = apply({"f.bin"}, d.out);
+    EXPECT_EQ(forward.exitCode, 0) << c.name << forward.err;
+    EXPECT_TRUE(readFile(path("f.bin")) == c.after) << c.name;
+    RunResult back = apply({"-R", "f.bin"}, d.out);
+    EXPECT_EQ(back.exitCode, 0) << c.name << back.err;
+    EXPECT_TRUE(readFile(path("f.bin")) == c.before) << c.name;
+  }
+}
+
 // Two edits whose lines meet are one hunk: no line is shown for two hunks.
 TEST_F(DiffHunks, EditsOnOneLineAreOneHunk) {
   const std::string base = randomBytes(4096, 11);
