@@ -29,6 +29,35 @@
 #       offset): tavlorn-diff
 #   (i) 64 MiB of random bytes differing everywhere: tavlorn-diff beside
 #       cmp -l and beside tavlorn dumping both files
+# The pairs (j) to (t) run only when TAVLORN_BENCH_ROWS names them (e.g.
+# TAVLORN_BENCH_ROWS=jklmnopqrst). In (j) to (o) one small edit hides in data
+# that makes it hard to find; its diff should stay small whatever the data:
+#   (j) DE AD BE EF repeated, 161 random bytes inserted at offset 40,000:
+#       1 MiB and 16 MiB
+#   (k) 64 MiB of 16 random bytes repeated, 1,000 random bytes inserted at
+#       a third
+#   (l) 1 MiB of 10 20 30 40 50 repeated, 161 random bytes inserted at 40,000
+#   (m) 16 MiB of random bytes, a 17,000-byte block moved from 12 MiB to
+#       2 MiB; and the same block copied to 2 MiB (OLD's kept as well)
+#   (n) 8 MiB of random bytes, 4,000,000 bytes replaced at 1 MiB, then one
+#       byte flipped every 4,096 after them
+#   (o) a 4,096-byte random record repeated 1,000 times, 500 random bytes
+#       inserted in copies 10 and 900
+# In (p) to (t) the edits are many; the time should grow in step with the
+# size:
+#   (p) random bytes, one byte inserted every 1,000: 240, 260 and 320 MiB
+#   (q) 64 MiB of random bytes, one byte changed every 10,000, one byte
+#       inserted in the middle
+#   (r) 00 FF repeated, an edit of one byte every 33 to 100 bytes (an
+#       insertion, a deletion, a replacement in turn): 8 MiB and 16 MiB
+#   (s) 20,000 snippets of 128 random bytes, each followed by random fill,
+#       and NEW the snippets in a shuffled order, each with the fill that
+#       followed it in OLD: blocks reordered (snippet and fill being random
+#       alike, OLD is random bytes cut into 20,000 blocks); 8, 32, 128 MiB
+#   (t) 512 MiB of random bytes, an edit of 1 to 64 bytes every 200 to 480
+#       (an insertion, a deletion, a replacement in turn; about 1.5 million)
+# After the table, a line per tool gives time over time for (j), (p), (r)
+# and (s) beside the ratio of the sizes.
 # bsdiff runs only up to 64 MiB (it needs about 17 times the file size in
 # memory and minutes); its larger rows say "out of reach". zstd gets
 # --long=N (a window as large as the larger file) once the files pass
@@ -76,6 +105,7 @@ have zstd || missing="$missing zstd"
 [ -x /usr/bin/time ] || missing="$missing time"
 if [ -n "$missing" ] && [ "$(id -u)" = 0 ] && have apt-get; then
   say "installing$missing"
+  # shellcheck disable=SC2086
   apt-get update -qq >/dev/null && apt-get install -y -qq $missing >/dev/null
 fi
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is not installed"; exit 1; }
@@ -160,15 +190,18 @@ measure() {
 # pair ID LABEL MAKE_PAIR_ARGUMENTS...: writes old.bin and new.bin, reads
 # them into the page cache, and sets $label to LABEL with what changed.
 pair() {
-  local id=$1 text=$2 report changed
+  local id=$1 text=$2 report changed how
   shift 2
   say "($id) $text [at ${SECONDS} s]"
   rm -f old.bin new.bin
   report=$(python3 "$maker" "$@" old.bin new.bin | tail -1)
+  # The report ends with a byte count and what it counts: "changed", or
+  # "moved" or "copied" for blocks moved, copied or reordered.
   case $report in
     unrelated*) label="(${id:0:1}) $text" ;;
     *) changed=$(echo "$report" | awk '{ print $(NF - 1) }')
-       label="(${id:0:1}) $text, $(commas "$changed") byte$([ "$changed" = 1 ] || echo s) changed" ;;
+       how=$(echo "$report" | awk '{ print $NF }')
+       label="(${id:0:1}) $text, $(commas "$changed") byte$([ "$changed" = 1 ] || echo s) $how" ;;
   esac
   cat old.bin new.bin > /dev/null
 }
@@ -335,6 +368,108 @@ if want i; then
   done_with_pair
 fi
 
+# The rows below run only when TAVLORN_BENCH_ROWS names them. (j) to (o):
+# one small edit in data that makes it hard to find, whose diff should stay
+# small.
+
+if want j; then
+  for mib in 1 16; do
+    pair "j$mib" "$mib MiB of DE AD BE EF repeated, 161 random bytes inserted at 40,000" \
+      --content repeat --pattern deadbeef --size $((mib << 20)) --seed $((100 + mib)) \
+      --insert 40000:161
+    peers "j$mib"
+    done_with_pair
+  done
+fi
+
+if want k; then
+  pair k "64 MiB of 16 random bytes repeated, 1,000 random bytes inserted at a third" \
+    --content repeat --period 16 --size $((64 << 20)) --seed 110 \
+    --insert $(((64 << 20) / 3)):1000
+  peers k
+  done_with_pair
+fi
+
+if want l; then
+  pair l "1 MiB of 10 20 30 40 50 repeated, 161 random bytes inserted at 40,000" \
+    --content repeat --pattern 1020304050 --size $((1 << 20)) --seed 120 --insert 40000:161
+  peers l
+  done_with_pair
+fi
+
+if want m; then
+  pair mmove "16 MiB random, a 17,000-byte block moved from 12 MiB to 2 MiB" \
+    --content random --size $((16 << 20)) --seed 130 --move $((12 << 20)):17000:$((2 << 20))
+  peers mmove
+  done_with_pair
+  pair mcopy "16 MiB random, a 17,000-byte block at 12 MiB copied to 2 MiB" \
+    --content random --size $((16 << 20)) --seed 130 --copy $((12 << 20)):17000:$((2 << 20))
+  peers mcopy
+  done_with_pair
+fi
+
+if want n; then
+  pair n "8 MiB random, 4,000,000 bytes replaced at 1 MiB, then a byte flipped every 4,096" \
+    --content random --size $((8 << 20)) --seed 140 --replace $((1 << 20)):4000000 \
+    --change-every 4096:$(((1 << 20) + 4000000))
+  peers n
+  done_with_pair
+fi
+
+if want o; then
+  pair o "a 4,096-byte random record repeated 1,000 times, 500 random bytes inserted in copies 10 and 900" \
+    --content repeat --period 4096 --size $((4096 * 1000)) --seed 150 \
+    --insert $((10 * 4096 + 2000)):500 --insert $((900 * 4096 + 1000)):500
+  peers o
+  done_with_pair
+fi
+
+# (p) to (t): many edits, on which the time should grow in step with the
+# size.
+
+if want p; then
+  for mib in 240 260 320; do
+    pair "p$mib" "$mib MiB random, a byte inserted every 1,000" \
+      --content random --size $((mib << 20)) --seed $((160 + mib)) --insert-every 1000
+    peers "p$mib"
+    done_with_pair
+  done
+fi
+
+if want q; then
+  pair q "64 MiB random, a byte changed every 10,000, one inserted in the middle" \
+    --content random --size $((64 << 20)) --seed 170 --change-every 10000 \
+    --insert $((32 << 20)):1
+  peers q
+  done_with_pair
+fi
+
+if want r; then
+  for mib in 8 16; do
+    pair "r$mib" "$mib MiB of 00 FF repeated, a one-byte edit every 33 to 100" \
+      --content repeat --pattern 00ff --size $((mib << 20)) --seed $((180 + mib)) \
+      --every 33:100 --lengths 1:1
+    peers "r$mib"
+    done_with_pair
+  done
+fi
+
+if want s; then
+  for mib in 8 32 128; do
+    pair "s$mib" "$mib MiB random, 20,000 snippets with their fills reordered" \
+      --content random --size $((mib << 20)) --seed $((190 + mib)) --reorder 20000
+    peers "s$mib"
+    done_with_pair
+  done
+fi
+
+if want t; then
+  pair t "512 MiB random, an edit of 1 to 64 bytes every 200 to 480" \
+    --content random --size $((512 << 20)) --seed 200 --every 200:480
+  peers t
+  done_with_pair
+fi
+
 echo "Medians of $rounds rounds from a warm page cache; peak memory is the largest"
 echo "of the rounds (/usr/bin/time %M). Output bytes: the diff, delta or patch"
 echo "written; on the apply rows whether the result equals NEW."
@@ -352,13 +487,29 @@ awk -F'\t' '
     return "n/a"
   }
   END {
-    print "Scaling, time over time: (c) 1 GiB / (d) 512 MiB edited (tavlorn-diff: at most" \
-      " 2.3 wanted), (e) and (f) 512 MiB / 256 MiB:"
     for (i = 1; i <= n; i++) {
       name = tools[i]
       if (!(("d " name) in t) && !(("e256 " name) in t) && !(("f256 " name) in t)) continue
+      if (!shown++)
+        print "Scaling, time over time: (c) 1 GiB / (d) 512 MiB edited (tavlorn-diff: at most" \
+          " 2.3 wanted), (e) and (f) 512 MiB / 256 MiB:"
       printf "%s: (c)/(d) %s, (e) %s, (f) %s.\n", name, ratio("c", "d", name),
         ratio("e512", "e256", name), ratio("f512", "f256", name)
+    }
+    shown = 0
+    for (i = 1; i <= n; i++) {
+      name = tools[i]
+      if (name != "tavlorn-diff" && name != "xdelta3") continue
+      if (!(("j1 " name) in t) && !(("p240 " name) in t) && !(("r8 " name) in t) &&
+          !(("s8 " name) in t)) continue
+      if (!shown++)
+        print "Scaling of the new rows, time over time (in brackets the ratio of the sizes," \
+          " which a time in step with the size gives): (j) 16 / 1 MiB (16), (p) 260 / 240 MiB" \
+          " (1.08) and 320 / 240 MiB (1.33), (r) 16 / 8 MiB (2), (s) 32 / 8 MiB (4) and" \
+          " 128 / 32 MiB (4):"
+      printf "%s: (j) %s, (p) %s and %s, (r) %s, (s) %s and %s.\n", name,
+        ratio("j16", "j1", name), ratio("p260", "p240", name), ratio("p320", "p240", name),
+        ratio("r16", "r8", name), ratio("s32", "s8", name), ratio("s128", "s32", name)
     }
   }' "$times"
 # The kernel slows a writer to the disk's pace once about the middle of

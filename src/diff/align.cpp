@@ -105,6 +105,7 @@ void startAligner(Aligner& aligner, const DiffFile& before,
     // The probes read little more than what they compare: the next check
     // is often a little further on.
     windows[i]->leastRead = i < 2 ? windowBytes : probeBytes;
+    if (i >= 2) windows[i]->shares = windows[i - 2];
   }
   work->oldLimit = before.size;
   work->newLimit = after.size;

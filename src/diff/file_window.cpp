@@ -9,6 +9,10 @@ const unsigned char* viewBytes(FileWindow& window, std::uint64_t offset,
                                WindowFault& fault) {
   if (offset >= window.start && offset + n <= window.start + window.length)
     return window.bytes + (offset - window.start);
+  const FileWindow* other = window.shares;
+  if (other != nullptr && offset >= other->start &&
+      offset + n <= other->start + other->length)
+    return other->bytes + (offset - other->start);
   std::uint64_t from = offset > keepBefore ? offset - keepBefore : 0;
   std::uint64_t size = window.file->size;
   std::size_t want = static_cast<std::size_t>(offset - from) + n;

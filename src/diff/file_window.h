@@ -18,6 +18,10 @@ struct FileWindow {
   // followed reads large blocks; one that checks a match here and there
   // reads what it is asked for.
   std::size_t leastRead = 0;
+  // Another window on the same file whose bytes this one gives where they
+  // are what is asked for, rather than reading them again: the probes share
+  // the followed windows'. Only this window reloads, never the other.
+  const FileWindow* shares = nullptr;
   std::uint64_t start = 0;  // the file offset of bytes[0]
   std::size_t length = 0;   // how many bytes hold the file's
 };
