@@ -142,8 +142,10 @@ bool alignHere(Aligner& aligner, Hunk& hunk) {
   bool haveInPlace = firstEqualRun(a, b, oldCount, newCount, oldEnds && newEnds,
                                    runBytes, inPlace);
   Realignment found[maxRealignments];
-  int shifted = boundedAlign(a, oldCount, oldEnds, b, newCount, newEnds,
-                             runBytes, maxAlignEdits, false, work.space, found);
+  startAlignSearch(work.search);
+  int shifted =
+      boundedAlign(a, oldCount, oldEnds, b, newCount, newEnds, runBytes,
+                   maxAlignEdits, false, work.search, found);
   bool doubt = shifted > 1;
   if (shifted == 1 && (haveInPlace || !agreesLong(aligner, found[0].oldLength,
                                                   found[0].newLength))) {
@@ -157,7 +159,7 @@ bool alignHere(Aligner& aligner, Hunk& hunk) {
   if (doubt) {
     // Doubt: every shift within reach is a candidate.
     shifted = boundedAlign(a, oldCount, oldEnds, b, newCount, newEnds, runBytes,
-                           maxAlignEdits, true, work.space, found);
+                           maxAlignEdits, true, work.search, found);
   }
   // The candidates, in place first: on a tie it wins.
   Run runs[maxRealignments + 1];

@@ -61,7 +61,7 @@ struct Aligner::Work {
   FileWindow oldFollow, newFollow, oldProbe, newProbe;
   void* windowRoom[4] = {};  // as allocated: the windows start on a page
   WindowFault fault;
-  std::int64_t space[alignSpaceCount];
+  AlignSearch search;
   ChunkIndex index;
   bool indexed = false;
   // Where the index's crowded hashes are renewed (renewCut): OLD is cut

@@ -42,26 +42,40 @@ std::size_t equalPrefix(const unsigned char* a, const unsigned char* b,
 
 }  // namespace
 
+void startAlignSearch(AlignSearch& search) {
+  // furthest[k] is the furthest offset in OLD reached on diagonal k (OLD's
+  // offset minus NEW's), held at furthestRoom[k + maxAlignEdits + 1].
+  for (std::int64_t& x : search.furthestRoom) x = unreached;
+  for (bool& taken : search.takenRoom) taken = false;
+  search.nextEdits = 0;
+  search.count = 0;
+  search.lastFound = 0;
+  search.furthestNew = -1;
+  search.cheapest = -1;
+  search.cheapestShift = 0;
+}
+
 int boundedAlign(const unsigned char* before, std::size_t oldCount,
                  bool oldEnds, const unsigned char* after, std::size_t newCount,
                  bool newEnds, std::size_t run, int maxEdits, bool thorough,
-                 std::int64_t* space, Realignment* found) {
+                 AlignSearch& search, Realignment* found) {
   if (maxEdits > maxAlignEdits) maxEdits = maxAlignEdits;
   const std::int64_t n = static_cast<std::int64_t>(oldCount);
   const std::int64_t m = static_cast<std::int64_t>(newCount);
   const std::int64_t wanted = static_cast<std::int64_t>(run);
   const bool bothEnd = oldEnds && newEnds;
-  // furthest[k] is the furthest offset in OLD reached on diagonal k (OLD's
-  // offset minus NEW's), held at space[k + maxAlignEdits + 1].
-  std::int64_t* furthest = space + maxAlignEdits + 1;
-  for (int k = -maxEdits - 1; k <= maxEdits + 1; ++k) furthest[k] = unreached;
-  // Whether a diagonal's alignment is in found, likewise.
-  bool takenRoom[alignSpaceCount] = {};
-  bool* taken = takenRoom + maxAlignEdits + 1;
-  int count = 0;
+  std::int64_t* furthest = search.furthestRoom + maxAlignEdits + 1;
+  bool* taken = search.takenRoom + maxAlignEdits + 1;
+  int count = search.count;
   int lastEdits = maxEdits;
-  int lastFound = 0;  // the edits of the last alignment found
-  for (int d = 0; d <= lastEdits; ++d) {
+  int lastFound = search.lastFound;
+  std::int64_t furthestNew = search.furthestNew;
+  std::int64_t cheapest = search.cheapest, cheapestShift = search.cheapestShift;
+  int d = search.nextEdits;
+  if (thorough && count > 0 && d >= 2 * lastFound + thoroughMargin)
+    lastEdits = d - 1;
+  int next = d;  // the first edit count not searched
+  for (; d <= lastEdits; ++d) {
     int firstNew = count;
     for (int k = -d; k <= d; k += 2) {
       std::int64_t x = unreached;
@@ -103,6 +117,22 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
       taken[k] = true;
       std::int64_t bx = x0, by = y0;
       while (bx > 0 && by > 0 && before[bx - 1] == after[by - 1]) --bx, --by;
+      // One that agrees further than any before (or to the end of what is
+      // looked at) keeps a thorough search going.
+      // But not one whose hunk is so much larger than the cheapest's that
+      // it could never be taken over it (see the race that picks one).
+      std::int64_t cost = bx + by;
+      bool affordable =
+          cheapest < 0 || cost <= cheapest + absolute(k - cheapestShift) +
+                                      static_cast<std::int64_t>(run);
+      if (cheapest < 0 || cost < cheapest) {
+        cheapest = cost;
+        cheapestShift = k;
+      }
+      if (affordable && (y > furthestNew || x == n || y == m)) {
+        if (y > furthestNew) furthestNew = y;
+        lastFound = d;
+      }
       Realignment& r = found[count++];
       r.oldLength = static_cast<std::size_t>(bx);
       r.newLength = static_cast<std::size_t>(by);
@@ -120,13 +150,20 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
       }
     }
     if (count > 0 && firstNew == 0 && !thorough) lastEdits = d;
-    // Thorough: on while shifts keep agreeing, the more edits the further
-    // the last of them took; where none does for that long, no more will
-    // in content that repeats, and in content that does not none would.
-    if (count > firstNew) lastFound = d;
+    // Thorough: on while shifts keep agreeing further, the more edits the
+    // further the last of them took; where none does for that long, no more
+    // will in content that repeats, and in content that does not none
+    // would.
+    next = d + 1;
     if (thorough && count > 0 && d >= 2 * lastFound + thoroughMargin) break;
     if (count == maxRealignments) break;
   }
+  search.nextEdits = next;
+  search.count = count;
+  search.lastFound = lastFound;
+  search.furthestNew = furthestNew;
+  search.cheapest = cheapest;
+  search.cheapestShift = cheapestShift;
   return count;
 }
 

@@ -25,21 +25,42 @@ struct Realignment {
 // tail's length; the true one must still be among them.
 constexpr int maxRealignments = 24;
 
+// A search of boundedAlign, to be gone on with: where it stopped and what
+// it found on the way. Its room is the caller's (no allocation).
+struct AlignSearch {
+  std::int64_t furthestRoom[alignSpaceCount];  // per diagonal
+  bool takenRoom[alignSpaceCount];             // per diagonal
+  int nextEdits = 0;  // the first edit count not searched yet
+  int count = 0;      // alignments in found
+  // The edits of the last alignment found that agreed further than those
+  // before it (and could be taken: see the race), where in NEW that
+  // agreement ended, and the smallest hunk found, with its shift.
+  int lastFound = 0;
+  std::int64_t furthestNew = -1;
+  std::int64_t cheapest = -1, cheapestShift = 0;
+};
+
+// Makes the search start from no edits.
+void startAlignSearch(AlignSearch& search);
+
 // The alignments with fewest insertions and deletions (at most maxEdits)
 // after which old[0, oldCount) and new[0, newCount) continue with `run`
 // equal bytes, or reach both their ends together when oldEnds and newEnds
 // say the stretches end there. First those with the fewest edits, among
 // them the shift nearest to none first, so that bytes changed in place
 // come out in place; when thorough, then one per shift of those with more
-// edits, up to maxEdits: in repeating content a shift by a multiple of the
-// period costs few edits, and only how far each goes tells the one the
-// files follow. space holds alignSpaceCount values. Returns how
-// many went into found (up to maxRealignments), 0 when none exists. The
-// stretches must hold maxEdits * (run + 1) + run bytes unless they end.
+// edits, up to maxEdits, while the shifts found keep agreeing further: in
+// repeating content a shift by a multiple of the period costs few edits,
+// and only how far each goes tells the one the files follow. Goes on from
+// where search stopped (a search that gave its first alignments goes on
+// thorough with the same bytes and found, comparing nothing twice).
+// Returns how many are in found (up to maxRealignments), 0 when none
+// exists. The stretches must hold maxEdits * (run + 1) + run bytes unless
+// they end.
 int boundedAlign(const unsigned char* before, std::size_t oldCount,
                  bool oldEnds, const unsigned char* after, std::size_t newCount,
                  bool newEnds, std::size_t run, int maxEdits, bool thorough,
-                 std::int64_t* space, Realignment* found);
+                 AlignSearch& search, Realignment* found);
 
 // Whether the `run` bytes of new from newAt are also in old[0, oldCount)
 // anywhere but at oldAt: whether content repeats here, so that other

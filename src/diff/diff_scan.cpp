@@ -90,7 +90,14 @@ std::size_t readLineOf(DiffScan& scan, const DiffFile& file,
   std::size_t n = file.size - at < scan.width
                       ? static_cast<std::size_t>(file.size - at)
                       : scan.width;
-  // Served from the stretch read last where it holds the whole line.
+  // Served from the stretch read last where it holds the whole line; a
+  // line the files share that it does not hold is read with a block of
+  // what follows, as the lines are asked for in order.
+  std::uint64_t common =
+      scan.before.size < scan.after.size ? scan.before.size : scan.after.size;
+  if (!(at >= scan.cacheStart && at + n <= scan.cacheEnd) && at + n <= common &&
+      !fillCache(scan, at, common))
+    return 0;
   if (at >= scan.cacheStart && at + n <= scan.cacheEnd) {
     const unsigned char* from =
         &file == &scan.before ? scan.beforeBlock : scan.afterBlock;
