@@ -76,6 +76,42 @@ bool renewAhead(Aligner& aligner) {
   return ok;
 }
 
+// How many bytes agree on the diagonal from oldAt and newAt, where those
+// are bytes that differ, counting on past each stretch of at most
+// changedInPlace differing bytes, up to `want` (or the end of a file, or a
+// stretch that differs for longer, or maxPieces pieces).
+constexpr std::uint64_t changedInPlace = 8;
+constexpr int maxPieces = 16;
+
+std::uint64_t agreesPastChanges(Aligner& aligner, std::uint64_t oldAt,
+                                std::uint64_t newAt, std::uint64_t want) {
+  Work& work = *aligner.work;
+  const std::uint64_t oldSize = aligner.before->size;
+  const std::uint64_t newSize = aligner.after->size;
+  std::uint64_t agreed = 0;
+  for (int piece = 0; piece < maxPieces && agreed < want; ++piece) {
+    // Past the differing bytes: the first of changedInPlace after them
+    // that agrees starts the next piece.
+    std::uint64_t skip = 1;
+    for (; skip <= changedInPlace; ++skip) {
+      if (oldAt + skip >= oldSize || newAt + skip >= newSize) return agreed;
+      if (matchForward(aligner, work.oldProbe, work.newProbe, oldAt + skip,
+                       newAt + skip, 1) == 1)
+        break;
+    }
+    if (skip > changedInPlace || aligner.failed) return agreed;
+    oldAt += skip;
+    newAt += skip;
+    std::uint64_t room = least(oldSize - oldAt, newSize - newAt);
+    std::uint64_t got = matchForward(aligner, work.oldProbe, work.newProbe,
+                                     oldAt, newAt, least(room, want - agreed));
+    agreed += got;
+    oldAt += got;
+    newAt += got;
+  }
+  return agreed;
+}
+
 // Where the files agree again after a hunk: its ends, and what it costs
 // (OLD's bytes it removes and NEW's it adds).
 struct Landing {
@@ -127,7 +163,16 @@ void tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
     if (need > confirmBytes) need = confirmBytes;
     bool toBothEnds = forward == forwardRoom && oldCut + forward == oldSize &&
                       newCut + forward == newSize;
-    if (back + forward < need && !toBothEnds) continue;
+    bool confirmed = back + forward >= need || toBothEnds;
+    if (!confirmed && back + forward >= minMatch && forward < forwardRoom) {
+      // Content edited here and there past the landing still confirms it:
+      // what agrees on the diagonal past bytes changed in place counts.
+      std::uint64_t more = agreesPastChanges(
+          aligner, oldCut + forward, newCut + forward, need - back - forward);
+      if (aligner.failed) return;
+      confirmed = back + forward + more >= need;
+    }
+    if (!confirmed) continue;
     if (back == confirmBytes && backRoom > back) {
       back += matchBackward(aligner, work.oldProbe, work.newProbe,
                             oldCut - back, newCut - back, backRoom - back);

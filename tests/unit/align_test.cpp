@@ -392,6 +392,15 @@ TEST(Align, SmallInAnyContent) {
   for (std::size_t at = 128 * kib + region + 2048; at < mib;
        at += 4096, ++flips)
     replaced[at] = static_cast<char>(replaced[at] ^ 0x5A);
+  // 1.5 MiB of 3 MiB deleted, then one byte flipped every 4 KiB: so far a
+  // shift asks for an agreement longer than any between two flips.
+  const std::string longer = randomBytes(3 * mib, 60);
+  const std::size_t cut = 1536 * kib;
+  std::string shortened = longer.substr(0, mib) + longer.substr(mib + cut);
+  std::size_t cutFlips = 0;
+  for (std::size_t at = mib + 2048; at < shortened.size();
+       at += 4096, ++cutFlips)
+    shortened[at] = static_cast<char>(shortened[at] ^ 0x5A);
   struct Case {
     const char* name;
     std::string before, after;
@@ -418,6 +427,8 @@ TEST(Align, SmallInAnyContent) {
        moved(random, 768 * kib, 128 * kib, true), block, block + 512},
       {"block moved back in 64 KiB", some,
        moved(some, 40 * kib, 8 * kib, false), 2 * block, 2 * block + 512},
+      {"deleted far, then a byte flipped every 4 KiB", longer, shortened,
+       cut + 2 * cutFlips, cut + 2 * cutFlips + 512},
       {"replaced, then a byte flipped every 4 KiB", random, replaced,
        2 * region + 2 * flips, 2 * region + 2 * flips + 512},
   };
