@@ -11,14 +11,20 @@
 // How: the two files are followed together while their bytes agree, a
 // block compare at a time. Where they part, a bounded alignment of the next
 // few kilobytes finds a small insertion, deletion or replacement exactly
-// (where several shifts agree, as in repeating content, the one whose
-// agreement goes furthest without swallowing bytes past a later edit);
-// where that fails, an index of content-defined points of OLD (built the
-// first time it is needed, from there on) finds where NEW's content
-// continues in OLD, ahead of where OLD is followed; content that moved
-// backwards is a deletion and an insertion. Time is linear in the files'
-// sizes whatever they hold; memory is the index (at most 32 MiB) and the
-// blocks, never the files.
+// (where the content repeats, so that several shifts agree, the one whose
+// agreement goes furthest without swallowing bytes past a later edit).
+// Where that fails, an index of content-defined points of OLD (built the
+// first time it is needed, from there on) tells where NEW's content goes on
+// in OLD, ahead of where OLD is followed, and of those places the one that
+// costs the fewest bytes of hunk is taken: a block moved or copied costs
+// itself, not the distance it moved. The points depend on the content
+// alone, also where it repeats with a short period; where the index keeps
+// only a few of the points of content that repeats, it takes in those just
+// ahead as the alignment goes on; and in a period the place found is moved
+// to the nearest the bytes allow. Content that moved backwards is a
+// deletion and an insertion. Time is linear in the files' sizes whatever
+// they hold; memory is the index (at most 32 MiB) and the blocks, never the
+// files.
 #pragma once
 
 #include <cstddef>
