@@ -6,10 +6,6 @@ namespace tavlorn {
 
 namespace {
 
-// A thorough search goes this many edits (and as many again as the last
-// alignment found took) past the last alignment it found.
-constexpr int thoroughMargin = 32;
-
 // Marks a diagonal no path reaches within the stretches.
 constexpr std::int64_t unreached = -(std::int64_t{1} << 40);
 
@@ -49,10 +45,6 @@ void startAlignSearch(AlignSearch& search) {
   for (bool& taken : search.takenRoom) taken = false;
   search.nextEdits = 0;
   search.count = 0;
-  search.lastFound = 0;
-  search.furthestNew = -1;
-  search.cheapest = -1;
-  search.cheapestShift = 0;
 }
 
 int boundedAlign(const unsigned char* before, std::size_t oldCount,
@@ -68,12 +60,7 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
   bool* taken = search.takenRoom + maxAlignEdits + 1;
   int count = search.count;
   int lastEdits = maxEdits;
-  int lastFound = search.lastFound;
-  std::int64_t furthestNew = search.furthestNew;
-  std::int64_t cheapest = search.cheapest, cheapestShift = search.cheapestShift;
   int d = search.nextEdits;
-  if (thorough && count > 0 && d >= 2 * lastFound + thoroughMargin)
-    lastEdits = d - 1;
   int next = d;  // the first edit count not searched
   for (; d <= lastEdits; ++d) {
     int firstNew = count;
@@ -117,22 +104,6 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
       taken[k] = true;
       std::int64_t bx = x0, by = y0;
       while (bx > 0 && by > 0 && before[bx - 1] == after[by - 1]) --bx, --by;
-      // One that agrees further than any before (or to the end of what is
-      // looked at) keeps a thorough search going.
-      // But not one whose hunk is so much larger than the cheapest's that
-      // it could never be taken over it (see the race that picks one).
-      std::int64_t cost = bx + by;
-      bool affordable =
-          cheapest < 0 || cost <= cheapest + absolute(k - cheapestShift) +
-                                      static_cast<std::int64_t>(run);
-      if (cheapest < 0 || cost < cheapest) {
-        cheapest = cost;
-        cheapestShift = k;
-      }
-      if (affordable && (y > furthestNew || x == n || y == m)) {
-        if (y > furthestNew) furthestNew = y;
-        lastFound = d;
-      }
       Realignment& r = found[count++];
       r.oldLength = static_cast<std::size_t>(bx);
       r.newLength = static_cast<std::size_t>(by);
@@ -150,20 +121,11 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
       }
     }
     if (count > 0 && firstNew == 0 && !thorough) lastEdits = d;
-    // Thorough: on while shifts keep agreeing further, the more edits the
-    // further the last of them took; where none does for that long, no more
-    // will in content that repeats, and in content that does not none
-    // would.
     next = d + 1;
-    if (thorough && count > 0 && d >= 2 * lastFound + thoroughMargin) break;
     if (count == maxRealignments) break;
   }
   search.nextEdits = next;
   search.count = count;
-  search.lastFound = lastFound;
-  search.furthestNew = furthestNew;
-  search.cheapest = cheapest;
-  search.cheapestShift = cheapestShift;
   return count;
 }
 

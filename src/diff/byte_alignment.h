@@ -32,12 +32,6 @@ struct AlignSearch {
   bool takenRoom[alignSpaceCount];             // per diagonal
   int nextEdits = 0;  // the first edit count not searched yet
   int count = 0;      // alignments in found
-  // The edits of the last alignment found that agreed further than those
-  // before it (and could be taken: see the race), where in NEW that
-  // agreement ended, and the smallest hunk found, with its shift.
-  int lastFound = 0;
-  std::int64_t furthestNew = -1;
-  std::int64_t cheapest = -1, cheapestShift = 0;
 };
 
 // Makes the search start from no edits.
@@ -49,12 +43,11 @@ void startAlignSearch(AlignSearch& search);
 // say the stretches end there. First those with the fewest edits, among
 // them the shift nearest to none first, so that bytes changed in place
 // come out in place; when thorough, then one per shift of those with more
-// edits, up to maxEdits, while the shifts found keep agreeing further: in
-// repeating content a shift by a multiple of the period costs few edits,
-// and only how far each goes tells the one the files follow. Goes on from
-// where search stopped (a search that gave its first alignments goes on
-// thorough with the same bytes and found, comparing nothing twice).
-// Returns how many are in found (up to maxRealignments), 0 when none
+// edits, up to maxEdits: in repeating content a shift by a multiple of the
+// period costs few edits, and only how far each goes tells the one the files
+// follow. Goes on from where search stopped (a search that gave its first
+// alignments goes on thorough with the same bytes and found, comparing nothing
+// twice). Returns how many are in found (up to maxRealignments), 0 when none
 // exists. The stretches must hold maxEdits * (run + 1) + run bytes unless
 // they end.
 int boundedAlign(const unsigned char* before, std::size_t oldCount,
