@@ -49,14 +49,15 @@ bool findHunk(Aligner& aligner, Hunk& hunk) {
       takeRest(aligner, hunk);
       return true;
     }
-    if (alignHere(aligner, hunk)) return true;
+    std::uint64_t inPlace = 0;
+    if (alignHere(aligner, hunk, inPlace)) return true;
     if (aligner.failed) return false;
     if (work.inStretch) {
       // Too different to align exactly: the stretch is one hunk.
       takeRest(aligner, hunk);
       return true;
     }
-    Jump jump = jumpAhead(aligner, hunk);
+    Jump jump = jumpAhead(aligner, hunk, inPlace);
     if (jump == Jump::hunk) return true;
     if (jump == Jump::none) return false;
   }

@@ -292,13 +292,16 @@ void slideInPeriod(Aligner& aligner, Landing& best) {
 // A block moved ahead in NEW is then added where NEW has it (and removed
 // where OLD has it), rather than all of OLD before it removed; a block
 // replaced keeps the offsets after it.
-Jump jumpAhead(Aligner& aligner, Hunk& hunk) {
+Jump jumpAhead(Aligner& aligner, Hunk& hunk, std::uint64_t inPlace) {
   Work& work = *aligner.work;
   if (!work.indexed && !buildIndex(aligner)) return Jump::none;
   if (!renewAhead(aligner)) return Jump::none;
   Landing best;
+  if (inPlace > 0)
+    best = {true, aligner.oldAt + inPlace, aligner.newAt + inPlace, 2 * inPlace,
+            0};
   if (!findLanding(aligner, best)) return Jump::none;
-  if (best.found) slideInPeriod(aligner, best);
+  if (best.found && best.agreed > 0) slideInPeriod(aligner, best);
   if (aligner.failed) return Jump::none;
   if (!best.found) {
     hunk = {aligner.oldAt, aligner.before->size - aligner.oldAt, aligner.newAt,

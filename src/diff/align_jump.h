@@ -18,8 +18,9 @@ enum class Jump { none, hunk, stretch };
 // places found the one whose hunk holds the fewest bytes (hunk);
 // or, when that is near, the limits set to it, to be aligned exactly
 // (stretch); without any, the rest of both files as one hunk. none when a
-// read failed.
-Jump jumpAhead(Aligner& aligner, Hunk& hunk);
+// read failed. inPlace, when not 0, is a replacement in place of that
+// length, found near, that a place to go on from must cost less than.
+Jump jumpAhead(Aligner& aligner, Hunk& hunk, std::uint64_t inPlace);
 
 }  // namespace alignment
 }  // namespace tavlorn

@@ -124,7 +124,8 @@ bool agreesLong(Aligner& aligner, std::uint64_t oldLength,
 
 }  // namespace
 
-bool alignHere(Aligner& aligner, Hunk& hunk) {
+bool alignHere(Aligner& aligner, Hunk& hunk, std::uint64_t& declined) {
+  declined = 0;
   Work& work = *aligner.work;
   std::size_t oldCount = static_cast<std::size_t>(
       least(alignBytes, work.oldLimit - aligner.oldAt));
@@ -170,6 +171,14 @@ bool alignHere(Aligner& aligner, Hunk& hunk) {
     runs[count++] = {found[i].oldLength, found[i].newLength, 0, 0};
   }
   if (count == 0) return false;
+  if (count == 1 && haveInPlace && inPlace > longInPlace && !work.inStretch) {
+    // Bytes that agree again in place only after a long stretch, with no
+    // shift near: as well blocks that swapped places, which agree in place
+    // past both. The index tells; in place is where it goes on from when
+    // nothing costs less.
+    declined = inPlace;
+    return false;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     runs[i].oldEnd = aligner.oldAt + runs[i].oldLength;
     runs[i].newEnd = aligner.newAt + runs[i].newLength;

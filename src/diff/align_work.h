@@ -32,6 +32,10 @@ constexpr std::size_t runBytes = 32;
 constexpr std::size_t alignBytes = 8192;
 static_assert(alignBytes >= maxAlignEdits * (runBytes + 1) + runBytes,
               "the alignment must not reach the end of its bytes");
+// A replacement in place found with no shift near and longer than this may
+// be blocks that swapped places: the index is asked whether something
+// costs less.
+constexpr std::uint64_t longInPlace = 256;
 // The first alignment found is taken when the files then agree this long.
 constexpr std::uint64_t longAgreement = 4096;
 // Matches are followed this much at a time.

@@ -425,6 +425,12 @@ TEST(Align, SmallInAnyContent) {
        moved(random, 768 * kib, 128 * kib, false), 2 * block, 2 * block + 512},
       {"block copied back far", random,
        moved(random, 768 * kib, 128 * kib, true), block, block + 512},
+      // It and the bytes it passes agree again in place past both: the
+      // smaller moves, not both in place.
+      {"short block moved a short way", random,
+       random.substr(0, 100000) + random.substr(100950, 5396) +
+           random.substr(100000, 950) + random.substr(100950 + 5396),
+       2 * 950, 2 * 950 + 512},
       {"block moved back in 64 KiB", some,
        moved(some, 40 * kib, 8 * kib, false), 2 * block, 2 * block + 512},
       {"deleted far, then a byte flipped every 4 KiB", longer, shortened,
