@@ -119,6 +119,9 @@ struct Landing {
   std::uint64_t oldEnd = 0, newEnd = 0;
   std::uint64_t cost = 0;
   std::uint64_t agreed = 0;  // how far the files were seen to agree from it
+  // The replacement in place the bounded alignment found: a landing that
+  // costs as much is taken over it, as that one agrees for a little only.
+  bool inPlace = false;
 };
 
 std::uint64_t distance(std::uint64_t a, std::uint64_t b) {
@@ -143,8 +146,9 @@ void tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
     std::uint64_t shift =
         distance(oldCut - aligner.oldAt, newCut - aligner.newAt);
     if (best.found &&
-        (shift >= best.cost || (newCut >= best.newEnd &&
-                                oldCut - best.oldEnd == newCut - best.newEnd)))
+        (shift > best.cost || (shift == best.cost && !best.inPlace) ||
+         (newCut >= best.newEnd &&
+          oldCut - best.oldEnd == newCut - best.newEnd)))
       continue;
     std::uint64_t backRoom =
         least(oldCut - aligner.oldAt, newCut - aligner.newAt);
@@ -181,7 +185,9 @@ void tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
     std::uint64_t oldEnd = oldCut - back, newEnd = newCut - back;
     if (oldEnd == aligner.oldAt && newEnd == aligner.newAt) continue;
     std::uint64_t cost = (oldEnd - aligner.oldAt) + (newEnd - aligner.newAt);
-    if (best.found && cost >= best.cost) continue;
+    if (best.found &&
+        (cost > best.cost || (cost == best.cost && !best.inPlace)))
+      continue;
     best = {true, oldEnd, newEnd, cost, back + forward};
   }
 }
@@ -299,7 +305,7 @@ Jump jumpAhead(Aligner& aligner, Hunk& hunk, std::uint64_t inPlace) {
   Landing best;
   if (inPlace > 0)
     best = {true, aligner.oldAt + inPlace, aligner.newAt + inPlace, 2 * inPlace,
-            0};
+            0, true};
   if (!findLanding(aligner, best)) return Jump::none;
   if (best.found && best.agreed > 0) slideInPeriod(aligner, best);
   if (aligner.failed) return Jump::none;

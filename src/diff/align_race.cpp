@@ -92,7 +92,15 @@ std::size_t race(Aligner& aligner, Run* runs, std::size_t count) {
   for (std::size_t i = 1; i < count && !aligner.failed; ++i) {
     const std::size_t next = order[i];
     Run& run = runs[next];
-    if (aligner.newAt + run.newLength >= runs[best].newEnd) break;
+    // One that starts where the best stops agreeing, or after, lies past a
+    // later edit; unless that agreement is shorter than its hunk, as where
+    // records that share some bytes shifted by one: the few bytes they
+    // share meet again and again.
+    std::uint64_t bestAgrees =
+        runs[best].newEnd - (aligner.newAt + runs[best].newLength);
+    if (aligner.newAt + run.newLength >= runs[best].newEnd &&
+        bestAgrees >= costs(run))
+      break;
     if (costs(run) >
         costs(runs[best]) + shiftBetween(run, runs[best]) + runBytes)
       continue;
@@ -171,11 +179,16 @@ bool alignHere(Aligner& aligner, Hunk& hunk, std::uint64_t& declined) {
     runs[count++] = {found[i].oldLength, found[i].newLength, 0, 0};
   }
   if (count == 0) return false;
-  if (count == 1 && haveInPlace && inPlace > longInPlace && !work.inStretch) {
+  if (count == 1 && haveInPlace && !work.inStretch &&
+      (inPlace > longInPlace || (repeatsElsewhere(a, oldCount, b, newCount,
+                                                  inPlace, inPlace, runBytes) &&
+                                 !agreesLong(aligner, inPlace, inPlace)))) {
     // Bytes that agree again in place only after a long stretch, with no
     // shift near: as well blocks that swapped places, which agree in place
-    // past both. The index tells; in place is where it goes on from when
-    // nothing costs less.
+    // past both. Or briefly, on bytes that recur: as well records shifted
+    // by more than the alignment reaches, whose common bytes meet. The
+    // index tells; in place is where it goes on from when nothing costs
+    // less.
     declined = inPlace;
     return false;
   }

@@ -19,7 +19,8 @@ bool keep(T*& room, std::size_t& count, std::size_t most, const T& value) {
 }
 
 // Whether the changed lines at equal offsets from `line` on may hide a
-// shift: a run of longChangeRun lines, or, for files of different sizes, a
+// shift: a run of longChangeRun lines (with fewer unchanged lines between
+// than changed before them), or, for files of different sizes, a
 // change on the last line that holds bytes of both. False on a read failure.
 bool mayHideShift(DiffScan& scan, std::uint64_t line, FormChoice& choice,
                   bool& may) {
@@ -34,7 +35,10 @@ bool mayHideShift(DiffScan& scan, std::uint64_t line, FormChoice& choice,
     if (!keep(choice.lines, choice.lineCount, keptLinesMost, line))
       choice.linesComplete = false;
     if (sizesDiffer && common > 0 && line == last) may = true;
-    run = !first && line == previous + 1 ? run + 1 : 1;
+    // A run goes on past unchanged lines fewer than the changed ones it
+    // has: content shifted by a multiple of a record's length agrees where
+    // the records do, every few lines.
+    run = !first && line - previous - 1 <= run ? run + 1 : 1;
     if (run >= longChangeRun) may = true;
     if (may) return true;
     previous = line;

@@ -401,12 +401,39 @@ TEST(Align, SmallInAnyContent) {
   for (std::size_t at = mib + 2048; at < shortened.size();
        at += 4096, ++cutFlips)
     shortened[at] = static_cast<char>(shortened[at] ^ 0x5A);
+  // Records that share their first bytes, one put in and another taken
+  // out further on: shifted by one record between, the shared bytes meet.
+  auto sharing = [](std::size_t length, std::size_t shared, std::size_t count) {
+    const std::string head = randomBytes(shared, 61);
+    std::vector<std::string> all;
+    for (std::size_t i = 0; i < count; ++i)
+      all.push_back(head + randomBytes(length - shared, 100 + i));
+    return all;
+  };
+  auto joined = [](const std::vector<std::string>& parts) {
+    std::string bytes;
+    for (const std::string& part : parts) bytes += part;
+    return bytes;
+  };
+  auto moved1 = [&](std::vector<std::string> parts, std::size_t shared) {
+    std::string added =
+        parts[0].substr(0, shared) + randomBytes(parts[0].size() - shared, 62);
+    parts.erase(parts.begin() + 900);
+    parts.insert(parts.begin() + 100, added);
+    return joined(parts);
+  };
+  const auto short64 = sharing(64, 40, 2000), long200 = sharing(200, 100, 2000);
   struct Case {
     const char* name;
     std::string before, after;
     std::uint64_t minChanged, maxChanged;
   };
   const Case cases[] = {
+      {"records of 64 that share 40", joined(short64), moved1(short64, 40),
+       2 * 64, 2 * 64 + 128},
+      // Past the alignment's reach: the shared bytes meet in place.
+      {"records of 200 that share 100", joined(long200), moved1(long200, 100),
+       2 * 200, 2 * 200 + 128},
       {"period 4, 161 inserted", beef, inserted(beef, 40000, r161), 161,
        161 + 16},
       {"period 5, 161 inserted", five, inserted(five, 40000, r161), 161,
