@@ -80,6 +80,7 @@ std::uint64_t shiftBetween(const Run& a, const Run& b) {
 // followed ends before the winner does (or as far), and the winner's is not
 // followed again (see follow).
 std::size_t race(Aligner& aligner, Run* runs, std::size_t count) {
+  const Work& work = *aligner.work;
   std::size_t order[maxRealignments + 1];
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t j = i;
@@ -93,13 +94,17 @@ std::size_t race(Aligner& aligner, Run* runs, std::size_t count) {
     const std::size_t next = order[i];
     Run& run = runs[next];
     // One that starts where the best stops agreeing, or after, lies past a
-    // later edit; unless that agreement is shorter than its hunk, as where
-    // records that share some bytes shifted by one: the few bytes they
-    // share meet again and again.
+    // later edit; unless that agreement stopped at a difference and is
+    // shorter than its hunk, which costs little more than the best's, as
+    // where records that share some bytes shifted by one: the few bytes
+    // they share meet again and again.
     std::uint64_t bestAgrees =
         runs[best].newEnd - (aligner.newAt + runs[best].newLength);
-    if (aligner.newAt + run.newLength >= runs[best].newEnd &&
-        bestAgrees >= costs(run))
+    bool bestAtLimit = runs[best].oldEnd == work.oldLimit ||
+                       runs[best].newEnd == work.newLimit;
+    bool shortAgreement = !bestAtLimit && bestAgrees < costs(run) &&
+                          costs(run) <= 2 * costs(runs[best]);
+    if (aligner.newAt + run.newLength >= runs[best].newEnd && !shortAgreement)
       break;
     if (costs(run) >
         costs(runs[best]) + shiftBetween(run, runs[best]) + runBytes)
