@@ -55,22 +55,27 @@ bool buildIndex(Aligner& aligner) {
 // Where content repeats, the index keeps a few of its cuts, the first it
 // met: once the alignment has passed them, the cuts of OLD just ahead of
 // its offset take their place, so that repeated content is found where it
-// is nearest. Each byte of OLD is cut at most once more for it.
+// is nearest. A stretch of OLD is cut again from the offset once it has
+// gone half the stretch past where the last began, so that each byte of
+// OLD is cut at most twice more for it.
 bool renewAhead(Aligner& aligner) {
   Work& work = *aligner.work;
   if (!work.index.crowded) return true;
   const std::uint64_t size = aligner.before->size;
-  if (work.renewedTo >= size || work.renewedTo < aligner.oldAt) {
+  const std::uint64_t stretch =
+      renewChunks * std::uint64_t{work.index.params.maxChunk};
+  const std::uint64_t at = aligner.oldAt;
+  if (work.renewedTo >= size || at < work.renewedFrom ||
+      at - work.renewedFrom >= stretch / 2 || work.renewedTo < at) {
     work.renewer = Chunker{};
-    work.renewedTo = aligner.oldAt;
+    work.renewedFrom = work.renewedTo = at;
   }
-  std::uint64_t end = least(aligner.oldAt + renewBytes, size);
+  std::uint64_t end = least(at + stretch, size);
   if (end <= work.renewedTo) return true;
   ChunkIndex& index = work.index;
-  const std::uint64_t from = aligner.oldAt;
   bool ok = cutOld(aligner, work.renewer, work.renewedTo, end - work.renewedTo,
-                   [&index, from](std::uint64_t hash, std::uint64_t offset) {
-                     renewCut(index, hash, offset, from);
+                   [&index, at](std::uint64_t hash, std::uint64_t offset) {
+                     renewCut(index, hash, offset, at);
                    });
   work.renewedTo = end;
   return ok;
@@ -304,8 +309,9 @@ Jump jumpAhead(Aligner& aligner, Hunk& hunk, std::uint64_t inPlace) {
   if (!renewAhead(aligner)) return Jump::none;
   Landing best;
   if (inPlace > 0)
-    best = {true, aligner.oldAt + inPlace, aligner.newAt + inPlace, 2 * inPlace,
-            0, true};
+    best = {
+        true, aligner.oldAt + inPlace, aligner.newAt + inPlace, 2 * inPlace, 0,
+        true};
   if (!findLanding(aligner, best)) return Jump::none;
   if (best.found && best.agreed > 0) slideInPeriod(aligner, best);
   if (aligner.failed) return Jump::none;

@@ -51,8 +51,9 @@ constexpr std::uint64_t exactStretch = std::uint64_t{16} << 10;
 constexpr std::size_t confirmBytes = std::size_t{16} << 10;
 constexpr std::size_t minMatch = 64;
 constexpr std::uint64_t shiftPerMatch = 256;
-// How far ahead of OLD's offset the index's crowded hashes are renewed.
-constexpr std::uint64_t renewBytes = std::uint64_t{1} << 20;
+// How far ahead of OLD's offset the index's crowded hashes are renewed, in
+// chunks at most long (see ChunkParams::maxChunk).
+constexpr std::uint64_t renewChunks = 8;
 
 inline std::uint64_t least(std::uint64_t a, std::uint64_t b) {
   return a < b ? a : b;
@@ -69,9 +70,10 @@ struct Aligner::Work {
   ChunkIndex index;
   bool indexed = false;
   // Where the index's crowded hashes are renewed (renewCut): OLD is cut
-  // again from renewedTo on, a little ahead of where it is followed.
+  // again from renewedFrom to renewedTo, just ahead of where it is
+  // followed.
   Chunker renewer;
-  std::uint64_t renewedTo = 0;
+  std::uint64_t renewedFrom = 0, renewedTo = 0;
   // The ends the files are followed to: their sizes, or the ends of a short
   // stretch between two matches while it is aligned exactly.
   std::uint64_t oldLimit = 0, newLimit = 0;

@@ -422,6 +422,12 @@ TEST(Align, SmallInAnyContent) {
     parts.insert(parts.begin() + 100, added);
     return joined(parts);
   };
+  const std::string seven = [&] {
+    std::string period = randomBytes(7, 63), bytes;
+    while (bytes.size() < 1100000) bytes += period;
+    return bytes;
+  }();
+  const std::string r206 = randomBytes(206, 64), r187 = randomBytes(187, 65);
   const auto short64 = sharing(64, 40, 2000), long200 = sharing(200, 100, 2000);
   struct Case {
     const char* name;
@@ -429,6 +435,10 @@ TEST(Align, SmallInAnyContent) {
     std::uint64_t minChanged, maxChanged;
   };
   const Case cases[] = {
+      // The index's cuts of that content, renewed at the first, must be
+      // renewed again at the second, just ahead of it.
+      {"period 7, two inserted close together", seven,
+       inserted(inserted(seven, 10000, r187), 1000, r206), 393, 393 + 64},
       {"records of 64 that share 40", joined(short64), moved1(short64, 40),
        2 * 64, 2 * 64 + 128},
       // Past the alignment's reach: the shared bytes meet in place.
