@@ -133,6 +133,15 @@ std::uint64_t distance(std::uint64_t a, std::uint64_t b) {
   return a > b ? a - b : b - a;
 }
 
+// The most a landing that agrees long may cost to be taken over best: as
+// much as best, or, where best is the bounded alignment's replacement in
+// place and agrees only briefly, twice that: in content that recurs (as
+// padding does) that replacement would come again at each recurrence.
+std::uint64_t reach(const Landing& best) {
+  return best.inPlace && best.agreed < longAgreement ? 2 * best.cost
+                                                     : best.cost;
+}
+
 // A cut of NEW whose content ends at newCut: where OLD has the same
 // content ahead, confirmed, the landing it gives, kept in best when it
 // costs less than best's.
@@ -151,7 +160,7 @@ void tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
     std::uint64_t shift =
         distance(oldCut - aligner.oldAt, newCut - aligner.newAt);
     if (best.found &&
-        (shift > best.cost || (shift == best.cost && !best.inPlace) ||
+        (shift > reach(best) || (shift == best.cost && !best.inPlace) ||
          (newCut >= best.newEnd &&
           oldCut - best.oldEnd == newCut - best.newEnd)))
       continue;
@@ -190,8 +199,9 @@ void tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
     std::uint64_t oldEnd = oldCut - back, newEnd = newCut - back;
     if (oldEnd == aligner.oldAt && newEnd == aligner.newAt) continue;
     std::uint64_t cost = (oldEnd - aligner.oldAt) + (newEnd - aligner.newAt);
-    if (best.found &&
-        (cost > best.cost || (cost == best.cost && !best.inPlace)))
+    bool agreesLong = back + forward >= longAgreement || toBothEnds;
+    if (best.found && (cost > (agreesLong ? reach(best) : best.cost) ||
+                       (cost == best.cost && !best.inPlace)))
       continue;
     best = {true, oldEnd, newEnd, cost, back + forward};
   }
@@ -215,7 +225,8 @@ bool findLanding(Aligner& aligner, Landing& best) {
       i += used;
       if (!cut) break;
       std::uint64_t newCut = at + i;
-      if (best.found && newCut - aligner.newAt > best.cost + slack) return true;
+      if (best.found && newCut - aligner.newAt > reach(best) + slack)
+        return true;
       tryCut(aligner, chunker.hash, newCut, best);
       if (aligner.failed) return false;
     }
@@ -308,12 +319,17 @@ Jump jumpAhead(Aligner& aligner, Hunk& hunk, std::uint64_t inPlace) {
   if (!work.indexed && !buildIndex(aligner)) return Jump::none;
   if (!renewAhead(aligner)) return Jump::none;
   Landing best;
-  if (inPlace > 0)
-    best = {
-        true, aligner.oldAt + inPlace, aligner.newAt + inPlace, 2 * inPlace, 0,
-        true};
+  if (inPlace > 0) {
+    std::uint64_t from = aligner.oldAt + inPlace, to = aligner.newAt + inPlace;
+    std::uint64_t agreed = matchForward(
+        aligner, work.oldProbe, work.newProbe, from, to,
+        least(longAgreement,
+              least(aligner.before->size - from, aligner.after->size - to)));
+    if (aligner.failed) return Jump::none;
+    best = {true, from, to, 2 * inPlace, agreed, true};
+  }
   if (!findLanding(aligner, best)) return Jump::none;
-  if (best.found && best.agreed > 0) slideInPeriod(aligner, best);
+  if (best.found && !best.inPlace) slideInPeriod(aligner, best);
   if (aligner.failed) return Jump::none;
   if (!best.found) {
     hunk = {aligner.oldAt, aligner.before->size - aligner.oldAt, aligner.newAt,

@@ -428,6 +428,9 @@ TEST(Align, SmallInAnyContent) {
     return bytes;
   }();
   const std::string r206 = randomBytes(206, 64), r187 = randomBytes(187, 65);
+  std::string padded;
+  for (std::uint64_t i = 0; i < 200; ++i)
+    padded += randomBytes(960, 200 + i) + std::string(40, '\0');
   const auto short64 = sharing(64, 40, 2000), long200 = sharing(200, 100, 2000);
   struct Case {
     const char* name;
@@ -439,6 +442,10 @@ TEST(Align, SmallInAnyContent) {
       // renewed again at the second, just ahead of it.
       {"period 7, two inserted close together", seven,
        inserted(inserted(seven, 10000, r187), 1000, r206), 393, 393 + 64},
+      // Each unit's zeros agree in place past its bytes, which a
+      // replacement in place would show unit by unit.
+      {"two units deleted in padded units", padded,
+       padded.substr(0, 50123) + padded.substr(52123), 2000, 2000 + 64},
       {"records of 64 that share 40", joined(short64), moved1(short64, 40),
        2 * 64, 2 * 64 + 128},
       // Past the alignment's reach: the shared bytes meet in place.
