@@ -12,23 +12,23 @@ namespace {
 
 using Work = Aligner::Work;
 
-// Cuts `bytes` bytes of OLD from `from` on with the chunker, handing each
-// cut to record (its hash and where its content ends); false when a read
-// failed.
+// Cuts `bytes` bytes of the window's file from `from` on with the chunker,
+// handing each cut to record (its hash and where its content ends) until
+// record says to stop (returns false); false when a read failed.
 template <typename Record>
-bool cutOld(Aligner& aligner, Chunker& chunker, std::uint64_t from,
-            std::uint64_t bytes, Record record) {
+bool cutBytes(Aligner& aligner, FileWindow& window, Chunker& chunker,
+              std::uint64_t from, std::uint64_t bytes, Record record) {
   Work& work = *aligner.work;
   const std::uint64_t end = from + bytes;
   for (std::uint64_t at = from; at < end;) {
     std::size_t n = static_cast<std::size_t>(least(end - at, blockBytes));
-    const unsigned char* data = see(aligner, work.oldProbe, at, n, 0);
+    const unsigned char* data = see(aligner, window, at, n, 0);
     if (data == nullptr) return false;
     for (std::size_t i = 0; i < n;) {
       std::size_t used = 0;
       bool cut = nextCut(chunker, work.index.params, data + i, n - i, used);
       i += used;
-      if (cut) record(chunker.hash, at + i);
+      if (cut && !record(chunker.hash, at + i)) return true;
     }
     at += n;
   }
@@ -46,10 +46,12 @@ bool buildIndex(Aligner& aligner) {
   ChunkIndex& index = work.index;
   Chunker chunker;
   work.renewedTo = size;  // nothing to renew until the index is crowded
-  return cutOld(aligner, chunker, aligner.oldAt, size - aligner.oldAt,
-                [&index](std::uint64_t hash, std::uint64_t offset) {
-                  addCut(index, hash, offset);
-                });
+  return cutBytes(aligner, work.oldProbe, chunker, aligner.oldAt,
+                  size - aligner.oldAt,
+                  [&index](std::uint64_t hash, std::uint64_t offset) {
+                    addCut(index, hash, offset);
+                    return true;
+                  });
 }
 
 // Where content repeats, the index keeps a few of its cuts, the first it
@@ -73,10 +75,12 @@ bool renewAhead(Aligner& aligner) {
   std::uint64_t end = least(at + stretch, size);
   if (end <= work.renewedTo) return true;
   ChunkIndex& index = work.index;
-  bool ok = cutOld(aligner, work.renewer, work.renewedTo, end - work.renewedTo,
-                   [&index, at](std::uint64_t hash, std::uint64_t offset) {
-                     renewCut(index, hash, offset, at);
-                   });
+  bool ok = cutBytes(aligner, work.oldProbe, work.renewer, work.renewedTo,
+                     end - work.renewedTo,
+                     [&index, at](std::uint64_t hash, std::uint64_t offset) {
+                       renewCut(index, hash, offset, at);
+                       return true;
+                     });
   work.renewedTo = end;
   return ok;
 }
@@ -212,27 +216,18 @@ void tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
 // at most a chunk or so before it), or to NEW's end.
 bool findLanding(Aligner& aligner, Landing& best) {
   Work& work = *aligner.work;
-  const std::uint64_t newSize = aligner.after->size;
   const std::uint64_t slack = 2 * std::uint64_t{work.index.params.maxChunk};
   Chunker chunker;
-  for (std::uint64_t at = aligner.newAt; at < newSize;) {
-    std::size_t n = static_cast<std::size_t>(least(newSize - at, blockBytes));
-    const unsigned char* bytes = see(aligner, work.newFollow, at, n, 0);
-    if (bytes == nullptr) return false;
-    for (std::size_t i = 0; i < n;) {
-      std::size_t used = 0;
-      bool cut = nextCut(chunker, work.index.params, bytes + i, n - i, used);
-      i += used;
-      if (!cut) break;
-      std::uint64_t newCut = at + i;
-      if (best.found && newCut - aligner.newAt > reach(best) + slack)
-        return true;
-      tryCut(aligner, chunker.hash, newCut, best);
-      if (aligner.failed) return false;
-    }
-    at += n;
-  }
-  return true;
+  return cutBytes(
+             aligner, work.newFollow, chunker, aligner.newAt,
+             aligner.after->size - aligner.newAt,
+             [&](std::uint64_t hash, std::uint64_t newCut) {
+               if (best.found && newCut - aligner.newAt > reach(best) + slack)
+                 return false;
+               tryCut(aligner, hash, newCut, best);
+               return !aligner.failed;
+             }) &&
+         !aligner.failed;
 }
 
 // The shortest period, up to maxPeriod, of the bytes OLD has from `at` on
