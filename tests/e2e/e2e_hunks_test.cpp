@@ -18,6 +18,7 @@
 
 #include "e2e/fixtures.h"
 #include "support/run_tool.h"
+#include "support/sample_bytes.h"
 #include "support/temp_files.h"
 
 namespace tavlorn_test {
@@ -442,12 +443,6 @@ TEST_F(DiffHunks, SingleEditsStaySmall) {
 // twice a moved block's lines plus 2 KiB. Each diff makes NEW of OLD and,
 // with -R, OLD of NEW.
 TEST_F(DiffHunks, SmallInRepeatingContentAndRoundTrips) {
-  auto repeated = [](const std::string& period, std::size_t size) {
-    std::string bytes;
-    while (bytes.size() < size) bytes += period;
-    bytes.resize(size);
-    return bytes;
-  };
   const std::size_t size = 256 * 1024, block = 17000;
   const std::string beef = repeated("\xDE\xAD\xBE\xEF", size);
   const std::string record = randomBytes(4096, 61);

@@ -18,4 +18,11 @@ std::string byteRun(int from, int to) {
   return bytes;
 }
 
+std::string repeated(const std::string& period, std::size_t size) {
+  std::string bytes;
+  while (bytes.size() < size) bytes += period;
+  bytes.resize(size);
+  return bytes;
+}
+
 }  // namespace tavlorn_test

@@ -1,6 +1,7 @@
 // Byte strings that several kinds of test share, defined once.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tavlorn_test {
@@ -15,5 +16,8 @@ std::string exampleBytesDump();
 
 // The byte values in order, from `from` up to but not including `to`.
 std::string byteRun(int from, int to);
+
+// `period` repeated, cut at `size` bytes.
+std::string repeated(const std::string& period, std::size_t size);
 
 }  // namespace tavlorn_test

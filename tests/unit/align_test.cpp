@@ -10,6 +10,7 @@
 
 #include "diff/chunk_index.h"
 #include "platform/platform.h"
+#include "support/sample_bytes.h"
 #include "support/temp_files.h"
 
 namespace tavlorn {
@@ -17,6 +18,7 @@ namespace {
 
 using tavlorn_test::makeTempDir;
 using tavlorn_test::removeTree;
+using tavlorn_test::repeated;
 using tavlorn_test::writeFile;
 
 constexpr std::size_t kib = 1024;
@@ -357,12 +359,6 @@ TEST(Align, CutsDependOnTheContentAlone) {
 // records repeat, after an edit that was found far from the one before
 // it. Bounds in OLD's plus NEW's hunk bytes.
 TEST(Align, SmallInAnyContent) {
-  auto repeated = [](const std::string& period, std::size_t size) {
-    std::string bytes;
-    while (bytes.size() < size) bytes += period;
-    bytes.resize(size);
-    return bytes;
-  };
   auto inserted = [](const std::string& bytes, std::size_t at,
                      const std::string& more) {
     return bytes.substr(0, at) + more + bytes.substr(at);
