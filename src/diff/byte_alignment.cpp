@@ -1,5 +1,6 @@
 #include "diff/byte_alignment.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace tavlorn {
@@ -33,6 +34,32 @@ std::size_t equalPrefix(const unsigned char* a, const unsigned char* b,
     if (x != y) return i + lowestDifference(x ^ y);
   }
   while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Which of eight bytes loaded as one word differs last, counted from the
+// end, from the bits where they differ (not zero).
+std::size_t highestDifference(std::uint64_t bits) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return static_cast<std::size_t>(__builtin_ctzll(bits)) / 8;
+#else
+  return static_cast<std::size_t>(__builtin_clzll(bits)) / 8;
+#endif
+}
+
+// How many bytes just before a and b are equal, up to n: eight at a time.
+std::size_t equalSuffix(const unsigned char* a, const unsigned char* b,
+                        std::size_t n) {
+  std::size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a - i - 8, 8);
+    std::memcpy(&y, b - i - 8, 8);
+    if (x != y) return i + highestDifference(x ^ y);
+  }
+  while (i < n && a[-1 - static_cast<std::ptrdiff_t>(i)] ==
+                      b[-1 - static_cast<std::ptrdiff_t>(i)])
+    ++i;
   return i;
 }
 
@@ -103,7 +130,11 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
       if (taken[k]) continue;  // this shift has its alignment already
       taken[k] = true;
       std::int64_t bx = x0, by = y0;
-      while (bx > 0 && by > 0 && before[bx - 1] == after[by - 1]) --bx, --by;
+      std::int64_t back = static_cast<std::int64_t>(
+          equalSuffix(before + bx, after + by,
+                      static_cast<std::size_t>(bx < by ? bx : by)));
+      bx -= back;
+      by -= back;
       Realignment& r = found[count++];
       r.oldLength = static_cast<std::size_t>(bx);
       r.newLength = static_cast<std::size_t>(by);
