@@ -58,9 +58,9 @@
 #       (an insertion, a deletion, a replacement in turn; about 1.5 million)
 # After the table, a line per tool gives time over time for (j), (p), (r)
 # and (s) beside the ratio of the sizes.
-# bsdiff runs only up to 64 MiB (it needs about 17 times the file size in
-# memory and minutes); its larger rows say "out of reach". zstd gets
-# --long=N (a window as large as the larger file) once the files pass
+# bsdiff runs only where OLD is at most 64 MiB (it needs about 17 times the
+# file size in memory and minutes); its larger rows say "out of reach". zstd
+# gets --long=N (a window as large as the larger file) once the files pass
 # 128 MiB, on both ends, as zstd asks. On the apply rows FILE is a copy of
 # OLD made before the clock starts; tavlorn-patch flushes FILE to the disk
 # before it ends and the peers do not, so "cp OLD FILE && sync FILE" shows
@@ -76,6 +76,11 @@
 # tavlorn-diff writes its output to a file limited with ulimit -f to
 # TAVLORN_BENCH_CAP_GB GiB (default 6): a diff that would be larger is
 # stopped and its row says "over N GiB, stopped" with the time it had run.
+# Every run is stopped once it passes TAVLORN_BENCH_LIMIT seconds (default
+# 600, well above the longest run of (a) to (i)); its row says "over N s,
+# stopped". bsdiff meets it on (j) at 16 MiB and on (k): on data of a short
+# period its time grows faster than the square of the size (27 s on (j) at
+# 1 MiB, 560 s at 4 MiB).
 # The folder needs about twice the largest pair plus that cap of free disk.
 set -euo pipefail
 
@@ -86,6 +91,7 @@ wanted=${TAVLORN_BENCH_ROWS:-abcdefghi}
 [ "${3:-}" = small ] && wanted=${wanted//c/}
 cap_gb=${TAVLORN_BENCH_CAP_GB:-6}
 slow=${TAVLORN_BENCH_SLOW:-60}
+limit=${TAVLORN_BENCH_LIMIT:-600}
 tool=$(realpath "$build/tavlorn")
 differ=$(realpath "$build/tavlorn-diff")
 patcher=$(realpath "$build/tavlorn-patch")
@@ -125,12 +131,14 @@ median() {  # the median of the numbers on standard input
 
 # run_once OUT IN COMMAND...: runs COMMAND once with standard output to OUT
 # and standard input from IN, writes "seconds peak-KiB exit" to run.txt.
-# ulimit -f bounds what COMMAND may write (in 1 KiB blocks).
+# ulimit -f bounds what COMMAND may write (in 1 KiB blocks), timeout how
+# long it may run (exit 124 once TAVLORN_BENCH_LIMIT seconds have passed).
 run_once() {
   local out=$1 in=$2 start end code
   shift 2
   start=$(date +%s%N)
-  ( ulimit -f $((cap_gb << 20)); exec /usr/bin/time -f %M -o mem.txt "$@" >"$out" <"$in" ) \
+  ( ulimit -f $((cap_gb << 20)); exec /usr/bin/time -f %M -o mem.txt \
+      timeout -k 10 "$limit" "$@" >"$out" <"$in" ) \
     2>err.txt && code=0 || code=$?
   end=$(date +%s%N)
   awk -v a="$start" -v b="$end" -v m="$(tail -1 mem.txt)" -v c="$code" \
@@ -142,7 +150,8 @@ run_once() {
 # exit statuses that count as success (e.g. "0 1" for a diff); RESULT
 # count:FILE means FILE holds the byte count (of a pipe). A tool whose first
 # round takes more than TAVLORN_BENCH_SLOW seconds (default 60) runs once,
-# and its row says so. With
+# and its row says so; one stopped at TAVLORN_BENCH_LIMIT seconds says that.
+# With
 # verify=check the output cell says whether RESULT equals new.bin instead,
 # with verify=none it is "-".
 measure() {
@@ -160,6 +169,12 @@ measure() {
       row "$label" "$name" "over $cap_gb GiB, stopped" ">$(printf %.2f "$secs")" \
         "$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')"
       rm -f "$result"
+      return 0
+    fi
+    if [ "$code" = 124 ] && awk -v s="$secs" -v l="$limit" 'BEGIN { exit !(s >= l) }'; then
+      row "$label" "$name" "over $limit s, stopped" ">$(printf %.2f "$secs")" \
+        "$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')"
+      rm -f "${result#count:}"
       return 0
     fi
     case " $ok " in
@@ -224,7 +239,7 @@ peers() {
   else
     row "$label" xdelta3 "not installed" - -
   fi
-  size=$(stat -c %s old.bin new.bin | sort -n | tail -1)
+  size=$(stat -c %s old.bin)
   if ! have bsdiff; then
     row "$label" bsdiff "not installed" - -
   elif [ "$size" -le $((64 << 20)) ]; then

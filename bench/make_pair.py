@@ -419,8 +419,8 @@ def main():
              if getattr(args, name) is not None]
     if (placed or alone) and (args.edits or args.first_byte or
                               args.unrelated is not None):
-        p.error("edits at given places do not go with --edits, --first-byte "
-                "or --unrelated")
+        p.error("--%s does not go with --edits, --first-byte or --unrelated"
+                % (placed + alone)[0].replace("_", "-"))
     if alone and (placed or len(alone) > 1):
         p.error("--move, --copy and --reorder go alone")
     for name in ("change_every", "insert_every", "every"):
