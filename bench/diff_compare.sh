@@ -71,7 +71,11 @@
 # Of the 12, xdelta3 on the two unrelated pairs takes 5.5 (it runs once
 # there: a tool whose first round passes TAVLORN_BENCH_SLOW seconds, default
 # 60, is not run again) and bsdiff on (b) 70 s. TAVLORN_BENCH_ROWS picks
-# pairs by letter (default abcdefghi).
+# pairs by letter (default abcdefghi; jklmnopqrst are the pairs (j) to (t)).
+# (j) to (t) take about 34 minutes with 3 rounds and 25 with one, of which
+# 20 are bsdiff stopped at TAVLORN_BENCH_LIMIT on (j) at 16 MiB and on (k)
+# (see below); of the rest, bsdiff on (j) at 1 MiB, on (n) and on (q) takes
+# 20 to 40 s a round, xdelta3 on (s) at 128 MiB 45 to 60 s.
 #
 # tavlorn-diff writes its output to a file limited with ulimit -f to
 # TAVLORN_BENCH_CAP_GB GiB (default 6): a diff that would be larger is
