@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "diff/align_work.h"
+#include "diff/byte_alignment.h"
 
 namespace tavlorn {
 namespace alignment {
@@ -16,9 +17,7 @@ std::size_t firstDifference(const unsigned char* a, const unsigned char* b,
                             std::size_t n) {
   std::size_t i = 0;
   while (n - i >= 4096 && std::memcmp(a + i, b + i, 4096) == 0) i += 4096;
-  while (n - i >= 8 && std::memcmp(a + i, b + i, 8) == 0) i += 8;
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
+  return i + equalPrefix(a + i, b + i, n - i);
 }
 
 }  // namespace
@@ -75,11 +74,8 @@ std::uint64_t matchBackward(Aligner& aligner, FileWindow& oldWindow,
     const unsigned char* b =
         see(aligner, newWindow, newEnd - matched - n, n, keep);
     if (b == nullptr) return matched;
-    if (std::memcmp(a, b, n) != 0) {
-      std::size_t i = n;
-      while (a[i - 1] == b[i - 1]) --i;
-      return matched + (n - i);
-    }
+    if (std::memcmp(a, b, n) != 0)
+      return matched + equalSuffix(a + n, b + n, n);
     matched += n;
     if (step < raceStep) step *= 2;
   }

@@ -22,6 +22,18 @@ std::size_t lowestDifference(std::uint64_t bits) {
 #endif
 }
 
+// Which of eight bytes loaded as one word differs last, counted from the
+// end, from the bits where they differ (not zero).
+std::size_t highestDifference(std::uint64_t bits) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return static_cast<std::size_t>(__builtin_ctzll(bits)) / 8;
+#else
+  return static_cast<std::size_t>(__builtin_clzll(bits)) / 8;
+#endif
+}
+
+}  // namespace
+
 // How many bytes a and b have equal from their start, up to n: eight at a
 // time.
 std::size_t equalPrefix(const unsigned char* a, const unsigned char* b,
@@ -35,16 +47,6 @@ std::size_t equalPrefix(const unsigned char* a, const unsigned char* b,
   }
   while (i < n && a[i] == b[i]) ++i;
   return i;
-}
-
-// Which of eight bytes loaded as one word differs last, counted from the
-// end, from the bits where they differ (not zero).
-std::size_t highestDifference(std::uint64_t bits) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  return static_cast<std::size_t>(__builtin_ctzll(bits)) / 8;
-#else
-  return static_cast<std::size_t>(__builtin_clzll(bits)) / 8;
-#endif
 }
 
 // How many bytes just before a and b are equal, up to n: eight at a time.
@@ -62,8 +64,6 @@ std::size_t equalSuffix(const unsigned char* a, const unsigned char* b,
     ++i;
   return i;
 }
-
-}  // namespace
 
 void startAlignSearch(AlignSearch& search) {
   // furthest[k] is the furthest offset in OLD reached on diagonal k (OLD's

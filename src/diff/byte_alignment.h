@@ -55,6 +55,14 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
                  bool newEnds, std::size_t run, int maxEdits, bool thorough,
                  AlignSearch& search, Realignment* found);
 
+// How many bytes a and b have equal from their start, up to n; and how
+// many just before a and b (their ends) are equal, up to n. Eight at a
+// time.
+std::size_t equalPrefix(const unsigned char* a, const unsigned char* b,
+                        std::size_t n);
+std::size_t equalSuffix(const unsigned char* a, const unsigned char* b,
+                        std::size_t n);
+
 // Whether the `run` bytes of new from newAt are also in old[0, oldCount)
 // anywhere but at oldAt: whether content repeats here, so that other
 // shifts than the one found may agree as well. True when new has fewer
