@@ -135,6 +135,78 @@ bool agreesLong(Aligner& aligner, std::uint64_t oldLength,
          (oldFrom + got == work.oldLimit && newFrom + got == work.newLimit);
 }
 
+// The candidates: the replacement in place first (on a tie it wins), then
+// the shifts found, each run's end at its start.
+std::size_t candidates(const Aligner& aligner, bool haveInPlace,
+                       std::size_t inPlace, const Realignment* found,
+                       int shifted, Run* runs) {
+  std::size_t count = 0;
+  if (haveInPlace) runs[count++] = {inPlace, inPlace, 0, 0};
+  for (int i = 0; i < shifted; ++i) {
+    if (haveInPlace && found[i].oldLength == found[i].newLength) continue;
+    runs[count++] = {found[i].oldLength, found[i].newLength, 0, 0};
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    runs[i].oldEnd = aligner.oldAt + runs[i].oldLength;
+    runs[i].newEnd = aligner.newAt + runs[i].newLength;
+  }
+  return count;
+}
+
+// Whether a shift other than the winner's, within the alignment's reach,
+// agrees across the byte where the winner stops agreeing (for runBytes,
+// that byte and the one before it among them): only such a shift goes
+// further than the winner, so only then are more shifts worth searching.
+// In repeating content every shift by the period agrees as long as the
+// winner's, and stops where it stops. True as well where this cannot be
+// told from the bytes at hand: the winner went as far as a race goes, to
+// the limits or past these bytes, or agrees for less than twice its hunk
+// (see race's shortAgreement).
+bool mayBeOutrun(const Aligner& aligner, const Run& winner,
+                 const unsigned char* a, std::size_t oldCount,
+                 const unsigned char* b, std::size_t newCount) {
+  const Work& work = *aligner.work;
+  if (farEnough(aligner, winner) || winner.oldEnd == work.oldLimit ||
+      winner.newEnd == work.newLimit)
+    return true;
+  if (winner.newEnd - (aligner.newAt + winner.newLength) < 2 * costs(winner))
+    return true;
+  const std::uint64_t oldStop = winner.oldEnd - aligner.oldAt;
+  const std::uint64_t newStop = winner.newEnd - aligner.newAt;
+  if (newStop == 0 || newStop + runBytes > newCount ||
+      oldStop + runBytes > oldCount)
+    return true;
+  const std::size_t reach = maxAlignEdits;
+  const std::size_t y = static_cast<std::size_t>(newStop);
+  const std::size_t from = y > reach ? y - reach : 1;
+  const std::size_t to =
+      static_cast<std::size_t>(least(y + reach, oldCount - runBytes));
+  for (std::size_t x = from; x <= to; ++x) {
+    if (x == oldStop || a[x] != b[y] || a[x - 1] != b[y - 1]) continue;
+    std::size_t forward = equalPrefix(a + x, b + y, runBytes);
+    std::size_t back = equalSuffix(
+        a + x, b + y, static_cast<std::size_t>(least(runBytes, least(x, y))));
+    if (back + forward >= runBytes) return true;
+  }
+  return false;
+}
+
+// Whether a replacement in place, the only candidate, is declined: it
+// agrees again only after a long stretch, with no shift near (as well
+// blocks that swapped places, which agree in place past both), or
+// briefly, on bytes that recur (as well records shifted by more than the
+// alignment reaches, whose common bytes meet). The index tells; in place
+// is where it goes on from when nothing costs less.
+bool declines(Aligner& aligner, const unsigned char* a, std::size_t oldCount,
+              const unsigned char* b, std::size_t newCount,
+              std::size_t inPlace) {
+  if (aligner.work->inStretch) return false;
+  return inPlace > longInPlace ||
+         (repeatsElsewhere(a, oldCount, b, newCount, inPlace, inPlace,
+                           runBytes) &&
+          !agreesLong(aligner, inPlace, inPlace));
+}
+
 }  // namespace
 
 bool alignHere(Aligner& aligner, Hunk& hunk, std::uint64_t& declined) {
@@ -170,40 +242,42 @@ bool alignHere(Aligner& aligner, Hunk& hunk, std::uint64_t& declined) {
             (haveInPlace && repeatsElsewhere(a, oldCount, b, newCount, inPlace,
                                              inPlace, runBytes));
   }
-  if (doubt) {
-    // Doubt: every shift within reach is a candidate.
-    shifted = boundedAlign(a, oldCount, oldEnds, b, newCount, newEnds, runBytes,
-                           maxAlignEdits, true, work.search, found);
-  }
-  // The candidates, in place first: on a tie it wins.
   Run runs[maxRealignments + 1];
-  std::size_t count = 0;
-  if (haveInPlace) runs[count++] = {inPlace, inPlace, 0, 0};
-  for (int i = 0; i < shifted; ++i) {
-    if (haveInPlace && found[i].oldLength == found[i].newLength) continue;
-    runs[count++] = {found[i].oldLength, found[i].newLength, 0, 0};
+  std::size_t count =
+      candidates(aligner, haveInPlace, inPlace, found, shifted, runs);
+  std::size_t chosen = 0;
+  bool raced = false;
+  if (doubt && count > 0) {
+    // Doubt: every shift within reach is a candidate, unless none can go
+    // further than the winner of those at hand. A replacement in place
+    // alone is declined where no shift is near, which only the search
+    // tells, unless its bytes recur at a shift within reach.
+    bool alone = count == 1 && haveInPlace;
+    if (!alone || !declines(aligner, a, oldCount, b, newCount, inPlace) ||
+        repeatsElsewhere(a, oldCount, b, newCount, inPlace, inPlace, runBytes,
+                         maxAlignEdits)) {
+      chosen = count == 1 ? 0 : race(aligner, runs, count);
+      if (count == 1) measure(aligner, runs[0]);
+      if (aligner.failed) return false;
+      raced = !mayBeOutrun(aligner, runs[chosen], a, oldCount, b, newCount);
+    }
+    if (!raced) {
+      shifted = boundedAlign(a, oldCount, oldEnds, b, newCount, newEnds,
+                             runBytes, maxAlignEdits, true, work.search, found);
+      count = candidates(aligner, haveInPlace, inPlace, found, shifted, runs);
+    }
   }
   if (count == 0) return false;
-  if (count == 1 && haveInPlace && !work.inStretch &&
-      (inPlace > longInPlace || (repeatsElsewhere(a, oldCount, b, newCount,
-                                                  inPlace, inPlace, runBytes) &&
-                                 !agreesLong(aligner, inPlace, inPlace)))) {
-    // Bytes that agree again in place only after a long stretch, with no
-    // shift near: as well blocks that swapped places, which agree in place
-    // past both. Or briefly, on bytes that recur: as well records shifted
-    // by more than the alignment reaches, whose common bytes meet. The
-    // index tells; in place is where it goes on from when nothing costs
-    // less.
+  if (!raced && count == 1 && haveInPlace &&
+      declines(aligner, a, oldCount, b, newCount, inPlace)) {
     declined = inPlace;
     return false;
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    runs[i].oldEnd = aligner.oldAt + runs[i].oldLength;
-    runs[i].newEnd = aligner.newAt + runs[i].newLength;
+  if (!raced) {
+    chosen = count == 1 ? 0 : race(aligner, runs, count);
+    if (aligner.failed) return false;
   }
-  std::size_t chosen = count == 1 ? 0 : race(aligner, runs, count);
-  if (aligner.failed) return false;
-  if (count > 1) {
+  if (count > 1 || raced) {
     work.agreedOld = runs[chosen].oldEnd;
     work.agreedNew = runs[chosen].newEnd;
   }

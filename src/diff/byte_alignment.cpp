@@ -162,12 +162,17 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
 
 bool repeatsElsewhere(const unsigned char* before, std::size_t oldCount,
                       const unsigned char* after, std::size_t newCount,
-                      std::size_t oldAt, std::size_t newAt, std::size_t run) {
+                      std::size_t oldAt, std::size_t newAt, std::size_t run,
+                      std::size_t reach) {
   if (run == 0 || newAt > newCount || newCount - newAt < run) return true;
   const unsigned char* wanted = after + newAt;
-  for (std::size_t from = 0; from + run <= oldCount;) {
-    const void* hit =
-        std::memchr(before + from, wanted[0], oldCount - run + 1 - from);
+  std::size_t from = oldAt > reach ? oldAt - reach : 0;
+  if (oldCount < run) return false;
+  // The last start looked at: reach past oldAt, or as far as a run fits.
+  std::size_t last = oldCount - run;
+  if (reach < last && oldAt < last - reach) last = oldAt + reach;
+  while (from <= last) {
+    const void* hit = std::memchr(before + from, wanted[0], last + 1 - from);
     if (hit == nullptr) return false;
     std::size_t at = static_cast<std::size_t>(
         static_cast<const unsigned char*>(hit) - before);

@@ -64,12 +64,13 @@ std::size_t equalSuffix(const unsigned char* a, const unsigned char* b,
                         std::size_t n);
 
 // Whether the `run` bytes of new from newAt are also in old[0, oldCount)
-// anywhere but at oldAt: whether content repeats here, so that other
-// shifts than the one found may agree as well. True when new has fewer
-// than `run` bytes there.
+// anywhere but at oldAt, or only within `reach` bytes of oldAt: whether
+// content repeats here, so that other shifts than the one found may agree
+// as well. True when new has fewer than `run` bytes there.
 bool repeatsElsewhere(const unsigned char* before, std::size_t oldCount,
                       const unsigned char* after, std::size_t newCount,
-                      std::size_t oldAt, std::size_t newAt, std::size_t run);
+                      std::size_t oldAt, std::size_t newAt, std::size_t run,
+                      std::size_t reach = SIZE_MAX);
 
 // The first offset from which old and new, at equal offsets, hold `run`
 // equal bytes, or (when both stretches end there, equally long) from which

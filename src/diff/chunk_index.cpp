@@ -45,23 +45,37 @@ bool nextCut(Chunker& chunker, const ChunkParams& params,
   std::uint64_t largest = chunker.largest;
   std::uint32_t largestAt = chunker.largestAt;
   const std::uint32_t window = params.window, maxChunk = params.maxChunk;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  bool cut = false;
+  if (length == 0 && n > 0) {
+    // A chunk's first hash is the largest so far.
+    hash = (hash << 1) + gear[bytes[0]];
+    largest = hash;
+    length = largestAt = 1;
+    i = 1;
+    cut = length >= maxChunk;
+  }
+  for (; i < n && !cut; ++i) {
     hash = (hash << 1) + gear[bytes[i]];
     ++length;
     // Strictly larger: in a period the first of equal hashes stays, so
-    // that the cut keeps its place in the period.
-    // Without a branch: which hashes rise is what no predictor can guess.
-    bool larger = hash > largest || length == 1;
-    largest = larger ? hash : largest;
-    largestAt = larger ? length : largestAt;
-    if (length - largestAt == window || length >= maxChunk) {
-      chunker.hash = hash;
-      chunker.length = 0;
-      used = i + 1;
-      return true;
+    // that the cut keeps its place in the period. A chunk's hashes rise
+    // past all before them only a few times (about the logarithm of its
+    // length, for bytes that look random), so the branch is well guessed.
+    if (__builtin_expect(hash > largest, 0)) {
+      largest = hash;
+      largestAt = length;
+    } else if (length - largestAt == window) {
+      cut = true;
     }
+    if (__builtin_expect(length >= maxChunk, 0)) cut = true;
   }
   chunker.hash = hash;
+  if (cut) {
+    chunker.length = 0;
+    used = i;
+    return true;
+  }
   chunker.length = length;
   chunker.largest = largest;
   chunker.largestAt = largestAt;
