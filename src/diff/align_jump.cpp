@@ -54,12 +54,27 @@ bool buildIndex(Aligner& aligner) {
                   });
 }
 
+// Keeps a renewed cut to offer again, dropping the oldest when full.
+void keepRenewed(Work& work, std::uint64_t hash, std::uint64_t offset) {
+  if (work.renewedCount == renewedRoom) {
+    std::size_t kept = work.renewedCount - work.renewedHead;
+    if (kept == renewedRoom) kept = renewedRoom - 1;
+    std::memmove(work.renewed, work.renewed + (work.renewedCount - kept),
+                 kept * sizeof(RenewedCut));
+    work.renewedHead = 0;
+    work.renewedCount = kept;
+  }
+  work.renewed[work.renewedCount++] = {hash, offset};
+}
+
 // Where content repeats, the index keeps a few of its cuts, the first it
 // met: once the alignment has passed them, the cuts of OLD just ahead of
 // its offset take their place, so that repeated content is found where it
 // is nearest. A stretch of OLD is cut again from the offset once it has
 // gone half the stretch past where the last began, so that each byte of
-// OLD is cut at most twice more for it.
+// OLD is cut at most twice more for it; between, the stretch's cuts not
+// passed yet are offered again, as the offset may have passed those that
+// took the places since.
 bool renewAhead(Aligner& aligner) {
   Work& work = *aligner.work;
   if (!work.index.crowded) return true;
@@ -67,20 +82,31 @@ bool renewAhead(Aligner& aligner) {
   const std::uint64_t stretch =
       renewChunks * std::uint64_t{work.index.params.maxChunk};
   const std::uint64_t at = aligner.oldAt;
+  ChunkIndex& index = work.index;
   if (work.renewedTo >= size || at < work.renewedFrom ||
       at - work.renewedFrom >= stretch / 2 || work.renewedTo < at) {
     work.renewer = Chunker{};
     work.renewedFrom = work.renewedTo = at;
+    work.renewedHead = work.renewedCount = 0;
+  }
+  for (std::size_t i = work.renewedHead; i < work.renewedCount; ++i) {
+    const RenewedCut& cut = work.renewed[i];
+    if (cut.offset < at) {
+      work.renewedHead = i + 1;
+      continue;
+    }
+    renewCut(index, cut.hash, cut.offset, at);
   }
   std::uint64_t end = least(at + stretch, size);
   if (end <= work.renewedTo) return true;
-  ChunkIndex& index = work.index;
-  bool ok = cutBytes(aligner, work.oldProbe, work.renewer, work.renewedTo,
-                     end - work.renewedTo,
-                     [&index, at](std::uint64_t hash, std::uint64_t offset) {
-                       renewCut(index, hash, offset, at);
-                       return true;
-                     });
+  bool ok =
+      cutBytes(aligner, work.oldProbe, work.renewer, work.renewedTo,
+               end - work.renewedTo,
+               [&index, &work, at](std::uint64_t hash, std::uint64_t offset) {
+                 renewCut(index, hash, offset, at);
+                 keepRenewed(work, hash, offset);
+                 return true;
+               });
   work.renewedTo = end;
   return ok;
 }

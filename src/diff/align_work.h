@@ -54,6 +54,15 @@ constexpr std::uint64_t shiftPerMatch = 256;
 // How far ahead of OLD's offset the index's crowded hashes are renewed, in
 // chunks at most long (see ChunkParams::maxChunk).
 constexpr std::uint64_t renewChunks = 8;
+// The renewed cuts kept to offer again as the offset moves: a renewed
+// stretch is less than 1.5 times renewChunks chunks (see renewAhead), and
+// a chunk is at least a window long, a ninth more than half a chunk on
+// average (see makeChunkIndex), so fewer than 1.5 * 8 * 8 * 16/9 + 1.
+constexpr std::size_t renewedRoom = 192;
+
+struct RenewedCut {
+  std::uint64_t hash, offset;
+};
 
 inline std::uint64_t least(std::uint64_t a, std::uint64_t b) {
   return a < b ? a : b;
@@ -74,6 +83,11 @@ struct Aligner::Work {
   // followed.
   Chunker renewer;
   std::uint64_t renewedFrom = 0, renewedTo = 0;
+  // That stretch's cuts from renewedHead on, oldest first: those the offset
+  // has not passed yet are offered again at each jump, as the cuts they
+  // would replace may have been passed since.
+  alignment::RenewedCut renewed[alignment::renewedRoom];
+  std::size_t renewedHead = 0, renewedCount = 0;
   // The ends the files are followed to: their sizes, or the ends of a short
   // stretch between two matches while it is aligned exactly.
   std::uint64_t oldLimit = 0, newLimit = 0;

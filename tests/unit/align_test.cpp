@@ -424,6 +424,7 @@ TEST(Align, SmallInAnyContent) {
     return bytes;
   }();
   const std::string r206 = randomBytes(206, 64), r187 = randomBytes(187, 65);
+  const std::string long179 = repeated(randomBytes(179, 66), mib);
   std::string padded;
   for (std::uint64_t i = 0; i < 200; ++i)
     padded += randomBytes(960, 200 + i) + std::string(40, '\0');
@@ -438,6 +439,10 @@ TEST(Align, SmallInAnyContent) {
       // renewed again at the second, just ahead of it.
       {"period 7, two inserted close together", seven,
        inserted(inserted(seven, 10000, r187), 1000, r206), 393, 393 + 64},
+      // Too long a period to slide a landing by: the cuts renewed at the
+      // first, and since passed, give way to the next ones at the second.
+      {"period 179, two inserted 3 KiB apart", long179,
+       inserted(inserted(long179, 503000, r206), 500000, r201), 407, 407 + 128},
       // Each unit's zeros agree in place past its bytes, which a
       // replacement in place would show unit by unit.
       {"two units deleted in padded units", padded,
