@@ -104,6 +104,49 @@ void printMarkedLine(const DiffPrinter& printer, char sign,
   writeChar(out, '\n');
 }
 
+namespace {
+
+// "N thing" or "N things", N with its thousands set apart.
+void writeCount(std::uint64_t count, const char* thing) {
+  writeGroupedDecimal(out, count);
+  writeChar(out, ' ');
+  writeText(out, thing);
+  if (count != 1) writeChar(out, 's');
+}
+
+}  // namespace
+
+void printHunkSummary(std::uint64_t hunks, std::uint64_t removed,
+                      std::uint64_t added) {
+  writeText(out, "# ");
+  writeCount(hunks, "hunk");
+  writeText(out, ": ");
+  writeCount(removed, "byte");
+  writeText(out, " removed, ");
+  writeGroupedDecimal(out, added);
+  writeText(out, " added\n");
+}
+
+void printLineSummary(std::uint64_t lines, std::uint64_t replaced,
+                      std::uint64_t added, std::uint64_t removed) {
+  writeText(out, "# ");
+  writeCount(lines, "line");
+  writeText(out, " changed: ");
+  writeCount(replaced, "byte");
+  writeText(out, " replaced");
+  if (added > 0) {
+    writeText(out, ", ");
+    writeGroupedDecimal(out, added);
+    writeText(out, " added");
+  }
+  if (removed > 0) {
+    writeText(out, ", ");
+    writeGroupedDecimal(out, removed);
+    writeText(out, " removed");
+  }
+  writeChar(out, '\n');
+}
+
 void printHunkHeader(const DiffPrinter& printer, const HunkHeader& header) {
   char text[hunkHeaderRoom(16)];
   std::size_t length =

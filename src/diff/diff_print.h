@@ -52,6 +52,17 @@ void printMarkedLine(const DiffPrinter& printer, char sign,
                      std::uint64_t offset, const unsigned char* bytes,
                      std::size_t n, const bool* marks);
 
+// The comment that ends a diff of hunks: "# 91 hunks: 6,733 bytes
+// removed, 6,900 added" (OLD's bytes in them, NEW's).
+void printHunkSummary(std::uint64_t hunks, std::uint64_t removed,
+                      std::uint64_t added);
+
+// The comment that ends a diff at equal offsets: "# 3 lines changed: 5
+// bytes replaced", then ", 16 added" or ", 16 removed" for the bytes past
+// the shorter file's end.
+void printLineSummary(std::uint64_t lines, std::uint64_t replaced,
+                      std::uint64_t added, std::uint64_t removed);
+
 // "@@ -OLD,N +NEW,N @@", the offsets as wide as the lines'.
 void printHunkHeader(const DiffPrinter& printer, const HunkHeader& header);
 

@@ -18,9 +18,27 @@ namespace tavlorn {
 
 namespace {
 
-// A line of both files as unchanged context, or as its old and new sides.
+// What the changed lines at equal offsets hold: for the summary.
+struct LineTally {
+  std::uint64_t lines = 0;
+  std::uint64_t replaced = 0;  // bytes that differ where both files have them
+  std::uint64_t added = 0, removed = 0;  // past the shorter file's end
+};
+
+void tally(LineTally& t, const unsigned char* before, std::size_t b,
+           const unsigned char* after, std::size_t a) {
+  ++t.lines;
+  std::size_t both = a < b ? a : b;
+  for (std::size_t i = 0; i < both; ++i)
+    if (before[i] != after[i]) ++t.replaced;
+  if (a > b) t.added += a - b;
+  if (b > a) t.removed += b - a;
+}
+
+// A line of both files as unchanged context, or as its old and new sides
+// (counted in t).
 void printLine(DiffScan& scan, const DiffPrinter& printer, std::uint64_t index,
-               bool changed) {
+               bool changed, LineTally& t) {
   unsigned char before[maxLineWidth], after[maxLineWidth];
   std::size_t b = readLineOf(scan, scan.before, index, before);
   std::size_t a = readLineOf(scan, scan.after, index, after);
@@ -29,6 +47,7 @@ void printLine(DiffScan& scan, const DiffPrinter& printer, std::uint64_t index,
     printDiffLine(printer, contextPrefix, offset, before, b, after, a);
     return;
   }
+  tally(t, before, b, after, a);
   if (b > 0) printDiffLine(printer, oldSidePrefix, offset, before, b, after, a);
   if (a > 0) printDiffLine(printer, newSidePrefix, offset, after, a, before, b);
 }
@@ -37,16 +56,18 @@ void printLine(DiffScan& scan, const DiffPrinter& printer, std::uint64_t index,
 // nothing more reaches the reader.
 bool printContext(DiffScan& scan, const DiffPrinter& printer,
                   std::uint64_t from, std::uint64_t to) {
+  LineTally none;
   for (std::uint64_t i = from; i < to && !outputStopped(); ++i)
-    printLine(scan, printer, i, false);
+    printLine(scan, printer, i, false, none);
   return !outputStopped();
 }
 
-// Every changed line from `first` on with its context; stops early when
-// nothing more reaches the reader.
+// Every changed line from `first` on with its context, then the summary;
+// stops early when nothing more reaches the reader.
 void printChanges(DiffScan& scan, FormChoice& choice,
                   const DiffPrinter& printer, std::uint64_t first,
                   std::uint64_t context) {
+  LineTally t;
   std::uint64_t next = 0;  // the first line not printed yet
   std::uint64_t line = first;
   bool any = false;
@@ -61,7 +82,7 @@ void printChanges(DiffScan& scan, FormChoice& choice,
     }
     std::uint64_t start = line > context ? line - context : 0;
     if (!printContext(scan, printer, start > next ? start : next, line)) return;
-    printLine(scan, printer, line, true);
+    printLine(scan, printer, line, true, t);
     next = line + 1;
     previous = line;
     any = true;
@@ -71,7 +92,8 @@ void printChanges(DiffScan& scan, FormChoice& choice,
   std::uint64_t end = previous + 1 + context;
   std::uint64_t lines = lineCount(scan);
   if (end < previous || end > lines) end = lines;
-  printContext(scan, printer, next, end);
+  if (!printContext(scan, printer, next, end) || scan.failed) return;
+  printLineSummary(t.lines, t.replaced, t.added, t.removed);
 }
 
 // Every hunk: kept from the choice, then from the aligner that stopped
@@ -94,6 +116,8 @@ bool printHunks(DiffScan& scan, Aligner& aligner, const FormChoice& choice,
     if (aligner.failed) return false;
   }
   finishHunks(writer);
+  if (!outputStopped() && !scan.failed)
+    printHunkSummary(writer.hunks, writer.removed, writer.added);
   return true;
 }
 

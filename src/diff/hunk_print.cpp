@@ -33,18 +33,15 @@ std::uint64_t lineTotal(std::uint64_t size, std::uint32_t width) {
   return size / width + (size % width ? 1 : 0);
 }
 
-// Line `index` of OLD (or NEW), read a block at a time; null, with the
-// scan's failure set, when it cannot be read.
-const unsigned char* lineOf(HunkWriter& w, bool old, std::uint64_t index,
-                            std::size_t& n) {
+// count bytes of OLD (or NEW) from `at`, read a block at a time; null, with
+// the scan's failure set, when they cannot be read.
+const unsigned char* bytesOf(HunkWriter& w, bool old, std::uint64_t at,
+                             std::size_t count) {
   DiffScan& scan = *w.scan;
   const DiffFile& file = old ? scan.before : scan.after;
   SideBlock& kept = old ? w.old : w.now;
   unsigned char* block = old ? scan.beforeBlock : scan.afterBlock;
-  std::uint64_t at = index * scan.width;
-  n = file.size - at < scan.width ? static_cast<std::size_t>(file.size - at)
-                                  : scan.width;
-  if (at < kept.start || at + n > kept.end) {
+  if (at < kept.start || at + count > kept.end) {
     std::uint64_t left = file.size - at;
     std::size_t want =
         left < diffBlockBytes ? static_cast<std::size_t>(left) : diffBlockBytes;
@@ -56,17 +53,61 @@ const unsigned char* lineOf(HunkWriter& w, bool old, std::uint64_t index,
   return block + (at - kept.start);
 }
 
-void writeSide(HunkWriter& w, bool old, const LineSpan& lines,
-               std::uint64_t markStart, std::uint64_t markEnd) {
+// Line `index` of OLD (or NEW) and its length n.
+const unsigned char* lineOf(HunkWriter& w, bool old, std::uint64_t index,
+                            std::size_t& n) {
+  const DiffFile& file = old ? w.scan->before : w.scan->after;
+  std::uint64_t at = index * w.scan->width;
+  n = file.size - at < w.scan->width ? static_cast<std::size_t>(file.size - at)
+                                     : w.scan->width;
+  return bytesOf(w, old, at, n);
+}
+
+// Which of a side's line's n bytes at `offset` stand out: those of the
+// hunk; where both sides of the hunk are as long, only those that differ
+// from the other side's byte at the same place in the hunk. False when the
+// other side cannot be read.
+bool markLine(HunkWriter& w, bool old, const Hunk& h, std::uint64_t offset,
+              const unsigned char* bytes, std::size_t n, bool* marks) {
+  std::uint64_t start = old ? h.oldStart : h.newStart;
+  std::uint64_t length = old ? h.oldLength : h.newLength;
+  std::uint64_t from = offset > start ? offset : start;
+  std::uint64_t to = offset + n < start + length ? offset + n : start + length;
+  for (std::size_t i = 0; i < n; ++i) marks[i] = false;
+  if (from >= to) return true;
+  std::size_t count = static_cast<std::size_t>(to - from);
+  std::size_t first = static_cast<std::size_t>(from - offset);
+  if (h.oldLength != h.newLength) {
+    for (std::size_t i = 0; i < count; ++i) marks[first + i] = true;
+    return true;
+  }
+  std::uint64_t otherStart = old ? h.newStart : h.oldStart;
+  const unsigned char* other =
+      bytesOf(w, !old, otherStart + (from - start), count);
+  if (other == nullptr) return false;
+  for (std::size_t i = 0; i < count; ++i)
+    marks[first + i] = bytes[first + i] != other[i];
+  return true;
+}
+
+void writeSide(HunkWriter& w, bool old, const LineSpan& lines, const Hunk& h) {
   if (!lines.any) return;
   std::uint32_t width = w.scan->width;
   char sign = old ? oldSidePrefix : newSidePrefix;
+  bool marks[maxLineWidth];
   for (std::uint64_t i = lines.first; i <= lines.last && !outputStopped();
        ++i) {
     std::size_t n;
     const unsigned char* bytes = lineOf(w, old, i, n);
     if (!bytes) return;
-    printSpanLine(*w.printer, sign, i * width, bytes, n, markStart, markEnd);
+    if (!w.printer->color) {
+      printSpanLine(*w.printer, sign, i * width, bytes, n, 0, 0);
+      continue;
+    }
+    // The other side's bytes come through its own block: this line's stay
+    // where they are.
+    if (!markLine(w, old, h, i * width, bytes, n, marks)) return;
+    printMarkedLine(*w.printer, sign, i * width, bytes, n, marks);
   }
 }
 
@@ -95,13 +136,16 @@ void writeWaiting(HunkWriter& w, std::uint64_t stop) {
   header.before = {h.oldStart, h.oldLength};
   header.after = {h.newStart, h.newLength};
   printHunkHeader(*w.printer, header);
+  ++w.hunks;
+  w.removed += h.oldLength;
+  w.added += h.newLength;
   if (old.any) {
     std::uint64_t from = old.first > w.context ? old.first - w.context : 0;
     if (from < w.nextOldLine) from = w.nextOldLine;
     writeContext(w, from, old.first);
   }
-  writeSide(w, true, old, h.oldStart, h.oldStart + h.oldLength);
-  writeSide(w, false, now, h.newStart, h.newStart + h.newLength);
+  writeSide(w, true, old, h);
+  writeSide(w, false, now, h);
   if (!old.any) return;
   w.nextOldLine = old.last + 1;
   std::uint64_t end = old.last + 1 + w.context;

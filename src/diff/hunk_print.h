@@ -29,6 +29,8 @@ struct HunkWriter {
   bool pending = false;  // a hunk waits for the next, to be merged or shown
   Hunk waiting;
   std::uint64_t nextOldLine = 0;  // OLD's first line not written yet
+  // The hunks written so far, and OLD's and NEW's bytes in them.
+  std::uint64_t hunks = 0, removed = 0, added = 0;
 };
 
 void startHunkWriter(HunkWriter& writer, DiffScan& scan,

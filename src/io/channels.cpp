@@ -89,6 +89,16 @@ void writeDecimal(Channel& channel, std::uint64_t value) {
   writeText(channel, numberText(text, value, false));
 }
 
+void writeGroupedDecimal(Channel& channel, std::uint64_t value) {
+  char digits[numberTextSize];
+  const char* text = numberText(digits, value, false);
+  std::size_t n = std::strlen(text);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) writeChar(channel, ',');
+    writeChar(channel, text[i]);
+  }
+}
+
 void flushChannel(Channel& channel) {
   if (!channel.buffer || channel.used == 0) return;
   std::size_t n = channel.used;

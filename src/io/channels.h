@@ -57,6 +57,9 @@ void writeBytes(Channel& channel, const char* data, std::size_t n);
 void writeText(Channel& channel, const char* text);
 void writeChar(Channel& channel, char c);
 void writeDecimal(Channel& channel, std::uint64_t value);
+// Decimal with a comma between each three digits from the right (6,733),
+// for counts a person reads.
+void writeGroupedDecimal(Channel& channel, std::uint64_t value);
 // Room for n bytes at the end of a buffered channel's pending bytes, for
 // laying out text in place; commitBytes then counts the `used` bytes of it
 // as written. n is at most the channel's capacity.

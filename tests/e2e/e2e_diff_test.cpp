@@ -94,7 +94,8 @@ TEST_F(Diff, ShowsTheChangedLinesExactly) {
                 "-00000010h: 45 4E 44 21                                     "
                 "END!\n"
                 "+00000010h: 45 4E 44 21 21 21                               "
-                "END!!!\n"));
+                "END!!!\n"
+                "# 2 lines changed: 1 byte replaced, 2 added\n"));
 }
 
 TEST_F(Diff, ContextWidthAndBrief) {
@@ -112,7 +113,8 @@ TEST_F(Diff, ContextWidthAndBrief) {
                                      "+00000028h: 62 61 61 61 61 61 61 61 "
                                      "baaaaaaa\n"
                                      " 00000030h: 61 61 61 61 61 61 61 61 "
-                                     "aaaaaaaa\n"));
+                                     "aaaaaaaa\n"
+                                     "# 1 line changed: 1 byte replaced\n"));
   RunResult brief = diff({"-q", "a.bin", "b.bin"});
   EXPECT_EQ(brief.exitCode, 1);
   EXPECT_EQ(brief.out, withLineEnds("Files a.bin and b.bin differ\n"));
@@ -247,7 +249,8 @@ TEST_F(Diff, PastFourGib) {
                          "+100000000h: 00 00 00 00 61 42 00 00 00 00 00 00 00 "
                          "00 00 00 ....aB..........\n"
                          "+100000020h: 00 00 00 00 00 00 00 00                "
-                         "         ........\n"));
+                         "         ........\n"
+                         "# 2 lines changed: 1 byte replaced, 8 added\n"));
   RunResult applied = patch({a}, d.out);
   EXPECT_EQ(applied.exitCode, 0) << applied.err;
   RunResult again = diff({a, b});
@@ -264,14 +267,18 @@ TEST_F(Diff, Colour) {
       std::string(43, ' ') +
       "A\x1b[7mB\x1b[27m\x1b[0m\n"
       "\x1b[32m+00000000h: 41 \x1b[7m43\x1b[27m" +
-      std::string(43, ' ') + "A\x1b[7mC\x1b[27m\x1b[0m\n";
+      std::string(43, ' ') +
+      "A\x1b[7mC\x1b[27m\x1b[0m\n"
+      "# 1 line changed: 1 byte replaced\n";
   const std::string plain =
       "# tavlorn-diff a.bin b.bin\n"
       "-00000000h: 41 42 " +
       std::string(42, ' ') +
       "AB\n"
       "+00000000h: 41 43 " +
-      std::string(42, ' ') + "AC\n";
+      std::string(42, ' ') +
+      "AC\n"
+      "# 1 line changed: 1 byte replaced\n";
   EXPECT_EQ(diff({"--color=always", "a.bin", "b.bin"}).out,
             withLineEnds(coloured));
   EXPECT_EQ(diff({"--color=never", "a.bin", "b.bin"}).out, withLineEnds(plain));
@@ -363,7 +370,9 @@ TEST_F(DiffInputs, NullDeviceIsAnEmptyFile) {
   EXPECT_EQ(made.exitCode, 1) << made.err;
   EXPECT_EQ(made.err, "");
   EXPECT_EQ(made.out, withLineEnds("# tavlorn-diff " + null +
-                                   " new.bin\n-size 0\n+size 5\n+" + lines));
+                                   " new.bin\n-size 0\n+size 5\n+" + lines +
+                                   "# 1 line changed: 0 bytes replaced, 5 "
+                                   "added\n"));
   writeFile(path("empty.bin"), "");
   RunResult applied = patch({"empty.bin"}, made.out);
   EXPECT_EQ(applied.exitCode, 0) << applied.err;
@@ -379,7 +388,9 @@ TEST_F(DiffInputs, NullDeviceIsAnEmptyFile) {
   RunResult emptied = diff({"new.bin", null});
   EXPECT_EQ(emptied.exitCode, 1) << emptied.err;
   EXPECT_EQ(emptied.out, withLineEnds("# tavlorn-diff new.bin " + null +
-                                      "\n-size 5\n+size 0\n-" + lines));
+                                      "\n-size 5\n+size 0\n-" + lines +
+                                      "# 1 line changed: 0 bytes replaced, 5 "
+                                      "removed\n"));
   writeFile(path("copy.bin"), "hello");
   RunResult cut = patch({"copy.bin"}, emptied.out);
   EXPECT_EQ(cut.exitCode, 0) << cut.err;
@@ -443,9 +454,11 @@ TEST_F(DiffInputs, StandardInputAndFilesThatSayTheyAreEmpty) {
         first ? "# tavlorn-diff - other.txt\n" : "# tavlorn-diff other.txt -\n";
     std::string want = named.substr(named.find('\n') + 1);
     if (!first) {
-      // The two lines swap their signs.
+      // The two lines swap their signs; the summary stays.
       std::size_t cut = want.find("\n+");
-      want = "-" + want.substr(cut + 2) + "+" + want.substr(1, cut);
+      std::size_t summary = want.find("\n#");
+      want = "-" + want.substr(cut + 2, summary - cut - 1) + "+" +
+             want.substr(1, cut) + want.substr(summary + 1);
     }
     EXPECT_EQ(plain(piped.out), header + want) << first;
   }
@@ -521,7 +534,9 @@ TEST_F(DiffNames, HeaderAndBriefLineQuoteNames) {
                                   std::string(46, ' ') +
                                   "A\n"
                                   "+00000000h: 42" +
-                                  std::string(46, ' ') + "B\n"))
+                                  std::string(46, ' ') +
+                                  "B\n"
+                                  "# 1 line changed: 1 byte replaced\n"))
         << row.name;
     RunResult brief = diff({"-q", "new.bin", row.file});
     EXPECT_EQ(brief.out,
@@ -591,16 +606,18 @@ TEST_F(DiffOutput, ExactOutputTable) {
        tenLines(),
        tenLines({1, 5}),
        {"-w4", "-C2"},
-       header + " 00000000h: 61 61 61 61 aaaa\n"
-                "-00000004h: 62 62 62 62 bbbb\n"
-                "+00000004h: 58 62 62 62 Xbbb\n"
-                " 00000008h: 63 63 63 63 cccc\n"
-                " 0000000Ch: 64 64 64 64 dddd\n"
-                " 00000010h: 65 65 65 65 eeee\n"
-                "-00000014h: 66 66 66 66 ffff\n"
-                "+00000014h: 58 66 66 66 Xfff\n"
-                " 00000018h: 67 67 67 67 gggg\n"
-                " 0000001Ch: 68 68 68 68 hhhh\n",
+       header +
+           " 00000000h: 61 61 61 61 aaaa\n"
+           "-00000004h: 62 62 62 62 bbbb\n"
+           "+00000004h: 58 62 62 62 Xbbb\n"
+           " 00000008h: 63 63 63 63 cccc\n"
+           " 0000000Ch: 64 64 64 64 dddd\n"
+           " 00000010h: 65 65 65 65 eeee\n"
+           "-00000014h: 66 66 66 66 ffff\n"
+           "+00000014h: 58 66 66 66 Xfff\n"
+           " 00000018h: 67 67 67 67 gggg\n"
+           " 0000001Ch: 68 68 68 68 hhhh\n" +
+           "# 2 lines changed: 2 bytes replaced\n",
        1},
       // Four lines apart: the context after the first change meets the
       // context before the second, nothing lost between them.
@@ -608,109 +625,127 @@ TEST_F(DiffOutput, ExactOutputTable) {
        tenLines(),
        tenLines({1, 6}),
        {"-w4", "-C2"},
-       header + " 00000000h: 61 61 61 61 aaaa\n"
-                "-00000004h: 62 62 62 62 bbbb\n"
-                "+00000004h: 58 62 62 62 Xbbb\n"
-                " 00000008h: 63 63 63 63 cccc\n"
-                " 0000000Ch: 64 64 64 64 dddd\n"
-                " 00000010h: 65 65 65 65 eeee\n"
-                " 00000014h: 66 66 66 66 ffff\n"
-                "-00000018h: 67 67 67 67 gggg\n"
-                "+00000018h: 58 67 67 67 Xggg\n"
-                " 0000001Ch: 68 68 68 68 hhhh\n"
-                " 00000020h: 69 69 69 69 iiii\n",
+       header +
+           " 00000000h: 61 61 61 61 aaaa\n"
+           "-00000004h: 62 62 62 62 bbbb\n"
+           "+00000004h: 58 62 62 62 Xbbb\n"
+           " 00000008h: 63 63 63 63 cccc\n"
+           " 0000000Ch: 64 64 64 64 dddd\n"
+           " 00000010h: 65 65 65 65 eeee\n"
+           " 00000014h: 66 66 66 66 ffff\n"
+           "-00000018h: 67 67 67 67 gggg\n"
+           "+00000018h: 58 67 67 67 Xggg\n"
+           " 0000001Ch: 68 68 68 68 hhhh\n"
+           " 00000020h: 69 69 69 69 iiii\n" +
+           "# 2 lines changed: 2 bytes replaced\n",
        1},
       // Five lines apart: the middle one (eeee) is nobody's context.
       {"GapAboveTwiceContext",
        tenLines(),
        tenLines({1, 7}),
        {"-w4", "-C2"},
-       header + " 00000000h: 61 61 61 61 aaaa\n"
-                "-00000004h: 62 62 62 62 bbbb\n"
-                "+00000004h: 58 62 62 62 Xbbb\n"
-                " 00000008h: 63 63 63 63 cccc\n"
-                " 0000000Ch: 64 64 64 64 dddd\n"
-                " 00000014h: 66 66 66 66 ffff\n"
-                " 00000018h: 67 67 67 67 gggg\n"
-                "-0000001Ch: 68 68 68 68 hhhh\n"
-                "+0000001Ch: 58 68 68 68 Xhhh\n"
-                " 00000020h: 69 69 69 69 iiii\n"
-                " 00000024h: 6A 6A 6A 6A jjjj\n",
+       header +
+           " 00000000h: 61 61 61 61 aaaa\n"
+           "-00000004h: 62 62 62 62 bbbb\n"
+           "+00000004h: 58 62 62 62 Xbbb\n"
+           " 00000008h: 63 63 63 63 cccc\n"
+           " 0000000Ch: 64 64 64 64 dddd\n"
+           " 00000014h: 66 66 66 66 ffff\n"
+           " 00000018h: 67 67 67 67 gggg\n"
+           "-0000001Ch: 68 68 68 68 hhhh\n"
+           "+0000001Ch: 58 68 68 68 Xhhh\n"
+           " 00000020h: 69 69 69 69 iiii\n"
+           " 00000024h: 6A 6A 6A 6A jjjj\n" +
+           "# 2 lines changed: 2 bytes replaced\n",
        1},
       // Changed lines side by side have no context between them.
       {"AdjacentChanges",
        tenLines(),
        tenLines({3, 4}),
        {"-w4", "-C1"},
-       header + " 00000008h: 63 63 63 63 cccc\n"
-                "-0000000Ch: 64 64 64 64 dddd\n"
-                "+0000000Ch: 58 64 64 64 Xddd\n"
-                "-00000010h: 65 65 65 65 eeee\n"
-                "+00000010h: 58 65 65 65 Xeee\n"
-                " 00000014h: 66 66 66 66 ffff\n",
+       header +
+           " 00000008h: 63 63 63 63 cccc\n"
+           "-0000000Ch: 64 64 64 64 dddd\n"
+           "+0000000Ch: 58 64 64 64 Xddd\n"
+           "-00000010h: 65 65 65 65 eeee\n"
+           "+00000010h: 58 65 65 65 Xeee\n"
+           " 00000014h: 66 66 66 66 ffff\n" +
+           "# 2 lines changed: 2 bytes replaced\n",
        1},
       {"ChangeOnTheFirstLine",
        tenLines(),
        tenLines({0}),
        {"-w4", "-C2"},
-       header + "-00000000h: 61 61 61 61 aaaa\n"
-                "+00000000h: 58 61 61 61 Xaaa\n"
-                " 00000004h: 62 62 62 62 bbbb\n"
-                " 00000008h: 63 63 63 63 cccc\n",
+       header +
+           "-00000000h: 61 61 61 61 aaaa\n"
+           "+00000000h: 58 61 61 61 Xaaa\n"
+           " 00000004h: 62 62 62 62 bbbb\n"
+           " 00000008h: 63 63 63 63 cccc\n" +
+           "# 1 line changed: 1 byte replaced\n",
        1},
       // The last line is short in both files and padded.
       {"ChangeOnTheShortLastLine",
        tenLines().substr(0, 38),
        tenLines({9}).substr(0, 38),
        {"-w4", "-C2"},
-       header + " 0000001Ch: 68 68 68 68 hhhh\n"
-                " 00000020h: 69 69 69 69 iiii\n"
-                "-00000024h: 6A 6A       jj\n"
-                "+00000024h: 58 6A       Xj\n",
+       header +
+           " 0000001Ch: 68 68 68 68 hhhh\n"
+           " 00000020h: 69 69 69 69 iiii\n"
+           "-00000024h: 6A 6A       jj\n"
+           "+00000024h: 58 6A       Xj\n" +
+           "# 1 line changed: 1 byte replaced\n",
        1},
       // More context than the file has on either side.
       {"ContextPastBothEnds",
        "aaaabbbbcccc",
        "aaaaXbbbcccc",
        {"-w4", "-C5"},
-       header + " 00000000h: 61 61 61 61 aaaa\n"
-                "-00000004h: 62 62 62 62 bbbb\n"
-                "+00000004h: 58 62 62 62 Xbbb\n"
-                " 00000008h: 63 63 63 63 cccc\n",
+       header +
+           " 00000000h: 61 61 61 61 aaaa\n"
+           "-00000004h: 62 62 62 62 bbbb\n"
+           "+00000004h: 58 62 62 62 Xbbb\n"
+           " 00000008h: 63 63 63 63 cccc\n" +
+           "# 1 line changed: 1 byte replaced\n",
        1},
       // The largest context the option takes.
       {"LargestContext",
        "aaaabbbbcccc",
        "Xaaabbbbccc!",
        {"-w4", "--context=1844674407370955161"},
-       header + "-00000000h: 61 61 61 61 aaaa\n"
-                "+00000000h: 58 61 61 61 Xaaa\n"
-                " 00000004h: 62 62 62 62 bbbb\n"
-                "-00000008h: 63 63 63 63 cccc\n"
-                "+00000008h: 63 63 63 21 ccc!\n",
+       header +
+           "-00000000h: 61 61 61 61 aaaa\n"
+           "+00000000h: 58 61 61 61 Xaaa\n"
+           " 00000004h: 62 62 62 62 bbbb\n"
+           "-00000008h: 63 63 63 63 cccc\n"
+           "+00000008h: 63 63 63 21 ccc!\n" +
+           "# 2 lines changed: 2 bytes replaced\n",
        1},
       // A line only NEW has is a change: context before it, none after.
       {"GrowsByALine",
        "aaaabbbb",
        "aaaabbbbcc",
        {"-w4", "-C2"},
-       header + "-size 8\n"
-                "+size 10\n"
-                " 00000000h: 61 61 61 61 aaaa\n"
-                " 00000004h: 62 62 62 62 bbbb\n"
-                "+00000008h: 63 63       cc\n",
+       header +
+           "-size 8\n"
+           "+size 10\n"
+           " 00000000h: 61 61 61 61 aaaa\n"
+           " 00000004h: 62 62 62 62 bbbb\n"
+           "+00000008h: 63 63       cc\n" +
+           "# 1 line changed: 0 bytes replaced, 2 added\n",
        1},
       // Every line from the end of the shorter file on differs.
       {"ShrinksMidLine",
        "aaaabbbbcccc",
        "aaaab",
        {"-w4", "-C2"},
-       header + "-size 12\n"
-                "+size 5\n"
-                " 00000000h: 61 61 61 61 aaaa\n"
-                "-00000004h: 62 62 62 62 bbbb\n"
-                "+00000004h: 62          b\n"
-                "-00000008h: 63 63 63 63 cccc\n",
+       header +
+           "-size 12\n"
+           "+size 5\n"
+           " 00000000h: 61 61 61 61 aaaa\n"
+           "-00000004h: 62 62 62 62 bbbb\n"
+           "+00000004h: 62          b\n"
+           "-00000008h: 63 63 63 63 cccc\n" +
+           "# 2 lines changed: 0 bytes replaced, 7 removed\n",
        1},
       {"SameWithContextAndColour",
        tenLines(),
@@ -729,7 +764,8 @@ TEST_F(DiffOutput, ExactOutputTable) {
                  mark("B") + "BB" + mark("B")) +
            plus("00000004h: " + mark("62") + " 42 42 " + mark("62") + " " +
                 mark("b") + "BB" + mark("b")) +
-           " 00000008h: 43 43 43 43 CCCC\n",
+           " 00000008h: 43 43 43 43 CCCC\n" +
+           "# 1 line changed: 2 bytes replaced\n",
        1},
       // The bytes past the shorter file's end are marked on the longer
       // side; the shorter side's line, the same as far as it goes, has no
@@ -742,7 +778,8 @@ TEST_F(DiffOutput, ExactOutputTable) {
            plus("00000000h: 41 42 " + mark("43") + " " + mark("44") + " AB" +
                 mark("C") + mark("D")) +
            plus("00000004h: " + mark("45") + " " + mark("46") + " " +
-                mark("47") + "    " + mark("E") + mark("F") + mark("G")),
+                mark("47") + "    " + mark("E") + mark("F") + mark("G")) +
+           "# 2 lines changed: 0 bytes replaced, 5 added\n",
        1},
       // The shorter side marks its own changed byte, the longer side that
       // one and its extra bytes.
@@ -753,17 +790,20 @@ TEST_F(DiffOutput, ExactOutputTable) {
        header + "-size 2\n+size 4\n" +
            minus("00000000h: 41 " + mark("42") + "       A" + mark("B")) +
            plus("00000000h: 41 " + mark("58") + " " + mark("43") + " " +
-                mark("44") + " A" + mark("X") + mark("C") + mark("D")),
+                mark("44") + " A" + mark("X") + mark("C") + mark("D")) +
+           "# 1 line changed: 1 byte replaced, 2 added\n",
        1},
       // Standard output is a pipe here: auto means no colour.
       {"ColourAutoIntoAPipe",
        "AAAABBBBCCCC",
        "AAAAbBBBCCCC",
        {"-w4", "-C1", "--color=auto"},
-       header + " 00000000h: 41 41 41 41 AAAA\n"
-                "-00000004h: 42 42 42 42 BBBB\n"
-                "+00000004h: 62 42 42 42 bBBB\n"
-                " 00000008h: 43 43 43 43 CCCC\n",
+       header +
+           " 00000000h: 41 41 41 41 AAAA\n"
+           "-00000004h: 42 42 42 42 BBBB\n"
+           "+00000004h: 62 42 42 42 bBBB\n"
+           " 00000008h: 43 43 43 43 CCCC\n" +
+           "# 1 line changed: 1 byte replaced\n",
        1},
   };
   for (const Row& row : rows) {
@@ -793,7 +833,8 @@ TEST_F(DiffOutput, ColourAutoOnATerminal) {
             "\x1b[31m-00000004h: \x1b[7m42\x1b[27m 42 42 42 "
             "\x1b[7mB\x1b[27mBBB\x1b[0m\n"
             "\x1b[32m+00000004h: \x1b[7m62\x1b[27m 42 42 42 "
-            "\x1b[7mb\x1b[27mBBB\x1b[0m\n");
+            "\x1b[7mb\x1b[27mBBB\x1b[0m\n"
+            "# 1 line changed: 1 byte replaced\n");
 }
 
 // One offset width for the whole diff, measured on the end of the larger
@@ -827,7 +868,8 @@ TEST_F(DiffOutput, OneOffsetWidthPastFourGib) {
        "-100000000h: 00 00 00 00 00 00 00 00                "
        "         ........\n"
        "+100000000h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-       "00 00 ................\n"},
+       "00 00 ................\n"
+       "# 2 lines changed: 1 byte replaced, 8 added\n"},
       // The last line starts at 0FFFFFFF0h, 8 digits' worth, but NEW ends
       // at 100000000h.
       {"EndsAtFourGib", fourGib - 8, fourGib,
@@ -847,7 +889,8 @@ TEST_F(DiffOutput, OneOffsetWidthPastFourGib) {
        "-0FFFFFFF0h: 00 00 00 00 00 00 00 00                "
        "         ........\n"
        "+0FFFFFFF0h: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-       "00 00 ................\n"},
+       "00 00 ................\n"
+       "# 2 lines changed: 1 byte replaced, 8 added\n"},
   };
   for (const Row& row : rows) {
     std::string a = makeSparse("a.big", row.oldSize, 0x10, "x");

@@ -203,13 +203,34 @@ std::vector<std::string> checkLines(
       "@@ -([0-9A-F]{8})h,([0-9]+) \\+([0-9A-F]{8})h,([0-9]+) @@");
   std::vector<std::string> lines = linesOf(out);
   std::vector<std::string> headers;
-  unsigned long long oldEnd = 0, newEnd = 0;
-  bool sized = false;
+  unsigned long long oldEnd = 0, newEnd = 0, removed = 0, added = 0;
+  bool sized = false, summed = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     std::string where = label + " line " + std::to_string(i + 1) + ": " + line;
     if (i == 0) {
       EXPECT_EQ(line, "# tavlorn-diff old.bin new.bin") << where;
+      continue;
+    }
+    if (i + 1 == lines.size() && line.compare(0, 2, "# ") == 0) {
+      // The summary: the hunks as their headers count them, or the lines
+      // changed at equal offsets.
+      std::size_t n = headers.size();
+      if (n == 0) {
+        EXPECT_TRUE(std::regex_match(
+            line, std::regex("# [0-9,]+ lines? changed: [0-9,]+ bytes? "
+                             "replaced(, [0-9,]+ (added|removed))?")))
+            << where;
+        summed = true;
+        continue;
+      }
+      EXPECT_EQ(line,
+                "# " + grouped(n) + (n == 1 ? " hunk: " : " hunks: ") +
+                    grouped(removed) +
+                    (removed == 1 ? " byte removed, " : " bytes removed, ") +
+                    grouped(added) + " added")
+          << where;
+      summed = true;
       continue;
     }
     if (line == "-size " + std::to_string(oldSize) ||
@@ -231,6 +252,8 @@ std::vector<std::string> checkLines(
       EXPECT_EQ(a - oldEnd, b - newEnd) << where << " (unequal stretch)";
       oldEnd = a + am;
       newEnd = b + bn;
+      removed += am;
+      added += bn;
       headers.push_back(line);
       continue;
     }
@@ -249,6 +272,7 @@ std::vector<std::string> checkLines(
   }
   if (!headers.empty()) {
     EXPECT_TRUE(sized) << label;
+    EXPECT_TRUE(summed) << label << " (no summary)";
     EXPECT_EQ(oldSize - oldEnd, newSize - newEnd) << label << " (the tail)";
   }
   (void)width;
@@ -545,7 +569,8 @@ TEST_F(DiffHunks, OneInsertedByteExactly) {
                          "+size 17\n"
                          "@@ -00000005h,0 +00000005h,1 @@\n"
                          "-00000000h: 30 31 32 33 34 35 36 37 01234567\n"
-                         "+00000000h: 30 31 32 33 34 78 35 36 01234x56\n"));
+                         "+00000000h: 30 31 32 33 34 78 35 36 01234x56\n"
+                         "# 1 hunk: 0 bytes removed, 1 added\n"));
   RunResult color = diff({"-w8", "--color=always", "old.bin", "new.bin"});
   EXPECT_EQ(color.exitCode, 1);
   EXPECT_EQ(color.out,
@@ -556,7 +581,34 @@ TEST_F(DiffHunks, OneInsertedByteExactly) {
                          "\x1b[31m-00000000h: 30 31 32 33 34 35 36 37 "
                          "01234567\x1b[0m\n"
                          "\x1b[32m+00000000h: 30 31 32 33 34 \x1b[7m78\x1b[27m"
-                         " 35 36 01234\x1b[7mx\x1b[27m56\x1b[0m\n"));
+                         " 35 36 01234\x1b[7mx\x1b[27m56\x1b[0m\n"
+                         "# 1 hunk: 0 bytes removed, 1 added\n"));
+}
+
+// Where a hunk's sides are as long, colour marks only the bytes that
+// differ between them, not those the hunk takes along.
+TEST_F(DiffHunks, ColourMarksOnlyTheBytesThatDifferInALikeHunk) {
+  const std::string period =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string before = (period + period + period).substr(0, 160);
+  std::string after = before;
+  after[120] = after[124] = '#';
+  after.insert(2, "!");
+  writeFile(path("old.bin"), before);
+  writeFile(path("new.bin"), after);
+  RunResult color = diff({"-w8", "--color=always", "old.bin", "new.bin"});
+  EXPECT_EQ(color.exitCode, 1) << color.err;
+  const std::string like =
+      "\x1b[36m@@ -00000078h,5 +00000079h,5 @@\x1b[0m\n"
+      "\x1b[31m-00000078h: \x1b[7m36\x1b[27m 37 38 39 \x1b[7m41\x1b[27m 42 43 "
+      "44 \x1b[7m6\x1b[27m789\x1b[7mA\x1b[27mBCD\x1b[0m\n"
+      "\x1b[32m+00000078h: 35 \x1b[7m23\x1b[27m 37 38 39 \x1b[7m23\x1b[27m 42 "
+      "43 5\x1b[7m#\x1b[27m789\x1b[7m#\x1b[27mBC\x1b[0m\n"
+      "# 2 hunks: 5 bytes removed, 6 added\n";
+  const std::string out = color.out;
+  ASSERT_GE(out.size(), withLineEnds(like).size());
+  EXPECT_EQ(out.substr(out.size() - withLineEnds(like).size()),
+            withLineEnds(like));
 }
 
 // A deletion with one line of context on each side; the deleted byte is
@@ -574,7 +626,8 @@ TEST_F(DiffHunks, OneDeletedByteWithContextExactly) {
                          " 00000000h: 61 62 63 64 65 66 67 68 abcdefgh\n"
                          "-00000008h: 69 6A 6B 6C 6D 6E 6F 70 ijklmnop\n"
                          "+00000008h: 69 6A 6B 6D 6E 6F 70 71 ijkmnopq\n"
-                         " 00000010h: 71 72 73 74 75 76 77 78 qrstuvwx\n"));
+                         " 00000010h: 71 72 73 74 75 76 77 78 qrstuvwx\n"
+                         "# 1 hunk: 1 byte removed, 0 added\n"));
   RunResult color =
       diff({"-w8", "-C1", "--color=always", "old.bin", "new.bin"});
   EXPECT_EQ(color.out,
@@ -587,7 +640,8 @@ TEST_F(DiffHunks, OneDeletedByteWithContextExactly) {
                          "6E 6F 70 ijk\x1b[7ml\x1b[27mmnop\x1b[0m\n"
                          "\x1b[32m+00000008h: 69 6A 6B 6D 6E 6F 70 71 "
                          "ijkmnopq\x1b[0m\n"
-                         " 00000010h: 71 72 73 74 75 76 77 78 qrstuvwx\n"));
+                         " 00000010h: 71 72 73 74 75 76 77 78 qrstuvwx\n"
+                         "# 1 hunk: 1 byte removed, 0 added\n"));
 }
 
 // Nothing moved: the equal-offset form as before, without hunks.
@@ -600,18 +654,21 @@ TEST_F(DiffHunks, NothingMovedKeepsTheEqualOffsetForm) {
       {"InPlace", "0123456789ABCDEF", "0123x56789ABCDEF",
        "# tavlorn-diff old.bin new.bin\n"
        "-00000000h: 30 31 32 33 34 35 36 37 01234567\n"
-       "+00000000h: 30 31 32 33 78 35 36 37 0123x567\n"},
+       "+00000000h: 30 31 32 33 78 35 36 37 0123x567\n"
+       "# 1 line changed: 1 byte replaced\n"},
       {"Grown", "0123456789ABCDEF", "0123456789ABCDEFGH",
        "# tavlorn-diff old.bin new.bin\n"
        "-size 16\n"
        "+size 18\n"
-       "+00000010h: 47 48                   GH\n"},
+       "+00000010h: 47 48                   GH\n"
+       "# 1 line changed: 0 bytes replaced, 2 added\n"},
       {"Truncated", "0123456789ABCDEF", "0123456789AB",
        "# tavlorn-diff old.bin new.bin\n"
        "-size 16\n"
        "+size 12\n"
        "-00000008h: 38 39 41 42 43 44 45 46 89ABCDEF\n"
-       "+00000008h: 38 39 41 42             89AB\n"},
+       "+00000008h: 38 39 41 42             89AB\n"
+       "# 1 line changed: 0 bytes replaced, 4 removed\n"},
   };
   for (const Case& c : cases) {
     writeFile(path("old.bin"), c.before);

@@ -31,6 +31,15 @@ RunOptions traced(const RunOptions& options, const char* tracer) {
   return run;
 }
 
+std::string grouped(unsigned long long count) {
+  std::string digits = std::to_string(count), text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
 std::string patterned(std::size_t size, unsigned seed) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i)

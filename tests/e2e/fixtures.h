@@ -35,6 +35,9 @@ RunOptions traced(const RunOptions& options, const char* tracer);
 // Bytes that differ from line to line, so that a mix shows.
 std::string patterned(std::size_t size, unsigned seed);
 
+// A count as a diff's summary writes it: 6,733.
+std::string grouped(unsigned long long count);
+
 class FolderTest : public ::testing::Test {
  protected:
   void SetUp() override;
