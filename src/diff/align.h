@@ -51,6 +51,9 @@ struct Aligner {
   const DiffFile* failedFile = nullptr;
   int error = 0;          // the system's code; 0 when the file held fewer bytes
   bool noMemory = false;  // failed for want of memory, not of a read
+  // Told how far NEW is followed, and how far OLD is indexed; the caller's,
+  // or null.
+  Progress* progress = nullptr;
   // Owned by the alignment (align_work.h): the blocks, the index and its work
   // space.
   struct Work;

@@ -93,6 +93,7 @@ void follow(Aligner& aligner) {
     aligner.newAt = work.agreedNew;
   }
   while (aligner.oldAt < work.oldLimit && aligner.newAt < work.newLimit) {
+    reportProgress(aligner.progress, aligner.newAt);
     std::size_t n = static_cast<std::size_t>(least(
         least(work.oldLimit - aligner.oldAt, work.newLimit - aligner.newAt),
         blockBytes));

@@ -14,16 +14,19 @@ using Work = Aligner::Work;
 
 // Cuts `bytes` bytes of the window's file from `from` on with the chunker,
 // handing each cut to record (its hash and where its content ends) until
-// record says to stop (returns false); false when a read failed.
+// record says to stop (returns false); false when a read failed. Tells
+// progress (when not null) how far it got.
 template <typename Record>
 bool cutBytes(Aligner& aligner, FileWindow& window, Chunker& chunker,
-              std::uint64_t from, std::uint64_t bytes, Record record) {
+              std::uint64_t from, std::uint64_t bytes, Record record,
+              Progress* progress = nullptr) {
   Work& work = *aligner.work;
   const std::uint64_t end = from + bytes;
   for (std::uint64_t at = from; at < end;) {
     std::size_t n = static_cast<std::size_t>(least(end - at, blockBytes));
     const unsigned char* data = see(aligner, window, at, n, 0);
     if (data == nullptr) return false;
+    reportProgress(progress, at);
     for (std::size_t i = 0; i < n;) {
       std::size_t used = 0;
       bool cut = nextCut(chunker, work.index.params, data + i, n - i, used);
@@ -46,12 +49,16 @@ bool buildIndex(Aligner& aligner) {
   ChunkIndex& index = work.index;
   Chunker chunker;
   work.renewedTo = size;  // nothing to renew until the index is crowded
-  return cutBytes(aligner, work.oldProbe, chunker, aligner.oldAt,
-                  size - aligner.oldAt,
-                  [&index](std::uint64_t hash, std::uint64_t offset) {
-                    addCut(index, hash, offset);
-                    return true;
-                  });
+  progressPhase(aligner.progress, "indexing OLD", size);
+  bool ok = cutBytes(
+      aligner, work.oldProbe, chunker, aligner.oldAt, size - aligner.oldAt,
+      [&index](std::uint64_t hash, std::uint64_t offset) {
+        addCut(index, hash, offset);
+        return true;
+      },
+      aligner.progress);
+  progressPhase(aligner.progress, "comparing", aligner.after->size);
+  return ok;
 }
 
 // Keeps a renewed cut to offer again, dropping the oldest when full.

@@ -20,6 +20,7 @@ enum LongValue {
   helpOption = longOptionBase + 'h',
   colorOption = longOptionBase + 1,
   versionOption,
+  progressOption,
 };
 
 const char shortOptions[] = ":w:C:qh";
@@ -29,6 +30,7 @@ const option longOptions[] = {
     {"context", required_argument, nullptr, contextOption},
     {"brief", no_argument, nullptr, briefOption},
     {"color", optional_argument, nullptr, colorOption},
+    {"progress", required_argument, nullptr, progressOption},
     {"help", no_argument, nullptr, helpOption},
     {"version", no_argument, nullptr, versionOption},
     {nullptr, 0, nullptr, 0},
@@ -75,6 +77,11 @@ DiffCommandLine readDiffCommandLine(int argc, char* const* argv) {
       case colorOption:
         if (!readColorWhen(optarg, o.color))
           return refused(line, "--color takes auto, always or never", optarg);
+        break;
+      case progressOption:
+        if (!readWhen(optarg, o.progress))
+          return refused(line, "--progress takes auto, always or never",
+                         optarg);
         break;
       case 'h':
       case helpOption:

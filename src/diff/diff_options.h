@@ -9,6 +9,7 @@
 
 #include "program/color.h"
 #include "program/command_line.h"
+#include "program/progress.h"
 
 namespace tavlorn {
 
@@ -17,6 +18,7 @@ struct DiffOptions {
   std::uint64_t context = 0;  // unchanged lines around each change
   bool brief = false;         // only say whether the files differ
   ColorWhen color = ColorWhen::automatic;
+  ProgressWhen progress = ProgressWhen::automatic;
   const char* oldPath = nullptr;
   const char* newPath = nullptr;
 };

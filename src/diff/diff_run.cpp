@@ -149,9 +149,11 @@ DiffExit compareFiles(const DiffOptions& options, DiffRun& run) {
     return DiffExit::trouble;
   scan.width = options.width;
 
+  progressPhase(scan.progress, "comparing", scan.after.size);
   std::uint64_t first;
   bool differ = nextChangedLine(scan, 0, first);
   if (scan.failed) {
+    endProgress(scan.progress);
     reportReadFailure(scan);
     return DiffExit::trouble;
   }
@@ -164,6 +166,7 @@ DiffExit compareFiles(const DiffOptions& options, DiffRun& run) {
   Aligner& aligner = run.aligner;
   FormChoice& choice = run.choice;
   if (!chooseForm(scan, aligner, first, choice)) {
+    endProgress(scan.progress);
     reportFailure(scan, aligner);
     return DiffExit::trouble;
   }
@@ -183,6 +186,7 @@ DiffExit compareFiles(const DiffOptions& options, DiffRun& run) {
     ok = printHunks(scan, aligner, choice, printer, options.context);
   }
   ok = ok && !scan.failed;
+  endProgress(scan.progress);
   if (!ok) reportFailure(scan, aligner);
   return ok ? DiffExit::differ : DiffExit::trouble;
 }
@@ -199,7 +203,11 @@ void startDiffRun(DiffRun& run) {
 
 DiffExit runDiff(const DiffOptions& options, DiffRun& run) {
   startDiffRun(run);
+  startProgress(run.progress, options.progress, diffProgram.name);
+  run.scan.progress = &run.progress;
+  run.aligner.progress = &run.progress;
   DiffExit exit = compareFiles(options, run);
+  endProgress(&run.progress);
   // However the run ended: the files closed (a scratch copy goes with its
   // handle), the alignment's memory and the kept hunks and lines given back.
   closeDiffInput(run.scan.before);

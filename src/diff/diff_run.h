@@ -22,6 +22,7 @@ struct DiffRun {
   DiffScan scan;
   Aligner aligner;
   FormChoice choice;
+  Progress progress;
 };
 
 // Makes the context ready for a run: no file open, nothing read or kept,

@@ -74,6 +74,7 @@ bool nextChangedLine(DiffScan& scan, std::uint64_t from, std::uint64_t& line) {
       return true;
     }
     at = scan.cacheEnd;
+    reportProgress(scan.progress, at);
   }
   if (scan.before.size == scan.after.size) return false;
   // From the end of the shorter file on, every line differs: it has fewer

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "program/progress.h"
 
 namespace tavlorn {
 
@@ -32,6 +33,8 @@ struct DiffScan {
   int error = 0;
   // The stretch of both files read last: [cacheStart, cacheEnd).
   std::uint64_t cacheStart = 0, cacheEnd = 0;
+  // Told how far the compare at equal offsets got; the run's, or null.
+  Progress* progress = nullptr;
   unsigned char beforeBlock[diffBlockBytes];
   unsigned char afterBlock[diffBlockBytes];
 };

@@ -16,12 +16,14 @@ enum LongOnly {
   fromOption,
   toOption,
   colorOption,
-  versionOption
+  versionOption,
+  progressOption
 };
 
 const option longOptions[] = {
     {"pattern", required_argument, nullptr, 'e'},
     {"text", required_argument, nullptr, 't'},
+    {"progress", required_argument, nullptr, progressOption},
     {"ignore-case", no_argument, nullptr, 'i'},
     {"width", required_argument, nullptr, 'w'},
     {"context", required_argument, nullptr, 'C'},
@@ -211,6 +213,10 @@ void readFindCommandLine(int argc, char* const* argv, FindCommandLine& line) {
       case colorOption:
         if (!readColorWhen(optarg, o.color))
           return refuse(line, "--color takes auto, always or never", optarg);
+        break;
+      case progressOption:
+        if (!readWhen(optarg, o.progress))
+          return refuse(line, "--progress takes auto, always or never", optarg);
         break;
       case 'h':
         line.word.command = Command::help;

@@ -13,6 +13,7 @@
 
 #include "program/color.h"
 #include "program/command_line.h"
+#include "program/progress.h"
 
 namespace tavlorn {
 
@@ -39,6 +40,7 @@ struct FindOptions {
   std::uint64_t to = ~std::uint64_t{0};
   FindOutput output = FindOutput::lines;
   ColorWhen color = ColorWhen::automatic;
+  ProgressWhen progress = ProgressWhen::automatic;
   PatternSource patterns[maxPatterns];
   std::size_t patternCount = 0;
   char* const* files = nullptr;  // the FILE operands; none means "-"

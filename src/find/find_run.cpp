@@ -108,6 +108,8 @@ FindExit runFind(FindRun& run, const FindOptions& options) {
   PatternSet& set = run.set;
   FindScan& scan = run.scan;
   if (!readPatterns(options, set)) return FindExit::trouble;
+  startProgress(run.progress, options.progress, findProgram.name);
+  scan.progress = &run.progress;
   bool color = options.output == FindOutput::lines && wantColor(options.color);
 
   char standardInput[] = "-";
@@ -127,6 +129,7 @@ FindExit runFind(FindRun& run, const FindOptions& options) {
     }
     ScanResult result = scanFile(scan, set, options, color, file.handle,
                                  file.size, file.sizeKnown, name);
+    endProgress(&run.progress);
     if (!file.isInput) platform::closeFile(file.handle);
     if (result.hits > 0) found = true;
     if (options.output == FindOutput::quiet && found) return FindExit::found;

@@ -19,6 +19,7 @@ enum class FindExit {
 struct FindRun {
   PatternSet set;
   FindScan scan;
+  Progress progress;
 };
 
 FindExit runFind(FindRun& run, const FindOptions& options);

@@ -193,6 +193,7 @@ ScanResult scanFile(FindScan& scan, const PatternSet& set,
     scan.multi.usable = false;
   if (!skipTo(pass, readFrom)) return pass.result;
   pass.bufStart = pass.bufEnd = readFrom;
+  progressPhase(scan.progress, "searching", sizeKnown ? readTo : 0);
 
   for (;;) {
     std::size_t kept = static_cast<std::size_t>(pass.bufEnd - pass.bufStart);
@@ -211,6 +212,7 @@ ScanResult scanFile(FindScan& scan, const PatternSet& set,
       if (got > 0) pass.bufEnd += static_cast<std::uint64_t>(got);
     }
     if (pass.searching) searchBlock(pass, atEnd);
+    reportProgress(scan.progress, pass.bufEnd);
     if (options.output == FindOutput::quiet && pass.result.hits > 0) break;
     std::uint64_t nextStart = none;
     for (std::size_t k = 0; k < set.count; ++k)

@@ -16,6 +16,7 @@
 #include "find/pattern_search.h"
 #include "io/input_file.h"
 #include "platform/platform.h"
+#include "program/progress.h"
 
 namespace tavlorn {
 
@@ -58,6 +59,8 @@ struct FindScan {
   unsigned char buffer[findKeepBytes + findBlockBytes];
   // Touched only for the masked patterns whose bit-parallel search runs.
   std::uint64_t shiftTables[maxPatterns][shiftAndTableWords];
+  // Told how far the search of a file got; the run's, or null.
+  Progress* progress = nullptr;
 };
 
 // Searches the open handle to its end (or the range's). size is the file's

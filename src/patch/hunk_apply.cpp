@@ -8,6 +8,7 @@
 #include "patch/patch_target.h"
 #include "platform/platform.h"
 #include "program/companion.h"
+#include "program/progress.h"
 
 namespace tavlorn {
 
@@ -20,19 +21,26 @@ struct Build {
   std::uint64_t fromAt = 0;  // FILE's first byte not taken yet
   std::uint64_t outAt = 0;   // the staged file's next byte
   int error = 0;
+  Progress* progress = nullptr;  // told how far the staged file got
 };
+
+// What a copy takes at most between two reports of progress.
+constexpr std::uint64_t copyPiece = std::uint64_t{64} << 20;
 
 // FILE's bytes [build.fromAt, end) into the staged file.
 bool copyUnchanged(Build& build, std::uint64_t end) {
-  if (end <= build.fromAt) return true;
-  std::uint64_t n = end - build.fromAt;
-  if (!platform::copyRange(build.file->handle, build.fromAt, build.stage,
-                           build.outAt, n)) {
-    build.error = platform::lastError();
-    return false;
+  while (build.fromAt < end) {
+    std::uint64_t n =
+        end - build.fromAt < copyPiece ? end - build.fromAt : copyPiece;
+    if (!platform::copyRange(build.file->handle, build.fromAt, build.stage,
+                             build.outAt, n)) {
+      build.error = platform::lastError();
+      return false;
+    }
+    build.outAt += n;
+    build.fromAt += n;
+    reportProgress(build.progress, build.outAt);
   }
-  build.outAt += n;
-  build.fromAt = end;
   return true;
 }
 
@@ -121,7 +129,7 @@ bool replaceTarget(PatchFile& file, Stage& stage, const std::string& target,
 }  // namespace
 
 bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
-                std::uint64_t size, PatchReport& report) {
+                std::uint64_t size, PatchReport& report, Progress* progress) {
   std::string target;
   int error = 0;
   if (!targetOf(file, target, error)) {
@@ -133,10 +141,13 @@ bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
   Build build;
   build.file = &file;
   build.stage = stage.handle;
+  build.progress = progress;
+  progressPhase(progress, "rebuilding", size);
   bool changed = false;
   bool ok = rewindDumpSource(lines.source);
   if (!ok) build.error = platform::lastError();
   ok = ok && buildFromDump(build, lines, block, changed);
+  endProgress(progress);
   if (ok && build.outAt != size) ok = false;
   if (!ok) {
     if (changed) {

@@ -22,13 +22,16 @@
 #include "patch/dump_lines.h"
 #include "patch/patch_check.h"
 #include "patch/patch_report.h"
+#include "program/progress.h"
 
 namespace tavlorn {
 
 // Builds FILE of `size` bytes from the checked dump; false, with the
-// message, when FILE stays as it was (or, new, is not made).
+// message, when FILE stays as it was (or, new, is not made). Tells progress
+// (when not null) how far the new bytes got, and ends its line before any
+// message.
 bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
-                std::uint64_t size, PatchReport& report);
+                std::uint64_t size, PatchReport& report, Progress* progress);
 
 // "replace 0xSTART to 0xEND (N bytes) with N bytes", one line per hunk in
 // FILE's terms, from the dump's headers.

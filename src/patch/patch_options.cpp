@@ -22,6 +22,7 @@ enum LongValue {
   versionOption,
   recoverOption,
   newOption,
+  progressOption,
 };
 
 const char shortOptions[] = ":Rh";
@@ -36,6 +37,7 @@ const option longOptions[] = {
     {"grow", no_argument, nullptr, growOption},
     {"new", no_argument, nullptr, newOption},
     {"recover", no_argument, nullptr, recoverOption},
+    {"progress", required_argument, nullptr, progressOption},
     {"help", no_argument, nullptr, helpOption},
     {"version", no_argument, nullptr, versionOption},
     {nullptr, 0, nullptr, 0},
@@ -86,6 +88,11 @@ PatchCommandLine readPatchCommandLine(int argc, char* const* argv) {
         break;
       case newOption:
         o.makeNew = true;
+        break;
+      case progressOption:
+        if (!readWhen(optarg, o.progress))
+          return refused(line, "--progress takes auto, always or never",
+                         optarg);
         break;
       case 'h':
       case helpOption:

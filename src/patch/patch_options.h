@@ -7,6 +7,7 @@
 #pragma once
 
 #include "program/command_line.h"
+#include "program/progress.h"
 
 namespace tavlorn {
 
@@ -24,6 +25,7 @@ struct PatchOptions {
   bool grow = false;      // lines may reach past FILE's end
   bool recover = false;   // only play back an interrupted patch of FILE
   bool makeNew = false;   // --new: a FILE that does not exist is made
+  ProgressWhen progress = ProgressWhen::automatic;
   DumpColumns columns = DumpColumns::settle;
   const char* file = nullptr;
   const char* dump = "-";

@@ -177,7 +177,7 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
     reportWithError(report, file.name, "cannot be opened to write",
                     file.writeError);
   else if (hunks && !(file.exists && check.hunks.keepsLengths))
-    ok = applyHunks(file, lines, block, size, report);
+    ok = applyHunks(file, lines, block, size, report, &storage.progress);
   else if (building)
     ok = finishStage(stage, block, size, options.file, report);
   else
@@ -197,6 +197,7 @@ int exitCodeOf(PatchExit exit) {
 
 void startPatchRun(PatchRun& run, const PatchOptions& options) {
   startDumpLines(run.lines, options);
+  startProgress(run.progress, options.progress, "tavlorn-patch");
   startBlocks(run.block, platform::noHandle);
   startJournalWriter(run.journal);
 }

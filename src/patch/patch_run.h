@@ -40,6 +40,7 @@ struct PatchRun {
   DumpLines lines;
   WriteBlock block;
   JournalWriter journal;
+  Progress progress;
 };
 
 // Makes the context ready for a run with these options: no dump open,

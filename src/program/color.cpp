@@ -1,23 +1,17 @@
 #include "program/color.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/platform.h"
 
 namespace tavlorn {
 
 bool readColorWhen(const char* value, ColorWhen& when) {
-  if (!value || std::strcmp(value, "always") == 0) {
+  if (!value) {
     when = ColorWhen::always;
-  } else if (std::strcmp(value, "never") == 0) {
-    when = ColorWhen::never;
-  } else if (std::strcmp(value, "auto") == 0) {
-    when = ColorWhen::automatic;
-  } else {
-    return false;
+    return true;
   }
-  return true;
+  return readWhen(value, when);
 }
 
 bool wantColor(ColorWhen when) {

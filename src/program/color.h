@@ -6,9 +6,11 @@
 //                             empty
 #pragma once
 
+#include "program/when_word.h"
+
 namespace tavlorn {
 
-enum class ColorWhen { automatic, always, never };
+using ColorWhen = When;
 
 // Reads the option's value (null for --color alone); false for another.
 bool readColorWhen(const char* value, ColorWhen& when);

@@ -49,7 +49,8 @@ void attachStream(int target, bool toFile, bool closed, const std::string& path,
 
 [[noreturn]] void execChild(const std::vector<std::string>& args,
                             const RunOptions& options, int outWrite,
-                            int errWrite, int inRead, const char* terminal) {
+                            int errWrite, int inRead, const char* terminal,
+                            const char* errTerminal) {
   int devNull = open("/dev/null", O_RDONLY);
   dup2(inRead >= 0 ? inRead : devNull, 0);
   if (!options.stdinPath.empty()) {
@@ -60,16 +61,20 @@ void attachStream(int target, bool toFile, bool closed, const std::string& path,
     if (fd < 0) _exit(124);
     dup2(fd, 0);
   }
-  if (terminal) {
-    int fd = open(terminal, O_RDWR | O_NOCTTY);
+  // A pseudo-terminal's far side in raw mode, so that the bytes written
+  // come to the near side as they are.
+  auto rawTerminal = [](const char* name) {
+    int fd = open(name, O_RDWR | O_NOCTTY);
     if (fd < 0) _exit(123);
     termios raw;
     if (tcgetattr(fd, &raw) == 0) {
       cfmakeraw(&raw);
       tcsetattr(fd, TCSANOW, &raw);
     }
-    outWrite = fd;
-  }
+    return fd;
+  };
+  if (terminal) outWrite = rawTerminal(terminal);
+  if (errTerminal) errWrite = rawTerminal(errTerminal);
   attachStream(1, options.stdoutMode == StdoutMode::toFile,
                options.stdoutMode == StdoutMode::closed, options.stdoutPath,
                outWrite);
@@ -174,24 +179,32 @@ RunResult runOnce(const std::vector<std::string>& args,
   int outPipe[2], errPipe[2], inPipe[2] = {-1, -1};
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
   // A terminal: the child writes to the pseudo-terminal's far side, and
-  // the near side takes the place of the pipe's read end.
-  const char* terminal = nullptr;
-  int terminalHeld = -1;
-  if (options.stdoutMode == StdoutMode::terminal) {
+  // the near side takes the place of the pipe's read end. The far side is
+  // held open here too, so that the near side does not hang up before the
+  // child opens it.
+  std::string outTerminal, errTerminal;
+  int terminalHeld = -1, errTerminalHeld = -1;
+  auto openTerminal = [](int& readEnd, std::string& name, int& held) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
       std::abort();
-    terminal = ptsname(master);
-    close(outPipe[0]);
-    outPipe[0] = master;
-    // Held open here too, so that the near side does not hang up before the
-    // child opens the far side.
-    terminalHeld = open(terminal, O_RDWR | O_NOCTTY);
-  }
+    name = ptsname(master);
+    close(readEnd);
+    readEnd = master;
+    held = open(name.c_str(), O_RDWR | O_NOCTTY);
+  };
+  if (options.stdoutMode == StdoutMode::terminal)
+    openTerminal(outPipe[0], outTerminal, terminalHeld);
+  if (options.stderrMode == StderrMode::terminal)
+    openTerminal(errPipe[0], errTerminal, errTerminalHeld);
+  const char* terminal = outTerminal.empty() ? nullptr : outTerminal.c_str();
+  const char* errTerminalName =
+      errTerminal.empty() ? nullptr : errTerminal.c_str();
   if (options.stdinFromPipe && pipe(inPipe) != 0) std::abort();
   pid_t child = fork();
   if (child == 0)
-    execChild(args, options, outPipe[1], errPipe[1], inPipe[0], terminal);
+    execChild(args, options, outPipe[1], errPipe[1], inPipe[0], terminal,
+              errTerminalName);
   close(outPipe[1]);
   close(errPipe[1]);
   // A writer process feeds the pipe, so that a text larger than the pipe's
@@ -204,6 +217,7 @@ RunResult runOnce(const std::vector<std::string>& args,
       close(outPipe[0]);
       close(errPipe[0]);
       if (terminalHeld >= 0) close(terminalHeld);
+      if (errTerminalHeld >= 0) close(errTerminalHeld);
       const char* data = options.stdinText.data();
       std::size_t left = options.stdinText.size();
       while (left > 0) {
@@ -265,6 +279,7 @@ RunResult runOnce(const std::vector<std::string>& args,
     waitpid(writer, nullptr, 0);
   }
   if (terminalHeld >= 0) close(terminalHeld);
+  if (errTerminalHeld >= 0) close(errTerminalHeld);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;

@@ -18,9 +18,10 @@ enum class StdoutMode {
 };
 
 enum class StderrMode {
-  capture,  // a pipe read to its end
-  toFile,   // opened on stderrPath (for example /dev/full)
-  closed,   // no descriptor 2 at all
+  capture,   // a pipe read to its end
+  terminal,  // a pseudo-terminal in raw mode, read to its end
+  toFile,    // opened on stderrPath (for example /dev/full)
+  closed,    // no descriptor 2 at all
 };
 
 struct RunOptions {
