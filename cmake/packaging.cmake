@@ -24,7 +24,10 @@ else()
                 ${PROJECT_BINARY_DIR}/docs/tavlorn-diff.1
                 ${PROJECT_BINARY_DIR}/docs/tavlorn-find.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md LICENSE NEWS.md
+  # format.md, the dump line grammar the manual pages point at, stays in the
+  # Debian package too, where README, LICENSE and NEWS give way to the
+  # copyright file and the change log.
+  install(FILES README.md LICENSE NEWS.md docs/format.md
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES completion/tavlorn.bash
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
