@@ -133,11 +133,21 @@ struct ColumnFit {
   std::size_t aligned = 0;  // alignment blanks of the largest alignment
 };
 
+// How many characters the bytes are as UTF-8: those that do not continue
+// one.
+std::size_t characters(const char* text, std::size_t n) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
 // Tries n bytes and the character column after them at each alignment. A
 // column shorter than n is one an editor took trailing blanks from, so it
-// never fits a line that still ends with a blank.
+// never fits a line that still ends with a blank. byCharacters counts the
+// column in UTF-8 characters rather than bytes.
 void fitColumn(const Rest& rest, std::size_t n, const char* known,
-               const ParsedLine& line, ColumnFit& fit) {
+               const ParsedLine& line, bool byCharacters, ColumnFit& fit) {
   fit.shape = fit.shows = false;
   fit.from = 3 * n < rest.length ? 3 * n : rest.length;
   fit.length = rest.length - fit.from;
@@ -147,7 +157,8 @@ void fitColumn(const Rest& rest, std::size_t n, const char* known,
   while (blanks < fit.length && t[blanks] == ' ') ++blanks;
   fit.aligned = blanks - blanks % 3;
   for (std::size_t p = 0; p <= blanks; p += 3) {
-    std::size_t shown = fit.length - p;
+    std::size_t shown =
+        byCharacters ? characters(t + p, fit.length - p) : fit.length - p;
     if (shown > n || (shown < n && endsBlank)) continue;
     LineReading attempt;
     if (known) {
@@ -222,20 +233,22 @@ void explainNoFit(const Rest& rest, const ColumnFit& fit, std::size_t n,
 // checked (an edited line whose column still shows the old bytes cannot
 // tell, and is ambiguous); two that both show their bytes are ambiguous.
 void readWithText(const Rest& rest, bool checkText, const char* known,
-                  ParsedLine& line) {
+                  bool byCharacters, ParsedLine& line) {
   LineReading& r = line.withText;
   std::size_t most = line.pairs < maxLineWidth ? line.pairs : maxLineWidth;
   // Below the last pair, the column starts with a pair's digit, so no
   // alignment comes first and the column holds the rest of the line: n bytes
-  // need at least a quarter of it.
-  std::size_t least = (rest.length + 3) / 4;
+  // need at least a quarter of it (a seventh, where a character may take
+  // four bytes).
+  std::size_t least =
+      byCharacters ? (rest.length + 6) / 7 : (rest.length + 3) / 4;
   std::size_t shapes = 0, showing = 0;
   std::size_t shapeCount = 0, showCount = 0;
   LineReading shapeReading, showReading;
   ColumnFit fit;
   for (std::size_t n = most + 1; n-- > 0;) {
     if (n < most && n < least) break;
-    fitColumn(rest, n, known, line, fit);
+    fitColumn(rest, n, known, line, byCharacters, fit);
     if (fit.shape && shapes++ == 0) {
       shapeCount = n;
       shapeReading = fit.reading;
@@ -262,14 +275,16 @@ void readWithText(const Rest& rest, bool checkText, const char* known,
     return;
   }
   // Nothing fits: told from the widest reading, fitted again.
-  fitColumn(rest, most, known, line, fit);
+  fitColumn(rest, most, known, line, byCharacters, fit);
   explainNoFit(rest, fit, most, known, line, r);
 }
 
 }  // namespace
 
-void parseDumpLine(const char* text, std::size_t length, bool checkText,
-                   const char* replacement, ParsedLine& line) {
+namespace {
+
+void parseLine(const char* text, std::size_t length, bool checkText,
+               const char* replacement, bool byCharacters, ParsedLine& line) {
   // Everything but the bytes, which the pairs overwrite as far as they go.
   line.offset = 0;
   line.pairs = 0;
@@ -291,7 +306,7 @@ void parseDumpLine(const char* text, std::size_t length, bool checkText,
   }
   std::size_t afterPairs = readPairs(rest, line);
   readHexOnly(rest, afterPairs, line);
-  readWithText(rest, checkText, replacement, line);
+  readWithText(rest, checkText, replacement, byCharacters, line);
   // A line that reads neither way because of a carriage return of its own
   // (a line end written as CR CR LF) is told so, where the CR stands.
   if (!line.hexOnly.valid && !line.withText.valid) {
@@ -303,6 +318,26 @@ void parseDumpLine(const char* text, std::size_t length, bool checkText,
       line.hexOnly.column = line.withText.column = column;
     }
   }
+}
+
+}  // namespace
+
+void parseDumpLine(const char* text, std::size_t length, bool checkText,
+                   const char* replacement, ParsedLine& line) {
+  parseLine(text, length, checkText, replacement, false, line);
+}
+
+void parsePairsAlone(const char* text, std::size_t length, ParsedLine& line) {
+  parseLine(text, length, false, nullptr, true, line);
+}
+
+bool hasWideCharacters(const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0xC2 &&
+        static_cast<unsigned char>(text[i]) <= 0xF4 && i + 1 < length &&
+        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80)
+      return true;
+  return false;
 }
 
 const char* lineProblemText(LineProblem problem) {

@@ -67,6 +67,15 @@ struct ParsedLine {
 void parseDumpLine(const char* text, std::size_t length, bool checkText,
                    const char* replacement, ParsedLine& line);
 
+// Reads a line's pairs alone, whatever its character column shows: the
+// column is counted in UTF-8 characters (of one to four bytes), as an
+// editor that re-encoded the dump left it, and not compared with the pairs.
+// The reading is line.withText.
+void parsePairsAlone(const char* text, std::size_t length, ParsedLine& line);
+
+// Whether the text holds a UTF-8 character of more than one byte.
+bool hasWideCharacters(const char* text, std::size_t length);
+
 // A short text for a problem, for messages ("not a hex pair").
 const char* lineProblemText(LineProblem problem);
 

@@ -1,5 +1,7 @@
 #include "patch/dump_lines.h"
 
+#include <cstring>
+
 namespace tavlorn {
 
 void startDumpLines(DumpLines& lines, const PatchOptions& options) {
@@ -22,12 +24,24 @@ void settleReading(DumpLines& lines) {
     // can only confirm them; a line that does not is refused in pass 2.
     if ((forced || r.withTextLine || r.hexOnlyLine) && r.replacementKnown)
       break;
+    // A NUL byte stands in a dump only as the character shown for control
+    // bytes (tavlorn -r may make it that): in a line that is no dump line,
+    // it says the dump is no text at all.
+    bool nul = std::memchr(reader.line, '\0', reader.length) != nullptr;
     PatchLine line = classifyCurrent(lines, reader);
+    if (nul && (!line.text || reader.tooLong)) {
+      r.nulLine = reader.number;
+      break;
+    }
     if (!line.text || reader.tooLong) continue;
     parseDumpLine(line.text, line.length, options.textCheck, nullptr,
                   lines.parsed);
     const LineReading& text = lines.parsed.withText;
     const LineReading& hex = lines.parsed.hexOnly;
+    if (nul && !text.valid && !hex.valid) {
+      r.nulLine = reader.number;
+      break;
+    }
     bool textOnly = text.valid && (line.diffForm || !hex.valid);
     if (textOnly && text.hasReplacement && !r.replacementKnown) {
       r.replacementKnown = true;
@@ -64,9 +78,15 @@ LineBytes readLineBytes(DumpLines& lines, const DumpReader& reader,
   const char* known = settled.replacementKnown ? &settled.replacement : nullptr;
   parseDumpLine(line.text, line.length, lines.options->textCheck, known,
                 lines.parsed);
-  const LineReading& r = !line.diffForm && settled.hexOnly
-                             ? lines.parsed.hexOnly
-                             : lines.parsed.withText;
+  bool hexOnly = !line.diffForm && settled.hexOnly;
+  if (lines.options->columns == DumpColumns::hexOnly &&
+      !(hexOnly ? lines.parsed.hexOnly : lines.parsed.withText).valid) {
+    // --hex-only: whatever the character column shows, even re-encoded,
+    // the pairs are the bytes.
+    parsePairsAlone(line.text, line.length, lines.parsed);
+    hexOnly = false;
+  }
+  const LineReading& r = hexOnly ? lines.parsed.hexOnly : lines.parsed.withText;
   LineBytes b;
   b.valid = r.valid;
   b.offset = lines.parsed.offset;

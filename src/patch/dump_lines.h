@@ -28,6 +28,8 @@ struct DumpReading {
   // A line that reads two ways as other bytes, in a dump where no line
   // settles which way: the dump is refused there. 0 for none.
   std::uint64_t ambiguousLine = 0;
+  // The first line that holds a NUL byte, which no dump does; 0 for none.
+  std::uint64_t nulLine = 0;
 };
 
 // A dump line as the settled reading gives it.

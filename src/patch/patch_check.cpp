@@ -259,6 +259,23 @@ void reportInvalid(PatchCheck& check, const PatchLine& line, const LineBytes& b,
                    std::uint64_t n) {
   const ParsedLine& p = check.lines.parsed;
   const DumpReading& reading = check.lines.reading;
+  if (b.problem != LineProblem::ambiguous &&
+      hasWideCharacters(line.text, line.length)) {
+    // Pairs that read well once the column is counted in characters: an
+    // editor saved the dump in another encoding. Said once, with the cure.
+    ParsedLine alone;
+    parsePairsAlone(line.text, line.length, alone);
+    if (alone.withText.valid) {
+      if (check.reencodedLines++ == 0)
+        reportTrouble(check, n, 0,
+                      "the character column holds characters of more than "
+                      "one byte, as in a dump an editor saved in another "
+                      "encoding; --hex-only reads the pairs alone");
+      else
+        check.trouble = true;
+      return;
+    }
+  }
   bool other =
       !line.diffForm && (reading.hexOnly ? p.withText.valid : p.hexOnly.valid);
   std::uint64_t settledBy =

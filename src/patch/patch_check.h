@@ -65,6 +65,9 @@ struct PatchCheck {
   Miss misses[maxShownProblems]{};
   unsigned missCount = 0;
   std::uint64_t missesMore = 0;
+  // Lines refused because an editor re-encoded their character column: the
+  // first is said with the cure, the rest counted.
+  std::uint64_t reencodedLines = 0;
   bool writesHeld = true;  // FILE holds every byte written so far
   bool writes = false;     // and there was one
   // A new FILE is written while the lines are checked, into its staged

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "io/number_text.h"
 #include "patch/block_writer.h"
 #include "patch/change_list.h"
 #include "patch/dump_lines.h"
@@ -101,6 +102,14 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
   if (lines.source.reader.utf16) {
     reportFile(report, report.dumpName,
                "is UTF-16 text; save it as UTF-8 or ASCII");
+    return PatchExit::trouble;
+  }
+  if (lines.reading.nulLine) {
+    char number[numberTextSize];
+    numberText(number, lines.reading.nulLine, false);
+    std::string text = std::string("holds a NUL byte (line ") + number +
+                       "): it is no dump, which is text";
+    reportFile(report, report.dumpName, text.c_str());
     return PatchExit::trouble;
   }
   if (lines.reading.ambiguousLine) {

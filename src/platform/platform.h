@@ -226,6 +226,9 @@ bool isTerminal(Handle handle);
 // Makes a terminal show colour escape sequences; false where it cannot.
 bool enableColor(Handle handle);
 
+// Milliseconds on a clock that only goes forward, from some start.
+std::uint64_t monotonicMilliseconds();
+
 // The system's code for why the last call of this interface failed, taken
 // right after the failure, and its own text for it ("No space left on
 // device"), for messages.

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #if defined(__linux__)
 #include <linux/fs.h>
@@ -543,6 +544,13 @@ bool isTerminal(Handle handle) {
 }
 
 bool enableColor(Handle handle) { return isTerminal(handle); }
+
+std::uint64_t monotonicMilliseconds() {
+  timespec now;
+  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+}
 
 bool flushFolderOf(const char* file) {
   // No std::string here: tavlorn links this file and the C library alone.

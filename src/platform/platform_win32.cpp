@@ -446,6 +446,8 @@ bool enableColor(Handle handle) {
                         mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
+std::uint64_t monotonicMilliseconds() { return GetTickCount64(); }
+
 bool flushFolderOf(const char*) {
   // Renames are written through (MOVEFILE_WRITE_THROUGH); a folder has no
   // handle to flush here.

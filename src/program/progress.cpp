@@ -10,13 +10,11 @@ namespace tavlorn {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr std::uint64_t firstAfter = 500;  // milliseconds
+constexpr std::uint64_t shownEvery = 100;
 
-constexpr auto firstAfter = std::chrono::milliseconds(500);
-constexpr auto shownEvery = std::chrono::milliseconds(100);
-
-double secondsBetween(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
+double secondsBetween(std::uint64_t from, std::uint64_t to) {
+  return static_cast<double>(to - from) / 1000;
 }
 
 // "512 B", "1.2 GiB": a size for a person, to a tenth.
@@ -44,7 +42,7 @@ void timeText(char* text, std::size_t room, double seconds) {
     std::snprintf(text, room, "%.0f h", seconds / 3600);
 }
 
-void show(Progress& p, std::uint64_t done, Clock::time_point now) {
+void show(Progress& p, std::uint64_t done, std::uint64_t now) {
   // The line starts with a carriage return, back to the start of the last.
   char line[160], doneText[24], totalText[24], rateText[24], leftText[24];
   double seconds = secondsBetween(p.phaseStarted, now);
@@ -85,7 +83,7 @@ void show(Progress& p, std::uint64_t done, Clock::time_point now) {
 void startProgress(Progress& progress, ProgressWhen when, const char* program) {
   progress = Progress{};
   progress.program = program;
-  progress.started = progress.phaseStarted = Clock::now();
+  progress.started = progress.phaseStarted = platform::monotonicMilliseconds();
   progress.wanted = when == ProgressWhen::always ||
                     (when == ProgressWhen::automatic &&
                      platform::isTerminal(platform::standardError()) &&
@@ -96,12 +94,12 @@ void progressPhase(Progress* progress, const char* doing, std::uint64_t total) {
   if (progress == nullptr || !progress->wanted) return;
   progress->doing = doing;
   progress->total = total;
-  progress->phaseStarted = Clock::now();
+  progress->phaseStarted = platform::monotonicMilliseconds();
 }
 
 void reportProgress(Progress* progress, std::uint64_t done) {
   if (progress == nullptr || !progress->wanted) return;
-  Clock::time_point now = Clock::now();
+  std::uint64_t now = platform::monotonicMilliseconds();
   if (now - progress->started < firstAfter) return;
   if (progress->everShown && now - progress->shownAt < shownEvery) return;
   show(*progress, done, now);

@@ -11,7 +11,6 @@
 // Reporting costs a clock read; callers report once per block of work.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,7 +25,8 @@ struct Progress {
   const char* program = "";  // the start of the line
   const char* doing = "";    // what the run does now ("comparing")
   std::uint64_t total = 0;   // the bytes it does that to
-  std::chrono::steady_clock::time_point started, phaseStarted, shownAt;
+  // On the system's monotonic clock, in milliseconds.
+  std::uint64_t started = 0, phaseStarted = 0, shownAt = 0;
   bool everShown = false;
   std::size_t shownLength = 0;  // characters on the screen now
 };

@@ -240,6 +240,45 @@ TEST_F(PatchHostile, ChangesBetweenThePasses) {
 #endif
 }
 
+// A dump an editor saved in another encoding: its character column's bytes
+// from 0x80 became characters of two or three bytes. Refused in one line
+// that names the cure; with --hex-only the pairs alone are read, edits and
+// all.
+TEST_F(PatchHostile, ReencodedDumpReadsWithHexOnly) {
+  const std::string block = std::string(
+                                "A\xF6\x80"
+                                "B",
+                                4) +
+                            "0123456789AB";
+  const std::string bytes = block + block;
+  writeFile(path("f.bin"), bytes);
+  ageFile("f.bin");
+  // Pair 41 of the first line made 5A; the column as UTF-8 from Latin-1,
+  // then with the replacement character for each byte that was no UTF-8.
+  for (const std::string& column : {std::string("A\xC3\xB6\xC2\x80"
+                                                "B0123456789AB"),
+                                    std::string("A\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                "B0123456789AB")}) {
+    const std::string pairs = "F6 80 42 30 31 32 33 34 35 36 37 38 39 41 42 ";
+    writeFile(path("d.txt"), "00000000h: 5A " + pairs + column + "\n" +
+                                 "00000010h: 41 " + pairs + column + "\n");
+    RunResult refused = patch({"f.bin", "d.txt"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err,
+              withLineEnds("tavlorn-patch: d.txt:1: the character column "
+                           "holds characters of more than one byte, as in a "
+                           "dump an editor saved in another encoding; "
+                           "--hex-only reads the pairs alone\n"));
+    EXPECT_EQ(readFile(path("f.bin")), bytes);
+    EXPECT_EQ(modified("f.bin"), agedTime);
+    RunResult applied = patch({"--hex-only", "f.bin", "d.txt"});
+    EXPECT_EQ(applied.exitCode, 0) << applied.err;
+    EXPECT_EQ(readFile(path("f.bin")), "Z" + bytes.substr(1));
+    writeFile(path("f.bin"), bytes);
+    ageFile("f.bin");
+  }
+}
+
 // Dumps that say what is wrong with them as a whole, or that ask nothing.
 TEST_F(PatchHostile, DumpsAsAWhole) {
   struct Row {
@@ -274,6 +313,17 @@ TEST_F(PatchHostile, DumpsAsAWhole) {
                    "h\0",
                    6),
        2, "tavlorn-patch: d.txt: is UTF-16 text; save it as UTF-8 or ASCII\n",
+       ex},
+      // A file given as the dump (the two names swapped): one line says so.
+      {"NulBytes",
+       "00000000h: 58 X\n" +
+           std::string("\x7F"
+                       "ELF\x02\x01\0\0",
+                       8) +
+           "\n",
+       2,
+       "tavlorn-patch: d.txt: holds a NUL byte (line 2): it is no dump, which "
+       "is text\n",
        ex},
       {"StrayCarriageReturn", "00000000h: 58 X\r\r\n", 2,
        "tavlorn-patch: d.txt:1:16: a carriage return (CR) inside the line\n",

@@ -246,5 +246,51 @@ TEST(ParseDumpLine, HexLookingColumnsNeverCountAsPairs) {
   }
 }
 
+// An editor that re-encoded the dump turned the character column's bytes
+// from 0x80 into characters of several bytes: read alone, the pairs still
+// stand, the column counted in characters. A column of the wrong length
+// still fails.
+TEST(ParseDumpLine, PairsAloneUnderAReencodedColumn) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* bytes;  // null: no reading
+  };
+  const std::string pad(3 * 12, ' ');  // 4 bytes of a line of 16
+  const Case cases[] = {
+      {"Latin-1 as UTF-8",
+       "00000000h: 41 F6 80 42 A\xC3\xB6\xC2\x80"
+       "B",
+       "A\xF6\x80"
+       "B"},
+      {"replacement characters",
+       "00000000h: 41 F6 80 42 A\xEF\xBF\xBD\xEF\xBF\xBD"
+       "B",
+       "A\xF6\x80"
+       "B"},
+      {"short line, padded",
+       "00000010h: 41 F6 81 A0 " + pad + "A\xC3\xB6\xC2\x81\xC2\xA0",
+       "A\xF6\x81\xA0"},
+      {"a character too many", "00000000h: 41 42 AB\xC3\xB6", nullptr},
+      {"as written, ASCII", "00000000h: 41 42 20 43 AB C", "AB C"},
+  };
+  for (const Case& c : cases) {
+    ParsedLine line;
+    parsePairsAlone(c.text.data(), c.text.size(), line);
+    if (!c.bytes) {
+      EXPECT_FALSE(line.withText.valid) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(line.withText.valid)
+        << c.name << ": " << lineProblemText(line.withText.problem);
+    EXPECT_EQ(bytesOf(line, line.withText), c.bytes) << c.name;
+    // Checked byte by byte, the same line does not read with its column.
+    if (std::string(c.name) != "as written, ASCII") {
+      EXPECT_FALSE(parse(c.text).withText.valid) << c.name;
+      EXPECT_TRUE(hasWideCharacters(c.text.data(), c.text.size())) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavlorn
