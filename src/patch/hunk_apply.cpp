@@ -137,7 +137,9 @@ bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
     return false;
   }
   Stage stage;
-  if (!openStage(stage, block, target.c_str(), report)) return false;
+  if (!openStage(stage, block, target.c_str(), report,
+                 file.exists ? file.name : nullptr))
+    return false;
   Build build;
   build.file = &file;
   build.stage = stage.handle;

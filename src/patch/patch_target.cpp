@@ -63,7 +63,11 @@ bool writeJournal(PatchFile& file, DumpLines& lines, JournalWriter& journal,
   const char* failure = "the journal cannot be written";
   const std::uint64_t size = subject.newSize;
   if (!startJournal(journal, journalName(file.name), subject)) {
-    reportWithError(report, file.name, failure, journal.error);
+    // Made beside FILE: its folder is what refuses, as a rule.
+    reportWithError(report, file.name,
+                    "its journal cannot be made in its folder, which a patch "
+                    "in place needs",
+                    journal.error);
     return false;
   }
   bool ok = rewindDumpSource(lines.source);
@@ -180,7 +184,7 @@ bool giveAttributes(Stage& stage, const char* file, platform::Handle like,
 }  // namespace
 
 bool openStage(Stage& stage, WriteBlock& block, const char* file,
-               PatchReport& report) {
+               PatchReport& report, const char* rebuilt) {
   int error = 0;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     stage.name = stagedName(file, attempt);
@@ -196,7 +200,13 @@ bool openStage(Stage& stage, WriteBlock& block, const char* file,
     if (!platform::pathExists(stage.name.c_str())) break;
   }
   stage.handle = platform::noHandle;
-  reportCreateFailure(report, file, error);
+  if (rebuilt)
+    reportWithError(report, rebuilt,
+                    "cannot be built anew beside it, in its folder; left as "
+                    "it was",
+                    error);
+  else
+    reportCreateFailure(report, file, error);
   return false;
 }
 

@@ -21,9 +21,11 @@ struct Stage {
 };
 
 // Creates the staged file for FILE (a name not in use, taken exclusively)
-// and starts the block writer on it.
+// and starts the block writer on it. When it cannot, says FILE cannot be
+// created, or, where an existing FILE is rebuilt (`rebuilt` its name as
+// given), that it cannot be built anew beside it.
 bool openStage(Stage& stage, WriteBlock& block, const char* file,
-               PatchReport& report);
+               PatchReport& report, const char* rebuilt = nullptr);
 
 // Removes the staged file, if any.
 void dropStage(Stage& stage);

@@ -952,6 +952,28 @@ TEST_F(PatchHunksFiles, ReadOnlyFileIsRefused) {
                 "read-only, in place");
 }
 
+// A folder that refuses new files: the rebuild's staged file and the
+// journal of a patch in place are made there, and the message says so.
+TEST_F(PatchHunksFiles, FolderThatCannotBeWrittenIsNamed) {
+  if (underLauncher())
+    GTEST_SKIP() << "the emulator keeps its own access rights";
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  writeFile(path("f.bin"), before_);
+  ASSERT_EQ(chmod(path("f.bin").c_str(), 0666), 0);
+  ageFile("f.bin");
+  writeFile(path("plain.txt"), "00000000h: 58 X\n");
+  options_.unprivileged = true;
+  expectRefused("f.bin", before_, patch({"f.bin", "d.txt"}), 2,
+                "tavlorn-patch: f.bin: cannot be built anew beside it, in its "
+                "folder; left as it was: Permission denied\n",
+                "rebuilt");
+  expectRefused("f.bin", before_, patch({"f.bin", "plain.txt"}), 2,
+                "tavlorn-patch: f.bin: its journal cannot be made in its "
+                "folder, which a patch in place needs: Permission denied\n",
+                "in place");
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+}
+
 // FILE is made anew: a second name of the old file keeps the old bytes.
 TEST_F(PatchHunksFiles, HardLinkKeepsTheOldBytes) {
   if (underLauncher()) GTEST_SKIP() << "hard links are made the POSIX way";
