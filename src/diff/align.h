@@ -39,7 +39,6 @@ struct Hunk {
   std::uint64_t newStart = 0, newLength = 0;
 };
 
-struct AlignIndex;  // the content-defined points of OLD
 
 // Large: keep one in static storage.
 struct Aligner {

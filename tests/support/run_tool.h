@@ -60,7 +60,7 @@ struct RunResult {
 };
 
 // The binary under test and how to start it. TAVLORN_TOOL_DIR in the
-// environment names the folder of all three programs (NAME or NAME.exe),
+// environment names the folder of all four programs (NAME or NAME.exe),
 // TAVLORN_TOOL overrides the path of one, and TAVLORN_LAUNCHER runs them
 // (a foreign binary, e.g. under an emulator); by default, the programs of
 // this build.
