@@ -39,7 +39,6 @@ struct Hunk {
   std::uint64_t newStart = 0, newLength = 0;
 };
 
-
 // Large: keep one in static storage.
 struct Aligner {
   const DiffFile* before = nullptr;
