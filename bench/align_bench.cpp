@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "diff/align.h"
+#include "diff/align/align.h"
 #include "platform/platform.h"
 
 namespace {

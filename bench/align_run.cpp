@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "diff/align.h"
+#include "diff/align/align.h"
 #include "platform/platform.h"
 
 using namespace tavlorn;

@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "diff/align.h"
+#include "diff/align/align.h"
 #include "diff/diff_scan.h"
 
 namespace tavlorn {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "diff/align.h"
+#include "diff/align/align.h"
 #include "diff/diff_form.h"
 #include "diff/diff_input.h"
 #include "diff/diff_print.h"

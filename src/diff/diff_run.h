@@ -2,7 +2,7 @@
 // dump lines (with context lines if asked), in a form tavlorn-patch applies.
 #pragma once
 
-#include "diff/align.h"
+#include "diff/align/align.h"
 #include "diff/diff_form.h"
 #include "diff/diff_options.h"
 #include "diff/diff_scan.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "diff/align.h"
+#include "diff/align/align.h"
 #include "diff/diff_print.h"
 #include "diff/diff_scan.h"
 

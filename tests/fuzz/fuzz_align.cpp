@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "diff/align.h"
+#include "diff/align/align.h"
 #include "dump/hunk_header.h"
 #include "edit_script.h"
 #include "platform/platform.h"

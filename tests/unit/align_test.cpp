@@ -1,4 +1,4 @@
-#include "diff/align.h"
+#include "diff/align/align.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "diff/chunk_index.h"
+#include "diff/align/chunk_index.h"
 #include "platform/platform.h"
 #include "support/sample_bytes.h"
 #include "support/temp_files.h"

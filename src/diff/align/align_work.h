@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "diff/align.h"
-#include "diff/byte_alignment.h"
-#include "diff/chunk_index.h"
-#include "diff/file_window.h"
+#include "diff/align/align.h"
+#include "diff/align/byte_alignment.h"
+#include "diff/align/chunk_index.h"
+#include "diff/align/file_window.h"
 
 namespace tavlorn {
 

@@ -1,7 +1,7 @@
-#include "diff/align_race.h"
+#include "diff/align/align_race.h"
 
-#include "diff/align_compare.h"
-#include "diff/align_work.h"
+#include "diff/align/align_compare.h"
+#include "diff/align/align_work.h"
 
 namespace tavlorn {
 namespace alignment {

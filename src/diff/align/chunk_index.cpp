@@ -1,4 +1,4 @@
-#include "diff/chunk_index.h"
+#include "diff/align/chunk_index.h"
 
 #include <array>
 #include <cstdlib>

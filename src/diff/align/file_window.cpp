@@ -1,4 +1,4 @@
-#include "diff/file_window.h"
+#include "diff/align/file_window.h"
 
 #include "platform/platform.h"
 

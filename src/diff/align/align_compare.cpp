@@ -1,9 +1,9 @@
-#include "diff/align_compare.h"
+#include "diff/align/align_compare.h"
 
 #include <cstring>
 
-#include "diff/align_work.h"
-#include "diff/byte_alignment.h"
+#include "diff/align/align_work.h"
+#include "diff/align/byte_alignment.h"
 
 namespace tavlorn {
 namespace alignment {

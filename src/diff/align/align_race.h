@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "diff/align.h"
+#include "diff/align/align.h"
 
 namespace tavlorn {
 namespace alignment {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "diff/align.h"
-#include "diff/file_window.h"
+#include "diff/align/align.h"
+#include "diff/align/file_window.h"
 
 namespace tavlorn {
 namespace alignment {

@@ -1,4 +1,4 @@
-#include "diff/byte_alignment.h"
+#include "diff/align/byte_alignment.h"
 
 #include <cstddef>
 #include <cstring>

@@ -25,6 +25,18 @@
 // deletion and an insertion. Time is linear in the files' sizes whatever
 // they hold; memory is the index (at most 32 MiB) and the blocks, never the
 // files.
+//
+// The parts, each a file of this folder; only this header is for the rest
+// of tavlorn-diff:
+//   align           the loop: follow, align here, or jump (this header)
+//   align_compare   reading through windows, matching forwards and back
+//   align_race      at a difference: the bounded alignment and the race of
+//                   its candidates
+//   align_jump      the index's landings, where nothing near agrees
+//   byte_alignment  the bounded alignment of bytes in memory
+//   chunk_index     content-defined cut points and their table
+//   file_window     a stretch of a file held in memory
+//   align_work      the sizes and the work space the parts share
 #pragma once
 
 #include <cstddef>

@@ -1,12 +1,12 @@
-#include "diff/align.h"
+#include "diff/align/align.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "diff/align_compare.h"
-#include "diff/align_jump.h"
-#include "diff/align_race.h"
-#include "diff/align_work.h"
+#include "diff/align/align_compare.h"
+#include "diff/align/align_jump.h"
+#include "diff/align/align_race.h"
+#include "diff/align/align_work.h"
 
 namespace tavlorn {
 

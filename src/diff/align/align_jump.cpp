@@ -1,9 +1,9 @@
-#include "diff/align_jump.h"
+#include "diff/align/align_jump.h"
 
 #include <cstring>
 
-#include "diff/align_compare.h"
-#include "diff/align_work.h"
+#include "diff/align/align_compare.h"
+#include "diff/align/align_work.h"
 
 namespace tavlorn {
 namespace alignment {
