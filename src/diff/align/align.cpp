@@ -49,7 +49,6 @@ bool findHunk(Aligner& aligner, Hunk& hunk) {
       takeRest(aligner, hunk);
       return true;
     }
-    reportProgress(aligner.progress, aligner.newAt);
     std::uint64_t inPlace = 0;
     if (alignHere(aligner, hunk, inPlace)) return true;
     if (aligner.failed) return false;

@@ -247,13 +247,21 @@ bool alignHere(Aligner& aligner, Hunk& hunk, std::uint64_t& declined) {
       candidates(aligner, haveInPlace, inPlace, found, shifted, runs);
   std::size_t chosen = 0;
   bool raced = false;
+  // Whether a replacement in place, the only candidate, is declined: asked
+  // at most once, as it follows the files to see how far they agree.
+  int declinedAlone = -1;
+  auto declinesAlone = [&] {
+    if (declinedAlone < 0)
+      declinedAlone = declines(aligner, a, oldCount, b, newCount, inPlace);
+    return declinedAlone == 1;
+  };
   if (doubt && count > 0) {
     // Doubt: every shift within reach is a candidate, unless none can go
     // further than the winner of those at hand. A replacement in place
     // alone is declined where no shift is near, which only the search
     // tells, unless its bytes recur at a shift within reach.
     bool alone = count == 1 && haveInPlace;
-    if (!alone || !declines(aligner, a, oldCount, b, newCount, inPlace) ||
+    if (!alone || !declinesAlone() ||
         repeatsElsewhere(a, oldCount, b, newCount, inPlace, inPlace, runBytes,
                          maxAlignEdits)) {
       chosen = count == 1 ? 0 : race(aligner, runs, count);
@@ -268,8 +276,7 @@ bool alignHere(Aligner& aligner, Hunk& hunk, std::uint64_t& declined) {
     }
   }
   if (count == 0) return false;
-  if (!raced && count == 1 && haveInPlace &&
-      declines(aligner, a, oldCount, b, newCount, inPlace)) {
+  if (!raced && count == 1 && haveInPlace && declinesAlone()) {
     declined = inPlace;
     return false;
   }
