@@ -4,7 +4,10 @@
 #   - a file includes headers of its own layer and of lower floors only
 #     (programs share the top floor and never include each other);
 #   - below the program layer nothing ends the process, except the
-#     platform's exitProcess, which is the one call that does.
+#     platform's exitProcess, which is the one call that does;
+#   - only a program's main and the program layer's ends of a run name the
+#     process's channels (out, err, log); the rest write to the channel they
+#     are given.
 # Run from anywhere: tools/check_layers.sh [SOURCE_ROOT]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -43,7 +46,17 @@ while IFS= read -r -d '' file; do
       status=1
     fi
   fi
+  case "$file" in
+    src/*/main.cpp|src/io/channels.*|src/program/companion.cpp|src/program/program_end.cpp) ;;
+    *)
+      # Files that see the channels; elsewhere `out` is any local name.
+      if grep -q '#include "io/channels.h"' "$file" &&
+          grep -nE '(\(|, )(out|err|log)(\)|,)|&(out|err|log)\b' "$file"; then
+        echo "$file: names a channel of the process; take the channel as a parameter"
+        status=1
+      fi ;;
+  esac
 done < <(find src -type f \( -name '*.cpp' -o -name '*.h' \) -print0)
 
-[ "$status" -eq 0 ] && echo "layers: ${#floor[@]} layers, includes point down, only the tops end the run"
+[ "$status" -eq 0 ] && echo "layers: ${#floor[@]} layers, includes point down, only the tops end the run and name the channels"
 exit "$status"

@@ -10,38 +10,38 @@ namespace {
 
 // "PROG: NAME: WHAT[ FOLDER]: CAUSE"; the cause is taken first, before any
 // other call can change it.
-bool fail(const char* path, const char* what, bool withFolder) {
+bool fail(Channel& to, const char* path, const char* what, bool withFolder) {
   const char* cause = platform::errorText(platform::lastError());
-  writeMessageStart(diffProgram);
-  writeText(err, path);
-  writeText(err, ": ");
+  writeMessageStart(to, diffProgram);
+  writeText(to, path);
+  writeText(to, ": ");
   if (*what) {
-    writeText(err, what);
+    writeText(to, what);
     if (withFolder) {
-      writeChar(err, ' ');
-      writeText(err, platform::scratchFolder());
+      writeChar(to, ' ');
+      writeText(to, platform::scratchFolder());
     }
-    writeText(err, ": ");
+    writeText(to, ": ");
   }
-  writeText(err, cause);
-  writeChar(err, '\n');
+  writeText(to, cause);
+  writeChar(to, '\n');
   return false;
 }
 
 // Copies what `from` reads to its end into a scratch file, which becomes the
 // file to compare.
 bool spool(DiffFile& file, platform::Handle from, unsigned char* buffer,
-           std::size_t room) {
+           std::size_t room, Channel& to) {
   if (!platform::createScratch(&file.handle))
-    return fail(file.path, "no scratch file in", true);
+    return fail(to, file.path, "no scratch file in", true);
   file.size = 0;
   for (;;) {
     long got = platform::readSome(from, buffer, room);
-    if (got < 0) return fail(file.path, "", false);
+    if (got < 0) return fail(to, file.path, "", false);
     if (got == 0) return true;
     std::size_t n = static_cast<std::size_t>(got);
     if (platform::writeAt(file.handle, buffer, n, file.size) != n)
-      return fail(file.path, "copying it to", true);
+      return fail(to, file.path, "copying it to", true);
     file.size += n;
   }
 }
@@ -49,23 +49,24 @@ bool spool(DiffFile& file, platform::Handle from, unsigned char* buffer,
 }  // namespace
 
 bool openDiffInput(DiffFile& file, const char* path, unsigned char* buffer,
-                   std::size_t room) {
+                   std::size_t room, Channel& to) {
   file.path = path;
   if (path[0] == '-' && path[1] == '\0') {
     // Standard input, read from where it stands to its end.
     platform::Handle in = platform::standardInput();
-    if (in == platform::noHandle) return fail(path, "", false);
-    return spool(file, in, buffer, room);
+    if (in == platform::noHandle) return fail(to, path, "", false);
+    return spool(file, in, buffer, room, to);
   }
   platform::Handle handle;
-  if (!platform::openForReading(path, &handle)) return fail(path, "", false);
+  if (!platform::openForReading(path, &handle))
+    return fail(to, path, "", false);
   // A file that says it is empty may yet hold bytes (/proc, /sys): only
   // reading it tells, and an empty one costs a scratch file of nothing.
   if (platform::sizeOf(handle, &file.size) && file.size > 0) {
     file.handle = handle;
     return true;
   }
-  bool copied = spool(file, handle, buffer, room);
+  bool copied = spool(file, handle, buffer, room, to);
   platform::closeFile(handle);
   return copied;
 }
@@ -76,13 +77,13 @@ void closeDiffInput(DiffFile& file) {
   file.handle = platform::noHandle;
 }
 
-void reportReadFailure(const DiffScan& scan) {
-  writeMessageStart(diffProgram);
-  writeText(err, scan.failedFile ? scan.failedFile->path : "the files");
-  writeText(err, ": ");
-  writeText(err, scan.error ? platform::errorText(scan.error)
-                            : "holds fewer bytes than its size says");
-  writeChar(err, '\n');
+void reportReadFailure(const DiffScan& scan, Channel& to) {
+  writeMessageStart(to, diffProgram);
+  writeText(to, scan.failedFile ? scan.failedFile->path : "the files");
+  writeText(to, ": ");
+  writeText(to, scan.error ? platform::errorText(scan.error)
+                           : "holds fewer bytes than its size says");
+  writeChar(to, '\n');
 }
 
 }  // namespace tavlorn

@@ -26,8 +26,9 @@ bool differs(std::size_t i, const unsigned char* bytes,
 
 }  // namespace
 
-void startDiffPrinter(DiffPrinter& printer, std::uint32_t width,
+void startDiffPrinter(DiffPrinter& printer, Channel& to, std::uint32_t width,
                       std::uint64_t largerSize, bool color) {
+  printer.to = &to;
   DumpSettings settings;
   settings.replaceChar = '.';
   unsigned needed = hexDigitCount(largerSize);
@@ -36,29 +37,29 @@ void startDiffPrinter(DiffPrinter& printer, std::uint32_t width,
   printer.color = color;
 }
 
-void printName(const char* name) { writeFileName(out, name); }
+void printName(Channel& to, const char* name) { writeFileName(to, name); }
 
-void printHeader(const char* oldPath, const char* newPath) {
-  writeText(out, "# tavlorn-diff ");
-  printName(oldPath);
-  writeChar(out, ' ');
-  printName(newPath);
-  writeChar(out, '\n');
+void printHeader(Channel& to, const char* oldPath, const char* newPath) {
+  writeText(to, "# tavlorn-diff ");
+  printName(to, oldPath);
+  writeChar(to, ' ');
+  printName(to, newPath);
+  writeChar(to, '\n');
 }
 
-void printBrief(const char* oldPath, const char* newPath) {
-  writeText(out, "Files ");
-  printName(oldPath);
-  writeText(out, " and ");
-  printName(newPath);
-  writeText(out, " differ\n");
+void printBrief(Channel& to, const char* oldPath, const char* newPath) {
+  writeText(to, "Files ");
+  printName(to, oldPath);
+  writeText(to, " and ");
+  printName(to, newPath);
+  writeText(to, " differ\n");
 }
 
-void printSizeLine(char sign, std::uint64_t size) {
-  writeChar(out, sign);
-  writeText(out, "size ");
-  writeDecimal(out, size);
-  writeChar(out, '\n');
+void printSizeLine(Channel& to, char sign, std::uint64_t size) {
+  writeChar(to, sign);
+  writeText(to, "size ");
+  writeDecimal(to, size);
+  writeChar(to, '\n');
 }
 
 void printDiffLine(const DiffPrinter& printer, char sign, std::uint64_t offset,
@@ -88,77 +89,79 @@ void printMarkedLine(const DiffPrinter& printer, char sign,
   std::size_t pad = 3 * (printer.width - n);
   std::size_t length =
       formatDumpLine(text, printer.layout, offset, fill, bytes, n, pad);
+  Channel& to = *printer.to;
   bool colored = printer.color && sign != contextPrefix;
-  if (colored) writeText(out, sign == oldSidePrefix ? red : green);
-  writeChar(out, sign);
+  if (colored) writeText(to, sign == oldSidePrefix ? red : green);
+  writeChar(to, sign);
   if (!colored) {
-    writeBytes(out, text, length);
+    writeBytes(to, text, length);
     return;
   }
   // The line without its line feed, marked; then the colour ends before it.
   std::size_t pairsAt = fill + offsetDigits(offset) + 3;
   std::size_t charsAt = pairsAt + 3 * n + pad;
   MarkedColumns columns = {pairsAt, charsAt, true, marked, unmarked};
-  writeMarkedLine(out, text, length - 1, columns, marks, n);
-  writeText(out, plain);
-  writeChar(out, '\n');
+  writeMarkedLine(to, text, length - 1, columns, marks, n);
+  writeText(to, plain);
+  writeChar(to, '\n');
 }
 
 namespace {
 
 // "N thing" or "N things", N with its thousands set apart.
-void writeCount(std::uint64_t count, const char* thing) {
-  writeGroupedDecimal(out, count);
-  writeChar(out, ' ');
-  writeText(out, thing);
-  if (count != 1) writeChar(out, 's');
+void writeCount(Channel& to, std::uint64_t count, const char* thing) {
+  writeGroupedDecimal(to, count);
+  writeChar(to, ' ');
+  writeText(to, thing);
+  if (count != 1) writeChar(to, 's');
 }
 
 }  // namespace
 
-void printHunkSummary(std::uint64_t hunks, std::uint64_t removed,
+void printHunkSummary(Channel& to, std::uint64_t hunks, std::uint64_t removed,
                       std::uint64_t added) {
-  writeText(out, "# ");
-  writeCount(hunks, "hunk");
-  writeText(out, ": ");
-  writeCount(removed, "byte");
-  writeText(out, " removed, ");
-  writeGroupedDecimal(out, added);
-  writeText(out, " added\n");
+  writeText(to, "# ");
+  writeCount(to, hunks, "hunk");
+  writeText(to, ": ");
+  writeCount(to, removed, "byte");
+  writeText(to, " removed, ");
+  writeGroupedDecimal(to, added);
+  writeText(to, " added\n");
 }
 
-void printLineSummary(std::uint64_t lines, std::uint64_t replaced,
+void printLineSummary(Channel& to, std::uint64_t lines, std::uint64_t replaced,
                       std::uint64_t added, std::uint64_t removed) {
-  writeText(out, "# ");
-  writeCount(lines, "line");
-  writeText(out, " changed: ");
-  writeCount(replaced, "byte");
-  writeText(out, " replaced");
+  writeText(to, "# ");
+  writeCount(to, lines, "line");
+  writeText(to, " changed: ");
+  writeCount(to, replaced, "byte");
+  writeText(to, " replaced");
   if (added > 0) {
-    writeText(out, ", ");
-    writeGroupedDecimal(out, added);
-    writeText(out, " added");
+    writeText(to, ", ");
+    writeGroupedDecimal(to, added);
+    writeText(to, " added");
   }
   if (removed > 0) {
-    writeText(out, ", ");
-    writeGroupedDecimal(out, removed);
-    writeText(out, " removed");
+    writeText(to, ", ");
+    writeGroupedDecimal(to, removed);
+    writeText(to, " removed");
   }
-  writeChar(out, '\n');
+  writeChar(to, '\n');
 }
 
 void printHunkHeader(const DiffPrinter& printer, const HunkHeader& header) {
   char text[hunkHeaderRoom(16)];
   std::size_t length =
       formatHunkHeader(text, header, printer.layout.offsetWidth);
+  Channel& to = *printer.to;
   if (!printer.color) {
-    writeBytes(out, text, length);
+    writeBytes(to, text, length);
     return;
   }
-  writeText(out, cyan);
-  writeBytes(out, text, length - 1);
-  writeText(out, plain);
-  writeChar(out, '\n');
+  writeText(to, cyan);
+  writeBytes(to, text, length - 1);
+  writeText(to, plain);
+  writeChar(to, '\n');
 }
 
 }  // namespace tavlorn

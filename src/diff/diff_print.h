@@ -1,6 +1,7 @@
-// Writes the lines of a diff to out: a header, the size lines, and dump
-// lines behind "-", "+" or a blank, laid out by the dump's own formatter as
-// `tavlorn -w WIDTH` lays out the lines of a file at least WIDTH bytes long.
+// Writes the lines of a diff to the channel it is given: a header, the size
+// lines, and dump lines behind "-", "+" or a blank, laid out by the dump's own
+// formatter as `tavlorn -w WIDTH` lays out the lines of a file at least WIDTH
+// bytes long.
 #pragma once
 
 #include <cstddef>
@@ -8,10 +9,12 @@
 
 #include "dump/hunk_header.h"
 #include "dump/line_format.h"
+#include "io/channels.h"
 
 namespace tavlorn {
 
 struct DiffPrinter {
+  Channel* to = nullptr;
   LineLayout layout;
   std::uint32_t width = 16;
   bool color = false;
@@ -19,7 +22,7 @@ struct DiffPrinter {
 
 // One offset width for both sides: 8 digits, more when the larger file needs
 // them. The character column shows "." for bytes below 0x20.
-void startDiffPrinter(DiffPrinter& printer, std::uint32_t width,
+void startDiffPrinter(DiffPrinter& printer, Channel& to, std::uint32_t width,
                       std::uint64_t largerSize, bool color);
 
 // A file's name, so that a line that shows it stays one line: as it is when
@@ -27,13 +30,13 @@ void startDiffPrinter(DiffPrinter& printer, std::uint32_t width,
 // quote (bytes from 0x80 on, as UTF-8 names have them, are printable here);
 // else in double quotes, with \n, \r, \t, \\ and \" for those bytes and
 // \xHH, two hexadecimal digits, for the other control bytes.
-void printName(const char* name);
+void printName(Channel& to, const char* name);
 
 // "# tavlorn-diff OLD NEW", the names as printName writes them.
-void printHeader(const char* oldPath, const char* newPath);
+void printHeader(Channel& to, const char* oldPath, const char* newPath);
 // "Files OLD and NEW differ", the same way.
-void printBrief(const char* oldPath, const char* newPath);
-void printSizeLine(char sign, std::uint64_t size);
+void printBrief(Channel& to, const char* oldPath, const char* newPath);
+void printSizeLine(Channel& to, char sign, std::uint64_t size);
 
 // A line of n bytes at offset behind `sign`. With colour, the bytes that
 // differ from `other` (or that it lacks) stand out.
@@ -54,13 +57,13 @@ void printMarkedLine(const DiffPrinter& printer, char sign,
 
 // The comment that ends a diff of hunks: "# 91 hunks: 6,733 bytes
 // removed, 6,900 added" (OLD's bytes in them, NEW's).
-void printHunkSummary(std::uint64_t hunks, std::uint64_t removed,
+void printHunkSummary(Channel& to, std::uint64_t hunks, std::uint64_t removed,
                       std::uint64_t added);
 
 // The comment that ends a diff at equal offsets: "# 3 lines changed: 5
 // bytes replaced", then ", 16 added" or ", 16 removed" for the bytes past
 // the shorter file's end.
-void printLineSummary(std::uint64_t lines, std::uint64_t replaced,
+void printLineSummary(Channel& to, std::uint64_t lines, std::uint64_t replaced,
                       std::uint64_t added, std::uint64_t removed);
 
 // "@@ -OLD,N +NEW,N @@", the offsets as wide as the lines'.

@@ -57,9 +57,9 @@ void printLine(DiffScan& scan, const DiffPrinter& printer, std::uint64_t index,
 bool printContext(DiffScan& scan, const DiffPrinter& printer,
                   std::uint64_t from, std::uint64_t to) {
   LineTally none;
-  for (std::uint64_t i = from; i < to && !outputStopped(); ++i)
+  for (std::uint64_t i = from; i < to && !channelStopped(*printer.to); ++i)
     printLine(scan, printer, i, false, none);
-  return !outputStopped();
+  return !channelStopped(*printer.to);
 }
 
 // Every changed line from `first` on with its context, then the summary;
@@ -87,13 +87,14 @@ void printChanges(DiffScan& scan, FormChoice& choice,
     previous = line;
     any = true;
     // A full disk or a reader that went away: the rest would be lost.
-    if (outputStopped() || !nextChange(choice, scan, line, line)) break;
+    if (channelStopped(*printer.to) || !nextChange(choice, scan, line, line))
+      break;
   }
   std::uint64_t end = previous + 1 + context;
   std::uint64_t lines = lineCount(scan);
   if (end < previous || end > lines) end = lines;
   if (!printContext(scan, printer, next, end) || scan.failed) return;
-  printLineSummary(t.lines, t.replaced, t.added, t.removed);
+  printLineSummary(*printer.to, t.lines, t.replaced, t.added, t.removed);
 }
 
 // Every hunk: kept from the choice, then from the aligner that stopped
@@ -104,29 +105,30 @@ bool printHunks(DiffScan& scan, Aligner& aligner, const FormChoice& choice,
   startHunkWriter(writer, scan, printer, context);
   if (choice.complete || choice.resumes) {
     for (std::size_t i = 0; i < choice.keptCount; ++i) {
-      if (outputStopped() || scan.failed) break;
+      if (channelStopped(*printer.to) || scan.failed) break;
       addHunk(writer, choice.kept[i]);
     }
   }
   if (!choice.complete) {
     if (!choice.resumes) startAligner(aligner, scan.before, scan.after);
     Hunk hunk;
-    while (!outputStopped() && !scan.failed && nextHunk(aligner, hunk))
+    while (!channelStopped(*printer.to) && !scan.failed &&
+           nextHunk(aligner, hunk))
       addHunk(writer, hunk);
     if (aligner.failed) return false;
   }
   finishHunks(writer);
-  if (!outputStopped() && !scan.failed)
-    printHunkSummary(writer.hunks, writer.removed, writer.added);
+  if (!channelStopped(*printer.to) && !scan.failed)
+    printHunkSummary(*printer.to, writer.hunks, writer.removed, writer.added);
   return true;
 }
 
 // Why the comparison failed: a read of the scan's or of the alignment's,
 // or no memory for the alignment.
-void reportFailure(DiffScan& scan, const Aligner& aligner) {
+void reportFailure(DiffScan& scan, const Aligner& aligner, Channel& to) {
   if (aligner.failed && aligner.noMemory) {
-    writeMessageStart(diffProgram);
-    writeText(err, "not enough memory to follow the content of the files\n");
+    writeMessageStart(to, diffProgram);
+    writeText(to, "not enough memory to follow the content of the files\n");
     return;
   }
   if (aligner.failed) {
@@ -134,18 +136,19 @@ void reportFailure(DiffScan& scan, const Aligner& aligner) {
     scan.failedFile = aligner.failedFile;
     scan.error = aligner.error;
   }
-  reportReadFailure(scan);
+  reportReadFailure(scan, to);
 }
 
 // The run proper; what it opens and takes, runDiff lets go of.
-DiffExit compareFiles(const DiffOptions& options, DiffRun& run) {
+DiffExit compareFiles(const DiffOptions& options, DiffRun& run, Channel& output,
+                      Channel& messages) {
   DiffScan& scan = run.scan;
   DiffPrinter printer;
   // The blocks are free until the comparison starts.
   if (!openDiffInput(scan.before, options.oldPath, scan.beforeBlock,
-                     sizeof scan.beforeBlock) ||
+                     sizeof scan.beforeBlock, messages) ||
       !openDiffInput(scan.after, options.newPath, scan.beforeBlock,
-                     sizeof scan.beforeBlock))
+                     sizeof scan.beforeBlock, messages))
     return DiffExit::trouble;
   scan.width = options.width;
 
@@ -154,12 +157,12 @@ DiffExit compareFiles(const DiffOptions& options, DiffRun& run) {
   bool differ = nextChangedLine(scan, 0, first);
   if (scan.failed) {
     endProgress(scan.progress);
-    reportReadFailure(scan);
+    reportReadFailure(scan, messages);
     return DiffExit::trouble;
   }
   if (!differ) return DiffExit::same;
   if (options.brief) {
-    printBrief(options.oldPath, options.newPath);
+    printBrief(output, options.oldPath, options.newPath);
     return DiffExit::differ;
   }
 
@@ -167,17 +170,18 @@ DiffExit compareFiles(const DiffOptions& options, DiffRun& run) {
   FormChoice& choice = run.choice;
   if (!chooseForm(scan, aligner, first, choice)) {
     endProgress(scan.progress);
-    reportFailure(scan, aligner);
+    reportFailure(scan, aligner, messages);
     return DiffExit::trouble;
   }
   bool moved = choice.hunks;
   std::uint64_t larger =
       scan.before.size > scan.after.size ? scan.before.size : scan.after.size;
-  startDiffPrinter(printer, options.width, larger, wantColor(options.color));
-  printHeader(options.oldPath, options.newPath);
+  startDiffPrinter(printer, output, options.width, larger,
+                   wantColor(options.color));
+  printHeader(output, options.oldPath, options.newPath);
   if (moved || scan.before.size != scan.after.size) {
-    printSizeLine(oldSidePrefix, scan.before.size);
-    printSizeLine(newSidePrefix, scan.after.size);
+    printSizeLine(output, oldSidePrefix, scan.before.size);
+    printSizeLine(output, newSidePrefix, scan.after.size);
   }
   bool ok = true;
   if (!moved) {
@@ -187,7 +191,7 @@ DiffExit compareFiles(const DiffOptions& options, DiffRun& run) {
   }
   ok = ok && !scan.failed;
   endProgress(scan.progress);
-  if (!ok) reportFailure(scan, aligner);
+  if (!ok) reportFailure(scan, aligner, messages);
   return ok ? DiffExit::differ : DiffExit::trouble;
 }
 
@@ -201,12 +205,14 @@ void startDiffRun(DiffRun& run) {
   releaseForm(run.choice);
 }
 
-DiffExit runDiff(const DiffOptions& options, DiffRun& run) {
+DiffExit runDiff(const DiffOptions& options, DiffRun& run, Channel& output,
+                 Channel& messages) {
   startDiffRun(run);
-  startProgress(run.progress, options.progress, diffProgram.name);
+  startProgress(run.progress, options.progress, diffProgram.name, messages,
+                output);
   run.scan.progress = &run.progress;
   run.aligner.progress = &run.progress;
-  DiffExit exit = compareFiles(options, run);
+  DiffExit exit = compareFiles(options, run, output, messages);
   endProgress(&run.progress);
   // However the run ended: the files closed (a scratch copy goes with its
   // handle), the alignment's memory and the kept hunks and lines given back.

@@ -6,6 +6,7 @@
 #include "diff/diff_form.h"
 #include "diff/diff_options.h"
 #include "diff/diff_scan.h"
+#include "io/channels.h"
 
 namespace tavlorn {
 
@@ -29,6 +30,8 @@ struct DiffRun {
 // no failure. runDiff does this first.
 void startDiffRun(DiffRun& run);
 
-DiffExit runDiff(const DiffOptions& options, DiffRun& run);
+// The diff goes to `output`, what goes wrong to `messages`.
+DiffExit runDiff(const DiffOptions& options, DiffRun& run, Channel& output,
+                 Channel& messages);
 
 }  // namespace tavlorn

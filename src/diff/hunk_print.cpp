@@ -95,8 +95,8 @@ void writeSide(HunkWriter& w, bool old, const LineSpan& lines, const Hunk& h) {
   std::uint32_t width = w.scan->width;
   char sign = old ? oldSidePrefix : newSidePrefix;
   bool marks[maxLineWidth];
-  for (std::uint64_t i = lines.first; i <= lines.last && !outputStopped();
-       ++i) {
+  for (std::uint64_t i = lines.first;
+       i <= lines.last && !channelStopped(*w.printer->to); ++i) {
     std::size_t n;
     const unsigned char* bytes = lineOf(w, old, i, n);
     if (!bytes) return;
@@ -114,7 +114,7 @@ void writeSide(HunkWriter& w, bool old, const LineSpan& lines, const Hunk& h) {
 // OLD's lines [from, to) as context.
 void writeContext(HunkWriter& w, std::uint64_t from, std::uint64_t to) {
   std::uint32_t width = w.scan->width;
-  for (std::uint64_t i = from; i < to && !outputStopped(); ++i) {
+  for (std::uint64_t i = from; i < to && !channelStopped(*w.printer->to); ++i) {
     std::size_t n;
     const unsigned char* bytes = lineOf(w, true, i, n);
     if (!bytes) return;
@@ -184,7 +184,7 @@ void addHunk(HunkWriter& w, const Hunk& hunk) {
 }
 
 void finishHunks(HunkWriter& w) {
-  if (!w.pending || outputStopped()) return;
+  if (!w.pending || channelStopped(*w.printer->to)) return;
   writeWaiting(w, lineTotal(w.scan->before.size, w.scan->width));
   w.pending = false;
 }

@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
   answerCommand(diffProgram, line.word);
   // Large: in static storage, owned here.
   static DiffRun run;
-  endCompanion(diffProgram, static_cast<int>(runDiff(line.options, run)));
+  endCompanion(diffProgram,
+               static_cast<int>(runDiff(line.options, run, out, err)));
 }

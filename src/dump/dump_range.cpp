@@ -10,26 +10,26 @@ namespace {
 
 // A zero fill too wide to lay out with the line goes ahead of it in blocks,
 // so that no width costs memory.
-void writeZeros(std::uint32_t count) {
+void writeZeros(Channel& to, std::uint32_t count) {
   char block[4096];
   std::memset(block, '0', sizeof block);
   while (count > 0) {
     std::uint32_t piece = count < sizeof block ? count : sizeof block;
-    writeBytes(out, block, piece);
+    writeBytes(to, block, piece);
     count -= piece;
   }
 }
 
 }  // namespace
 
-DumpStatus writeDumpLine(const LineLayout& layout, InputFile& file,
+DumpStatus writeDumpLine(Channel& to, const LineLayout& layout, InputFile& file,
                          DumpPlan& plan, std::uint64_t offset, std::size_t n,
                          std::size_t pad) {
   std::size_t got = readInput(file, plan.lineBuffer, n);
-  return writeLineBytes(layout, plan, offset, n, got, pad);
+  return writeLineBytes(to, layout, plan, offset, n, got, pad);
 }
 
-DumpStatus writeLineBytes(const LineLayout& layout, DumpPlan& plan,
+DumpStatus writeLineBytes(Channel& to, const LineLayout& layout, DumpPlan& plan,
                           std::uint64_t offset, std::size_t n, std::size_t got,
                           std::size_t pad) {
   if (got < n) {
@@ -41,40 +41,40 @@ DumpStatus writeLineBytes(const LineLayout& layout, DumpPlan& plan,
 
   std::uint32_t fill = offsetFill(layout.offsetWidth, offsetDigits(offset));
   if (fill > maxInlineFill) {
-    writeZeros(fill);
+    writeZeros(to, fill);
     fill = 0;
   }
-  // The line is laid out straight into out's buffer and leaves it in one
-  // write.
-  char* text = reserveBytes(out, maxLineText);
-  commitBytes(out, formatDumpLine(text, layout, offset, fill, plan.lineBuffer,
-                                  got, pad));
-  flushChannel(out);
+  // The line is laid out straight into the channel's buffer and leaves it in
+  // one write.
+  char* text = reserveBytes(to, maxLineText);
+  commitBytes(to, formatDumpLine(text, layout, offset, fill, plan.lineBuffer,
+                                 got, pad));
+  flushChannel(to);
 
   // A lost line outweighs a cut one: the run reports what the user missed.
-  if (outputFailed()) return DumpStatus::outputFailed;
+  if (writeFailed(to)) return DumpStatus::outputFailed;
   if (got < n) return DumpStatus::shortRead;
-  return outputGone() ? DumpStatus::outputGone : DumpStatus::ok;
+  return readerGone(to) ? DumpStatus::outputGone : DumpStatus::ok;
 }
 
-DumpStatus dumpRange(const DumpSettings& settings, InputFile& file,
+DumpStatus dumpRange(Channel& to, const DumpSettings& settings, InputFile& file,
                      DumpPlan& plan) {
   LineLayout layout;
   makeLineLayout(settings, plan.offsetWidth, layout);
   std::uint64_t offset = plan.startOffset;
 
   if (plan.fullLines == 0)
-    return writeDumpLine(layout, file, plan, offset,
+    return writeDumpLine(to, layout, file, plan, offset,
                          static_cast<std::size_t>(plan.dumpLength), 0);
 
   for (std::uint64_t line = 0; line < plan.fullLines; ++line) {
     DumpStatus status =
-        writeDumpLine(layout, file, plan, offset, plan.lineWidth, 0);
+        writeDumpLine(to, layout, file, plan, offset, plan.lineWidth, 0);
     if (status != DumpStatus::ok) return status;
     offset += plan.lineWidth;
   }
   if (plan.remainder == 0) return DumpStatus::ok;
-  return writeDumpLine(layout, file, plan, offset, plan.remainder,
+  return writeDumpLine(to, layout, file, plan, offset, plan.remainder,
                        3 * (plan.lineWidth - plan.remainder));
 }
 

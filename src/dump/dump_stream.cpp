@@ -55,16 +55,16 @@ PlanStatus planStream(const DumpSettings& settings, InputFile& file,
              : PlanStatus::offsetWidthTooSmall;
 }
 
-DumpStatus dumpStream(const DumpSettings& settings, InputFile& file,
-                      DumpPlan& plan) {
+DumpStatus dumpStream(Channel& to, const DumpSettings& settings,
+                      InputFile& file, DumpPlan& plan) {
   LineLayout layout;
   makeLineLayout(settings, plan.offsetWidth, layout);
   std::uint64_t offset = plan.startOffset;
   // A read that failed is no end: the run says the input could not be read.
   const DumpStatus atEnd = file.failed ? DumpStatus::shortRead : DumpStatus::ok;
   if (plan.fullLines == 0) {
-    DumpStatus status =
-        writeLineBytes(layout, plan, offset, plan.remainder, plan.remainder, 0);
+    DumpStatus status = writeLineBytes(to, layout, plan, offset, plan.remainder,
+                                       plan.remainder, 0);
     return status == DumpStatus::ok ? atEnd : status;
   }
   const std::uint32_t width = plan.lineWidth;
@@ -73,7 +73,7 @@ DumpStatus dumpStream(const DumpSettings& settings, InputFile& file,
   for (;;) {
     // A line shorter than the rest is the last, kept in column.
     std::size_t pad = got < width ? 3 * (width - got) : 0;
-    DumpStatus status = writeLineBytes(layout, plan, offset, got, got, pad);
+    DumpStatus status = writeLineBytes(to, layout, plan, offset, got, got, pad);
     left -= got;
     offset += got;
     if (status != DumpStatus::ok) return status;

@@ -15,6 +15,7 @@
 #include "dump/dump_range.h"
 #include "dump/range_plan.h"
 #include "dump/settings.h"
+#include "io/channels.h"
 #include "io/input_file.h"
 
 namespace tavlorn {
@@ -25,9 +26,9 @@ namespace tavlorn {
 PlanStatus planStream(const DumpSettings& settings, InputFile& file,
                       DumpPlan& plan);
 
-// Writes the first line, then reads and writes the rest to the end or to the
-// length.
-DumpStatus dumpStream(const DumpSettings& settings, InputFile& file,
-                      DumpPlan& plan);
+// Writes the first line on `to`, then reads and writes the rest to the end or
+// to the length.
+DumpStatus dumpStream(Channel& to, const DumpSettings& settings,
+                      InputFile& file, DumpPlan& plan);
 
 }  // namespace tavlorn

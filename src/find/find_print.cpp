@@ -23,38 +23,38 @@ void writeOffset(const FindPrinter& printer, std::uint64_t offset) {
   unsigned n = offsetDigits(offset);
   for (std::uint32_t fill = offsetFill(printer.layout.offsetWidth, n); fill;
        --fill)
-    writeChar(out, '0');
+    writeChar(*printer.to, '0');
   for (unsigned i = 0; i < n; ++i)
     digits[i] = hexDigitChars[(offset >> (4 * (n - 1 - i))) & 15];
-  writeBytes(out, digits, n);
+  writeBytes(*printer.to, digits, n);
 }
 
 void writeComment(const FindPrinter& printer, const HitGroup& group) {
-  if (printer.color) writeText(out, commentColor);
-  writeText(out, "# ");
-  writeFileName(out, printer.fileName);
-  writeChar(out, ':');
+  if (printer.color) writeText(*printer.to, commentColor);
+  writeText(*printer.to, "# ");
+  writeFileName(*printer.to, printer.fileName);
+  writeChar(*printer.to, ':');
   // A line a person reads, and one tavlorn-patch reads whole: the first
   // offsets, then how many more.
   std::size_t listed =
       group.hitCount < maxListedHits ? group.hitCount : maxListedHits;
   for (std::size_t i = 0; i < listed; ++i) {
-    writeChar(out, ' ');
+    writeChar(*printer.to, ' ');
     writeOffset(printer, group.hits[i].offset);
-    writeChar(out, 'h');
+    writeChar(*printer.to, 'h');
     if (printer.namePatterns) {
-      writeChar(out, '(');
-      writeDecimal(out, group.hits[i].pattern + 1);
-      writeChar(out, ')');
+      writeChar(*printer.to, '(');
+      writeDecimal(*printer.to, group.hits[i].pattern + 1);
+      writeChar(*printer.to, ')');
     }
   }
   if (listed < group.hitCount) {
-    writeText(out, " and ");
-    writeDecimal(out, group.hitCount - listed);
-    writeText(out, " more");
+    writeText(*printer.to, " and ");
+    writeDecimal(*printer.to, group.hitCount - listed);
+    writeText(*printer.to, " more");
   }
-  if (printer.color) writeText(out, plain);
-  writeChar(out, '\n');
+  if (printer.color) writeText(*printer.to, plain);
+  writeChar(*printer.to, '\n');
 }
 
 // Which of the line's n bytes at `offset` lie in a hit: bit i of marks.
@@ -80,9 +80,9 @@ void writeLine(const FindPrinter& printer, const HitGroup& group,
   std::uint32_t fill =
       offsetFill(printer.layout.offsetWidth, offsetDigits(offset));
   if (!printer.color) {
-    char* text = reserveBytes(out, maxLineText);
-    commitBytes(
-        out, formatDumpLine(text, printer.layout, offset, fill, bytes, n, pad));
+    char* text = reserveBytes(*printer.to, maxLineText);
+    commitBytes(*printer.to, formatDumpLine(text, printer.layout, offset, fill,
+                                            bytes, n, pad));
     return;
   }
   char text[maxLineText];
@@ -93,8 +93,8 @@ void writeLine(const FindPrinter& printer, const HitGroup& group,
   std::size_t pairsAt = fill + offsetDigits(offset) + 3;
   MarkedColumns columns = {pairsAt, pairsAt + 3 * n + pad,
                            !printer.layout.noCharData, hitColor, plain};
-  writeMarkedLine(out, text, length - 1, columns, marks, n);
-  writeChar(out, '\n');
+  writeMarkedLine(*printer.to, text, length - 1, columns, marks, n);
+  writeChar(*printer.to, '\n');
 }
 
 }  // namespace
@@ -106,9 +106,10 @@ std::uint32_t offsetWidthFor(std::uint64_t size, bool sizeKnown,
   return needed > 8 ? needed : 8;
 }
 
-void startPrinter(FindPrinter& printer, std::uint32_t width,
+void startPrinter(FindPrinter& printer, Channel& to, std::uint32_t width,
                   std::uint32_t offsetWidth, bool color, bool namePatterns,
                   const char* fileName, const std::size_t* patternLengths) {
+  printer.to = &to;
   DumpSettings settings;
   settings.replaceChar = '.';
   makeLineLayout(settings, offsetWidth, printer.layout);
@@ -142,24 +143,25 @@ void printGroup(FindPrinter& printer, const HitGroup& group,
 void printOffset(const FindPrinter& printer, const Hit& hit, bool nameFile) {
   // FILE:OFFSET, as grep names the file of a line: no blank.
   if (nameFile) {
-    writeFileName(out, printer.fileName);
-    writeChar(out, ':');
+    writeFileName(*printer.to, printer.fileName);
+    writeChar(*printer.to, ':');
   }
   writeOffset(printer, hit.offset);
   if (printer.namePatterns) {
-    writeChar(out, ' ');
-    writeDecimal(out, hit.pattern + 1);
+    writeChar(*printer.to, ' ');
+    writeDecimal(*printer.to, hit.pattern + 1);
   }
-  writeChar(out, '\n');
+  writeChar(*printer.to, '\n');
 }
 
-void printCount(const char* fileName, bool nameFile, std::uint64_t count) {
+void printCount(Channel& to, const char* fileName, bool nameFile,
+                std::uint64_t count) {
   if (nameFile) {
-    writeFileName(out, fileName);
-    writeChar(out, ':');
+    writeFileName(to, fileName);
+    writeChar(to, ':');
   }
-  writeDecimal(out, count);
-  writeChar(out, '\n');
+  writeDecimal(to, count);
+  writeChar(to, '\n');
 }
 
 }  // namespace tavlorn

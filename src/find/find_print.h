@@ -1,6 +1,7 @@
-// What tavlorn-find writes to out: the groups of dump lines, laid out by the
-// dump's own formatter as `tavlorn -nl -w WIDTH` lays out the same lines of
-// the file, each after a comment line that tavlorn-patch skips:
+// What tavlorn-find writes to its output (the channel its printer is given):
+// the groups of dump lines, laid out by the dump's own formatter as `tavlorn
+// -nl -w WIDTH` lays out the same lines of the file, each after a comment line
+// that tavlorn-patch skips:
 //
 //   # NAME: OFFSETh OFFSETh ...        (OFFSETh(N) with several patterns)
 //
@@ -14,10 +15,12 @@
 
 #include "dump/line_format.h"
 #include "find/hit_groups.h"
+#include "io/channels.h"
 
 namespace tavlorn {
 
 struct FindPrinter {
+  Channel* to = nullptr;
   LineLayout layout;
   std::uint32_t width = 16;
   bool color = false;
@@ -34,7 +37,7 @@ struct FindPrinter {
 std::uint32_t offsetWidthFor(std::uint64_t size, bool sizeKnown,
                              std::uint32_t width);
 
-void startPrinter(FindPrinter& printer, std::uint32_t width,
+void startPrinter(FindPrinter& printer, Channel& to, std::uint32_t width,
                   std::uint32_t offsetWidth, bool color, bool namePatterns,
                   const char* fileName, const std::size_t* patternLengths);
 
@@ -47,6 +50,7 @@ void printGroup(FindPrinter& printer, const HitGroup& group,
 
 void printOffset(const FindPrinter& printer, const Hit& hit, bool nameFile);
 
-void printCount(const char* fileName, bool nameFile, std::uint64_t count);
+void printCount(Channel& to, const char* fileName, bool nameFile,
+                std::uint64_t count);
 
 }  // namespace tavlorn

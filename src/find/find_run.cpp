@@ -12,15 +12,15 @@ namespace tavlorn {
 
 namespace {
 
-void writePatternStart(const PatternSource& source) {
-  writeMessageStart(findProgram);
-  writeText(err, source.isText ? "text '" : "pattern '");
-  writeText(err, source.text);
-  writeText(err, "': ");
+void writePatternStart(Channel& to, const PatternSource& source) {
+  writeMessageStart(to, findProgram);
+  writeText(to, source.isText ? "text '" : "pattern '");
+  writeText(to, source.text);
+  writeText(to, "': ");
 }
 
 // Reads every pattern; false, with a message, for the first that is wrong.
-bool readPatterns(const FindOptions& options, PatternSet& set) {
+bool readPatterns(const FindOptions& options, PatternSet& set, Channel& to) {
   set.count = options.patternCount;
   for (std::size_t k = 0; k < set.count; ++k) {
     const PatternSource& source = options.patterns[k];
@@ -31,26 +31,26 @@ bool readPatterns(const FindOptions& options, PatternSet& set) {
             : readHexPattern(source.text, pattern);
     set.lengths[k] = pattern.length;
     if (problem.status == PatternStatus::ok) continue;
-    writePatternStart(source);
+    writePatternStart(to, source);
     switch (problem.status) {
       case PatternStatus::badCharacter:
-        writeText(err, "column ");
-        writeDecimal(err, problem.column);
-        writeText(err, ": not a hexadecimal digit, ? or blank\n");
+        writeText(to, "column ");
+        writeDecimal(to, problem.column);
+        writeText(to, ": not a hexadecimal digit, ? or blank\n");
         break;
       case PatternStatus::loneDigit:
-        writeText(err, "column ");
-        writeDecimal(err, problem.column);
-        writeText(err, ": a byte needs two digits\n");
+        writeText(to, "column ");
+        writeDecimal(to, problem.column);
+        writeText(to, ": a byte needs two digits\n");
         break;
       case PatternStatus::empty:
-        writeText(err, "empty: it would match anywhere\n");
+        writeText(to, "empty: it would match anywhere\n");
         break;
       case PatternStatus::allWildcards:
-        writeText(err, "nothing but wildcards: it would match anywhere\n");
+        writeText(to, "nothing but wildcards: it would match anywhere\n");
         break;
       case PatternStatus::tooLong:
-        writeText(err, "longer than 4096 bytes\n");
+        writeText(to, "longer than 4096 bytes\n");
         break;
       case PatternStatus::ok:
         break;
@@ -60,13 +60,13 @@ bool readPatterns(const FindOptions& options, PatternSet& set) {
   return true;
 }
 
-void writeFileProblem(const char* name, int error) {
-  writeMessageStart(findProgram);
-  writeFileName(err, name);
-  writeText(err, ": ");
+void writeFileProblem(Channel& to, const char* name, int error) {
+  writeMessageStart(to, findProgram);
+  writeFileName(to, name);
+  writeText(to, ": ");
   // No reason from the system: a folder (Windows says nothing more).
-  writeText(err, error == 0 ? "is a folder" : platform::errorText(error));
-  writeChar(err, '\n');
+  writeText(to, error == 0 ? "is a folder" : platform::errorText(error));
+  writeChar(to, '\n');
 }
 
 struct OpenFile {
@@ -104,11 +104,13 @@ bool openFile(const char* name, OpenFile& file, int& error) {
 
 }  // namespace
 
-FindExit runFind(FindRun& run, const FindOptions& options) {
+FindExit runFind(FindRun& run, const FindOptions& options, Channel& output,
+                 Channel& messages) {
   PatternSet& set = run.set;
   FindScan& scan = run.scan;
-  if (!readPatterns(options, set)) return FindExit::trouble;
-  startProgress(run.progress, options.progress, findProgram.name);
+  if (!readPatterns(options, set, messages)) return FindExit::trouble;
+  startProgress(run.progress, options.progress, findProgram.name, messages,
+                output);
   scan.progress = &run.progress;
   bool color = options.output == FindOutput::lines && wantColor(options.color);
 
@@ -123,28 +125,28 @@ FindExit runFind(FindRun& run, const FindOptions& options) {
     OpenFile file;
     int error = 0;
     if (!openFile(name, file, error)) {
-      writeFileProblem(name, error);
+      writeFileProblem(messages, name, error);
       trouble = true;
       continue;
     }
     ScanResult result = scanFile(scan, set, options, color, file.handle,
-                                 file.size, file.sizeKnown, name);
+                                 file.size, file.sizeKnown, name, output);
     endProgress(&run.progress);
     if (!file.isInput) platform::closeFile(file.handle);
     if (result.hits > 0) found = true;
     if (options.output == FindOutput::quiet && found) return FindExit::found;
     if (result.readFailed) {
-      writeFileProblem(name, result.error);
+      writeFileProblem(messages, name, result.error);
       trouble = true;
     }
     if (options.output == FindOutput::count)
-      printCount(name, options.fileCount > 1, result.hits);
-    if (outputFailed()) return FindExit::trouble;
+      printCount(output, name, options.fileCount > 1, result.hits);
+    if (writeFailed(output)) return FindExit::trouble;
     // A reader that went away wants no more: stop, quietly.
-    if (outputGone()) break;
+    if (readerGone(output)) break;
   }
-  flushChannel(out);
-  if (outputFailed()) return FindExit::trouble;
+  flushChannel(output);
+  if (writeFailed(output)) return FindExit::trouble;
   if (trouble) return FindExit::trouble;
   return found ? FindExit::found : FindExit::notFound;
 }

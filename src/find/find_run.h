@@ -5,6 +5,7 @@
 
 #include "find/find_options.h"
 #include "find/find_scan.h"
+#include "io/channels.h"
 
 namespace tavlorn {
 
@@ -22,6 +23,8 @@ struct FindRun {
   Progress progress;
 };
 
-FindExit runFind(FindRun& run, const FindOptions& options);
+// The hits go to `output`, what goes wrong to `messages`.
+FindExit runFind(FindRun& run, const FindOptions& options, Channel& output,
+                 Channel& messages);
 
 }  // namespace tavlorn

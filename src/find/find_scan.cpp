@@ -12,8 +12,6 @@ constexpr std::uint64_t none = ~std::uint64_t{0};
 
 std::uint64_t lesser(std::uint64_t a, std::uint64_t b) { return a < b ? a : b; }
 
-bool outputStopped() { return outputGone() || outputFailed(); }
-
 // What one file's search is at: the buffer holds the file's bytes from
 // bufStart to bufEnd.
 struct Pass {
@@ -53,7 +51,7 @@ bool takeHit(Pass& pass, const Hit& hit) {
   }
   if (pass.options.limited && pass.result.hits >= pass.options.maxCount)
     pass.searching = false;
-  if (outputStopped()) {
+  if (channelStopped(*pass.scan.printer.to)) {
     pass.result.outputStopped = true;
     pass.searching = false;
   }
@@ -159,13 +157,14 @@ bool skipTo(Pass& pass, std::uint64_t at) {
 ScanResult scanFile(FindScan& scan, const PatternSet& set,
                     const FindOptions& options, bool color,
                     platform::Handle handle, std::uint64_t size, bool sizeKnown,
-                    const char* name) {
+                    const char* name, Channel& output) {
   Pass pass{scan, set, options, handle, ScanResult{}, false, true, 0, 0, 0, {}};
   pass.lines = options.output == FindOutput::lines;
   std::uint32_t width = options.width;
   pass.end = sizeKnown ? lesser(options.to, size) : options.to;
-  startPrinter(scan.printer, width, offsetWidthFor(size, sizeKnown, width),
-               color, set.count > 1, name, set.lengths);
+  startPrinter(scan.printer, output, width,
+               offsetWidthFor(size, sizeKnown, width), color, set.count > 1,
+               name, set.lengths);
   if (options.limited && options.maxCount == 0) return pass.result;
   if (pass.end <= options.from) return pass.result;
 
@@ -222,7 +221,7 @@ ScanResult scanFile(FindScan& scan, const PatternSet& set,
     if (pass.lines && !pass.result.outputStopped) {
       printReady(pass, atEnd ? closeGroups(scan.groups)
                              : passedTo(scan.groups, nextStart));
-      if (outputStopped()) pass.result.outputStopped = true;
+      if (channelStopped(*scan.printer.to)) pass.result.outputStopped = true;
     }
     if (atEnd || pass.result.outputStopped) break;
     if (!pass.searching && !(pass.lines && scan.groups.open)) break;

@@ -14,6 +14,7 @@
 #include "find/hit_groups.h"
 #include "find/multi_search.h"
 #include "find/pattern_search.h"
+#include "io/channels.h"
 #include "io/input_file.h"
 #include "platform/platform.h"
 #include "program/progress.h"
@@ -40,7 +41,7 @@ struct ScanResult {
   std::uint64_t hits = 0;
   bool readFailed = false;  // and then error holds the system's reason
   int error = 0;
-  bool outputStopped = false;  // out failed or its reader went away
+  bool outputStopped = false;  // the output failed or its reader went away
 };
 
 // The state of a run's searches, reused file after file. Large: the caller
@@ -63,11 +64,12 @@ struct FindScan {
   Progress* progress = nullptr;
 };
 
-// Searches the open handle to its end (or the range's). size is the file's
-// size when sizeKnown; name is how messages and lines call it.
+// Searches the open handle to its end (or the range's), the hits written to
+// `output`. size is the file's size when sizeKnown; name is how messages and
+// lines call it.
 ScanResult scanFile(FindScan& scan, const PatternSet& set,
                     const FindOptions& options, bool color,
                     platform::Handle handle, std::uint64_t size, bool sizeKnown,
-                    const char* name);
+                    const char* name, Channel& output);
 
 }  // namespace tavlorn

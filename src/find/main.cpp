@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
   static FindRun run;
   readFindCommandLine(argc, argv, line);
   answerCommand(findProgram, line.word);
-  endCompanion(findProgram, static_cast<int>(runFind(run, line.options)));
+  endCompanion(findProgram,
+               static_cast<int>(runFind(run, line.options, out, err)));
 }

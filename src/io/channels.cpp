@@ -42,7 +42,6 @@ Channel makeChannel(platform::Handle handle, char* buffer, std::size_t capacity,
 Channel out;
 Channel err;
 Channel log;
-OutputFile outputFile = {platform::noHandle, false};
 
 void initChannels() {
   err = makeChannel(platform::standardError(), nullptr, 0, &out);
@@ -106,21 +105,37 @@ void flushChannel(Channel& channel) {
   deliver(channel, channel.buffer, n);
 }
 
-bool redirectOut(const char* path) {
-  if (outputFile.open) return false;
+bool redirectChannel(Channel& channel, OutputFile& file, const char* path) {
+  if (file.open) return false;
   platform::Handle handle;
   if (!platform::createForWriting(path, &handle)) return false;
-  flushChannel(out);
-  outputFile = OutputFile{handle, true};
-  out.handle = handle;
-  // The new destination starts fresh, whatever became of standard output.
-  out.status = platform::WriteStatus::ok;
-  out.error = 0;
+  flushChannel(channel);
+  file.handle = handle;
+  file.replaced = channel.handle;
+  file.open = true;
+  channel.handle = handle;
+  // The new destination starts fresh, whatever became of the stream.
+  channel.status = platform::WriteStatus::ok;
+  channel.error = 0;
   return true;
 }
 
-bool outputGone() { return out.status == platform::WriteStatus::peerClosed; }
+bool closeRedirect(Channel& channel, OutputFile& file) {
+  if (!file.open) return true;
+  flushChannel(channel);
+  file.open = false;
+  channel.handle = file.replaced;
+  return platform::closeFile(file.handle);
+}
 
-bool outputFailed() { return out.status == platform::WriteStatus::failed; }
+bool readerGone(const Channel& channel) {
+  return channel.status == platform::WriteStatus::peerClosed;
+}
+
+bool writeFailed(const Channel& channel) {
+  return channel.status == platform::WriteStatus::failed;
+}
+
+bool channelStopped(const Channel& channel) { return failed(channel); }
 
 }  // namespace tavlorn

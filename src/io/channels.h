@@ -1,6 +1,9 @@
-// The three output channels and the output file behind `out`. Nothing here
-// ends the process: a failed write is kept as the channel's status, and the
-// program's top decides what it means.
+// The three output channels of the process, and what writes to a channel.
+// Nothing here ends the process: a failed write is kept as the channel's
+// status, and the program's top decides what it means.
+//
+// Only a program's top names the process's channels; everything below it
+// writes to the channel it is given, so that a test can hand it a capture.
 //
 //   out  standard output, or the output file after redirectOut; buffered
 //   err  standard error, unbuffered; flushes out before each write
@@ -43,12 +46,13 @@ extern Channel out;
 extern Channel err;
 extern Channel log;
 
-// The output file of -o. Opened at most once per run.
+// A file a channel writes to in place of its stream, opened by
+// redirectChannel.
 struct OutputFile {
-  platform::Handle handle;
-  bool open;
+  platform::Handle handle = platform::noHandle;
+  platform::Handle replaced = platform::noHandle;  // the stream it stands for
+  bool open = false;
 };
-extern OutputFile outputFile;
 
 // Points the channels at the standard streams. Runs once at start-up.
 void initChannels();
@@ -68,16 +72,27 @@ void commitBytes(Channel& channel, std::size_t used);
 // Hands everything pending to the destination.
 void flushChannel(Channel& channel);
 
-// Opens the output file at path and makes it the destination of out. Fails,
-// leaving out as it was, when the file cannot be created or an output file is
-// already open.
-bool redirectOut(const char* path);
+// Opens the file at path into `file` and makes it the channel's
+// destination, what was pending first handed to the old one. Fails, leaving
+// both as they were, when the file cannot be created or `file` is open.
+bool redirectChannel(Channel& channel, OutputFile& file, const char* path);
 
-// True once the reader of out's pipe has gone away: nothing more can be shown.
-bool outputGone();
+// Closes the file of redirectChannel, once what is pending went to it, and
+// points the channel back at the stream it stood for; false when the close
+// failed, which may be the first sign of a lost write. Nothing for a file
+// that is not open.
+bool closeRedirect(Channel& channel, OutputFile& file);
 
-// True once a write on out failed for any other reason (a full disk, an I/O
-// error, a stream closed at start): output was lost.
-bool outputFailed();
+// True once the reader of the channel's pipe has gone away: nothing more can
+// be shown.
+bool readerGone(const Channel& channel);
+
+// True once a write on the channel failed for any other reason (a full disk,
+// an I/O error, a stream closed at start): output was lost.
+bool writeFailed(const Channel& channel);
+
+// Either: nothing more written to the channel arrives. A run that writes
+// much asks after each piece and stops.
+bool channelStopped(const Channel& channel);
 
 }  // namespace tavlorn

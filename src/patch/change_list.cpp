@@ -24,15 +24,16 @@ struct Run {
 };
 
 struct Listing {
+  Channel* to = nullptr;
   Run run;
   std::uint64_t listed = 0, more = 0;
 };
 
-void writePairs(const unsigned char* bytes, std::uint64_t count) {
+void writePairs(Channel& to, const unsigned char* bytes, std::uint64_t count) {
   std::size_t shown =
       count < shownPairs ? static_cast<std::size_t>(count) : shownPairs;
-  writeText(out, pairsText(bytes, shown).c_str());
-  if (count > shownPairs) writeText(out, " ...");
+  writeText(to, pairsText(bytes, shown).c_str());
+  if (count > shownPairs) writeText(to, " ...");
 }
 
 void endRun(Listing& l) {
@@ -44,21 +45,22 @@ void endRun(Listing& l) {
     return;
   }
   ++l.listed;
+  Channel& to = *l.to;
   char a[numberTextSize], b[numberTextSize], n[numberTextSize];
   std::uint64_t count = r.end - r.start;
-  writeText(out, r.adding ? "add " : "change ");
-  writeText(out, numberText(a, r.start, true));
-  writeText(out, " to ");
-  writeText(out, numberText(b, r.end, true));
-  writeText(out, " (");
-  writeText(out, numberText(n, count, false));
-  writeText(out, " bytes): ");
+  writeText(to, r.adding ? "add " : "change ");
+  writeText(to, numberText(a, r.start, true));
+  writeText(to, " to ");
+  writeText(to, numberText(b, r.end, true));
+  writeText(to, " (");
+  writeText(to, numberText(n, count, false));
+  writeText(to, " bytes): ");
   if (!r.adding) {
-    writePairs(r.before, count);
-    writeText(out, " -> ");
+    writePairs(to, r.before, count);
+    writeText(to, " -> ");
   }
-  writePairs(r.after, count);
-  writeChar(out, '\n');
+  writePairs(to, r.after, count);
+  writeChar(to, '\n');
 }
 
 // One byte a line writes at `at`: a change when FILE lacks it or holds
@@ -87,8 +89,9 @@ void takeByte(Listing& l, std::uint64_t at, bool past, unsigned char was,
 
 }  // namespace
 
-void listChanges(DumpLines& lines, const PatchFile& file) {
+void listChanges(DumpLines& lines, const PatchFile& file, Channel& to) {
   Listing l;
+  l.to = &to;
   std::uint64_t size = file.exists ? file.size : 0;
   visitWrites(lines, 0, [&](const LineBytes& b, std::uint64_t) {
     unsigned char held[maxLineWidth];
@@ -102,14 +105,14 @@ void listChanges(DumpLines& lines, const PatchFile& file) {
     }
     for (std::size_t i = 0; i < b.count; ++i)
       takeByte(l, b.offset + i, i >= have, i < have ? held[i] : 0, b.bytes[i]);
-    return !outputStopped();
+    return !channelStopped(to);
   });
   endRun(l);
-  if (l.more > 0 && !outputStopped()) {
+  if (l.more > 0 && !channelStopped(to)) {
     char n[numberTextSize];
-    writeText(out, "and ");
-    writeText(out, numberText(n, l.more, false));
-    writeText(out, " more runs\n");
+    writeText(to, "and ");
+    writeText(to, numberText(n, l.more, false));
+    writeText(to, " more runs\n");
   }
 }
 

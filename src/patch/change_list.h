@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "io/channels.h"
 #include "patch/dump_lines.h"
 #include "patch/patch_check.h"
 
@@ -15,7 +16,7 @@ namespace tavlorn {
 
 constexpr std::size_t maxListedChanges = 20;
 
-// Lists the changes to out; stops early once out is gone.
-void listChanges(DumpLines& lines, const PatchFile& file);
+// Lists the changes on `to`; stops early once nothing more arrives there.
+void listChanges(DumpLines& lines, const PatchFile& file, Channel& to);
 
 }  // namespace tavlorn

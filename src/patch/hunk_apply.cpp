@@ -175,26 +175,26 @@ bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
   return replaceTarget(file, stage, target, report);
 }
 
-void listHunks(DumpLines& lines) {
+void listHunks(DumpLines& lines, Channel& to) {
   DumpReader& reader = lines.source.reader;
   if (!rewindDumpSource(lines.source)) return;
   HunkTracker tracker;
   startHunkTracker(tracker, lines.options->reverse, false);
-  while (nextDumpLine(reader) && !outputStopped()) {
+  while (nextDumpLine(reader) && !channelStopped(to)) {
     PatchLine line = classifyCurrent(lines, reader);
     if (line.role != LineRole::hunk) continue;
     takeHunk(tracker, line.hunk);
     char a[numberTextSize], b[numberTextSize], n[numberTextSize],
         m[numberTextSize];
-    writeText(out, "replace ");
-    writeText(out, numberText(a, tracker.from.start, true));
-    writeText(out, " to ");
-    writeText(out, numberText(b, tracker.fromEnd, true));
-    writeText(out, " (");
-    writeText(out, numberText(n, tracker.from.length, false));
-    writeText(out, " bytes) with ");
-    writeText(out, numberText(m, tracker.to.length, false));
-    writeText(out, " bytes\n");
+    writeText(to, "replace ");
+    writeText(to, numberText(a, tracker.from.start, true));
+    writeText(to, " to ");
+    writeText(to, numberText(b, tracker.fromEnd, true));
+    writeText(to, " (");
+    writeText(to, numberText(n, tracker.from.length, false));
+    writeText(to, " bytes) with ");
+    writeText(to, numberText(m, tracker.to.length, false));
+    writeText(to, " bytes\n");
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "io/channels.h"
 #include "patch/block_writer.h"
 #include "patch/dump_lines.h"
 #include "patch/patch_check.h"
@@ -34,7 +35,7 @@ bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
                 std::uint64_t size, PatchReport& report, Progress* progress);
 
 // "replace 0xSTART to 0xEND (N bytes) with N bytes", one line per hunk in
-// FILE's terms, from the dump's headers.
-void listHunks(DumpLines& lines);
+// FILE's terms, from the dump's headers, on `to`.
+void listHunks(DumpLines& lines, Channel& to);
 
 }  // namespace tavlorn

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   const PatchOptions& o = line.options;
   // Large: in static storage, owned here.
   static PatchRun run;
-  PatchExit exit = runPatch(o, run);
+  PatchExit exit = runPatch(o, run, out, err);
   if (exit == PatchExit::interrupted)
     endCompanionBySignal(platform::interruption());
   endCompanion(patchProgram, exitCodeOf(exit));

@@ -18,7 +18,7 @@ bool takeTurn(PatchReport& report) {
     return false;
   }
   ++report.shown;
-  writeMessageStart(patchProgram);
+  writeMessageStart(*report.to, patchProgram);
   return true;
 }
 
@@ -27,28 +27,28 @@ bool takeTurn(PatchReport& report) {
 void reportLine(PatchReport& report, std::uint64_t line, std::size_t column,
                 const char* text, const char* detail) {
   if (!takeTurn(report)) return;
-  writeText(err, report.dumpName);
-  writeChar(err, ':');
-  writeDecimal(err, line);
+  writeText(*report.to, report.dumpName);
+  writeChar(*report.to, ':');
+  writeDecimal(*report.to, line);
   if (column > 0) {
-    writeChar(err, ':');
-    writeDecimal(err, column);
+    writeChar(*report.to, ':');
+    writeDecimal(*report.to, column);
   }
-  writeText(err, ": ");
-  writeText(err, text);
+  writeText(*report.to, ": ");
+  writeText(*report.to, text);
   if (detail) {
-    writeChar(err, ' ');
-    writeText(err, detail);
+    writeChar(*report.to, ' ');
+    writeText(*report.to, detail);
   }
-  writeChar(err, '\n');
+  writeChar(*report.to, '\n');
 }
 
 void reportFile(PatchReport& report, const char* name, const char* text) {
   if (!takeTurn(report)) return;
-  writeText(err, name);
-  writeText(err, ": ");
-  writeText(err, text);
-  writeChar(err, '\n');
+  writeText(*report.to, name);
+  writeText(*report.to, ": ");
+  writeText(*report.to, text);
+  writeChar(*report.to, '\n');
 }
 
 std::string pairsText(const unsigned char* bytes, std::size_t count) {
@@ -63,8 +63,8 @@ std::string pairsText(const unsigned char* bytes, std::size_t count) {
 
 void reportText(PatchReport& report, const char* text) {
   if (!takeTurn(report)) return;
-  writeText(err, text);
-  writeChar(err, '\n');
+  writeText(*report.to, text);
+  writeChar(*report.to, '\n');
 }
 
 namespace {
@@ -115,38 +115,39 @@ void countHidden(PatchReport& report, std::uint64_t n) { report.hidden += n; }
 
 void finishReport(const PatchReport& report) {
   if (report.hidden == 0) return;
-  writeMessageStart(patchProgram);
-  writeDecimal(err, report.hidden);
-  writeText(err, report.hidden == 1 ? " more problem not shown\n"
-                                    : " more problems not shown\n");
+  writeMessageStart(*report.to, patchProgram);
+  writeDecimal(*report.to, report.hidden);
+  writeText(*report.to, report.hidden == 1 ? " more problem not shown\n"
+                                           : " more problems not shown\n");
 }
 
-void listRange(std::uint64_t start, std::uint64_t end) {
+void listRange(Channel& to, std::uint64_t start, std::uint64_t end) {
   char a[numberTextSize], b[numberTextSize], n[numberTextSize];
-  writeText(out, "write ");
-  writeText(out, numberText(a, start, true));
-  writeText(out, " to ");
-  writeText(out, numberText(b, end, true));
-  writeText(out, " (");
-  writeText(out, numberText(n, end - start, false));
-  writeText(out, " bytes)\n");
+  writeText(to, "write ");
+  writeText(to, numberText(a, start, true));
+  writeText(to, " to ");
+  writeText(to, numberText(b, end, true));
+  writeText(to, " (");
+  writeText(to, numberText(n, end - start, false));
+  writeText(to, " bytes)\n");
 }
 
-void listSummary(std::uint64_t count, const char* what, std::uint64_t bytes,
-                 const char* file, bool exists, std::uint64_t sizeAfter) {
+void listSummary(Channel& to, std::uint64_t count, const char* what,
+                 std::uint64_t bytes, const char* file, bool exists,
+                 std::uint64_t sizeAfter) {
   char n[numberTextSize], b[numberTextSize], size[numberTextSize];
-  writeText(out, numberText(n, count, false));
-  writeChar(out, ' ');
-  writeText(out, what);
-  writeText(out, ", ");
-  writeText(out, numberText(b, bytes, false));
-  writeText(out, " bytes into ");
-  writeText(out, file);
-  writeText(out, exists ? "" : " (a new file)");
-  writeText(out, ", ");
-  writeText(out, numberText(size, sizeAfter, false));
-  writeText(out, " bytes long after\n");
-  flushChannel(out);
+  writeText(to, numberText(n, count, false));
+  writeChar(to, ' ');
+  writeText(to, what);
+  writeText(to, ", ");
+  writeText(to, numberText(b, bytes, false));
+  writeText(to, " bytes into ");
+  writeText(to, file);
+  writeText(to, exists ? "" : " (a new file)");
+  writeText(to, ", ");
+  writeText(to, numberText(size, sizeAfter, false));
+  writeText(to, " bytes long after\n");
+  flushChannel(to);
 }
 
 }  // namespace tavlorn

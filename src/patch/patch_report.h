@@ -1,5 +1,6 @@
-// The messages of tavlorn-patch, on standard error, and what --dry-run
-// says it would write, on standard output. Messages:
+// The messages of tavlorn-patch, on the report's channel (the run's
+// messages), and what --dry-run says it would write, on the channel the
+// listing is given (the run's output). Messages:
 //
 //   tavlorn-patch: DUMP:LINE:COLUMN: what is wrong
 //   tavlorn-patch: FILE: what is wrong
@@ -11,9 +12,12 @@
 #include <cstdint>
 #include <string>
 
+#include "io/channels.h"
+
 namespace tavlorn {
 
 struct PatchReport {
+  Channel* to = nullptr;  // where the messages go
   const char* dumpName = "-";
   unsigned shown = 0;
   std::uint64_t hidden = 0;
@@ -61,14 +65,15 @@ void countHidden(PatchReport& report, std::uint64_t n);
 // Writes the count of problems not shown, if any.
 void finishReport(const PatchReport& report);
 
-// The listing of --dry-run, on out:
+// The listing of --dry-run:
 //
 //   write 0xSTART to 0xEND (N bytes)                  one line per range
 //   N lines, N bytes into FILE[ (a new file)], N bytes long after
 //
 // (a diff of hunks counts "N hunks" instead of lines).
-void listRange(std::uint64_t start, std::uint64_t end);
-void listSummary(std::uint64_t count, const char* what, std::uint64_t bytes,
-                 const char* file, bool exists, std::uint64_t sizeAfter);
+void listRange(Channel& to, std::uint64_t start, std::uint64_t end);
+void listSummary(Channel& to, std::uint64_t count, const char* what,
+                 std::uint64_t bytes, const char* file, bool exists,
+                 std::uint64_t sizeAfter);
 
 }  // namespace tavlorn

@@ -21,20 +21,20 @@ namespace tavlorn {
 
 namespace {
 
-void listOne(void*, std::uint64_t start, std::uint64_t end) {
-  listRange(start, end);
+void listOne(void* to, std::uint64_t start, std::uint64_t end) {
+  listRange(*static_cast<Channel*>(to), start, end);
 }
 
 // What the lines would do: for lines in order of offset, the bytes that
 // change; for lines out of order (a later one may write over an earlier
 // one), the ranges they write, merged where they meet.
-void listRanges(DumpLines& lines, WrittenRanges& ranges,
-                const PatchFile& file) {
+void listRanges(DumpLines& lines, WrittenRanges& ranges, const PatchFile& file,
+                Channel& to) {
   if (!ranges.inOrder) {
-    visitMerged(ranges, listOne, nullptr);
+    visitMerged(ranges, listOne, &to);
     return;
   }
-  listChanges(lines, file);
+  listChanges(lines, file, to);
 }
 
 // The message for a dump that cannot be read; false then.
@@ -72,7 +72,8 @@ PatchExit interrupted(const PatchFile& file, PatchReport& report) {
 // The run proper. FILE, the check (with its report) and the staged file
 // are the caller's, which lets go of what they hold however this ends.
 PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
-                    PatchFile& file, PatchCheck& check, Stage& stage) {
+                    PatchFile& file, PatchCheck& check, Stage& stage,
+                    Channel& output) {
   DumpLines& lines = storage.lines;
   WriteBlock& block = storage.block;
   PatchReport& report = check.report;
@@ -171,10 +172,10 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
   bool hunks = check.tally.hunkDiff;
   if (options.dryRun) {
     if (hunks)
-      listHunks(lines);
+      listHunks(lines, output);
     else
-      listRanges(lines, check.ranges, file);
-    listSummary(hunks ? check.hunks.hunks : check.tally.writeLines,
+      listRanges(lines, check.ranges, file, output);
+    listSummary(output, hunks ? check.hunks.hunks : check.tally.writeLines,
                 hunks ? "hunks" : "lines", check.tally.writeBytes, options.file,
                 file.exists, size);
     return PatchExit::done;
@@ -204,21 +205,25 @@ int exitCodeOf(PatchExit exit) {
                                         : code;
 }
 
-void startPatchRun(PatchRun& run, const PatchOptions& options) {
+void startPatchRun(PatchRun& run, const PatchOptions& options, Channel& output,
+                   Channel& messages) {
   startDumpLines(run.lines, options);
-  startProgress(run.progress, options.progress, "tavlorn-patch");
+  startProgress(run.progress, options.progress, "tavlorn-patch", messages,
+                output);
   startBlocks(run.block, platform::noHandle);
   startJournalWriter(run.journal);
 }
 
-PatchExit runPatch(const PatchOptions& options, PatchRun& storage) {
-  startPatchRun(storage, options);
+PatchExit runPatch(const PatchOptions& options, PatchRun& storage,
+                   Channel& output, Channel& messages) {
+  startPatchRun(storage, options, output, messages);
   PatchReport report;
+  report.to = &messages;
   report.dumpName = options.dump;
   PatchFile file;
   PatchCheck check{storage.lines, file, report};
   Stage stage;
-  PatchExit exit = patchWith(options, storage, file, check, stage);
+  PatchExit exit = patchWith(options, storage, file, check, stage, output);
   // Whatever ended the run: a staged file it did not finish goes, every
   // scratch file and the dump are closed, and FILE last, which ends its
   // lock.

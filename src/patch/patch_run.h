@@ -13,6 +13,7 @@
 // can be read more than once in bounded memory.
 #pragma once
 
+#include "io/channels.h"
 #include "patch/block_writer.h"
 #include "patch/dump_lines.h"
 #include "patch/journal.h"
@@ -46,11 +47,14 @@ struct PatchRun {
 // Makes the context ready for a run with these options: no dump open,
 // nothing settled, hashed, written or journalled yet. runPatch does this
 // first.
-void startPatchRun(PatchRun& run, const PatchOptions& options);
+void startPatchRun(PatchRun& run, const PatchOptions& options, Channel& output,
+                   Channel& messages);
 
 // The run. FILE is locked against other runs first, and a journal of an
 // interrupted patch of FILE played back; with --recover that is the whole
 // run.
-PatchExit runPatch(const PatchOptions& options, PatchRun& run);
+// What --dry-run lists goes to `output`, the messages to `messages`.
+PatchExit runPatch(const PatchOptions& options, PatchRun& run, Channel& output,
+                   Channel& messages);
 
 }  // namespace tavlorn

@@ -8,9 +8,9 @@
 
 namespace tavlorn {
 
-void writeMessageStart(const Companion& program) {
-  writeText(err, program.name);
-  writeText(err, ": ");
+void writeMessageStart(Channel& to, const Companion& program) {
+  writeText(to, program.name);
+  writeText(to, ": ");
 }
 
 void answerCommand(const Companion& program, const CommandWord& word) {
@@ -25,8 +25,8 @@ void answerCommand(const Companion& program, const CommandWord& word) {
       writeText(out, " (" TAVLORN_PRODUCT_NAME ") " TAVLORN_VERSION_TEXT "\n");
       break;
     case Command::usageError:
-      writeMessageStart(program);
-      writeOptionFault(word);
+      writeMessageStart(err, program);
+      writeOptionFault(err, word);
       writeText(err, word.problem);
       if (*word.argument) {
         writeText(err, ": ");
@@ -40,19 +40,17 @@ void answerCommand(const Companion& program, const CommandWord& word) {
   endCompanion(program, program.okCode);
 }
 
-bool outputStopped() { return out.status != platform::WriteStatus::ok; }
-
 void endCompanion(const Companion& program, int code) {
   flushOutput();
   // On a network file system or under a quota, the close is where a lost
   // write can show first.
-  if (!outputStopped() && out.handle != platform::noHandle &&
+  if (!channelStopped(out) && out.handle != platform::noHandle &&
       !platform::closeFile(out.handle)) {
     out.status = platform::WriteStatus::failed;
     out.error = platform::lastError();
   }
-  if (outputFailed()) {
-    writeMessageStart(program);
+  if (writeFailed(out)) {
+    writeMessageStart(err, program);
     writeText(err, "standard output: ");
     writeText(err, platform::errorText(out.error));
     writeChar(err, '\n');

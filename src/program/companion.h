@@ -8,6 +8,7 @@
 //                                           standard output failed
 #pragma once
 
+#include "io/channels.h"
 #include "program/command_line.h"
 
 namespace tavlorn {
@@ -19,16 +20,12 @@ struct Companion {
   int troubleCode;   // after a usage error, or lost output
 };
 
-// Writes "PROG: " on err, the start of each of the program's messages.
-void writeMessageStart(const Companion& program);
+// Writes "PROG: " on `to`, the start of each of the program's messages.
+void writeMessageStart(Channel& to, const Companion& program);
 
-// For anything but Command::run: shows the help, the version or the usage
-// error and ends the run. Returns for Command::run.
+// For anything but Command::run: shows the help or the version on out, or
+// the usage error on err, and ends the run. Returns for Command::run.
 void answerCommand(const Companion& program, const CommandWord& word);
-
-// True once nothing more can reach standard output: a write failed, or the
-// reader went away. A run that writes much asks after each piece and stops.
-bool outputStopped();
 
 // Ends the run with code: hands over what out holds and closes standard
 // output. When a write or the close failed, says so with the system's text

@@ -50,43 +50,43 @@ CommandWord optionFault(char* const* argv, const char* shortOptions,
   return word;
 }
 
-void writeOptionFault(const CommandWord& word) {
+void writeOptionFault(Channel& to, const CommandWord& word) {
   const char letter[] = {word.letter, '\0'};
   switch (word.fault) {
     case OptionFault::none:
       return;
     case OptionFault::invalid:
-      writeText(err, "invalid option -- '");
-      writeText(err, letter);
-      writeChar(err, '\'');
+      writeText(to, "invalid option -- '");
+      writeText(to, letter);
+      writeChar(to, '\'');
       return;
     case OptionFault::needsValue:
-      writeText(err, "option requires an argument -- '");
-      writeText(err, letter);
-      writeChar(err, '\'');
+      writeText(to, "option requires an argument -- '");
+      writeText(to, letter);
+      writeChar(to, '\'');
       return;
     case OptionFault::longNeedsValue:
     case OptionFault::longTakesNoValue:
-      writeText(err, "option '--");
-      writeText(err, word.name);
-      writeText(err, word.fault == OptionFault::longNeedsValue
-                         ? "' requires an argument"
-                         : "' doesn't allow an argument");
+      writeText(to, "option '--");
+      writeText(to, word.name);
+      writeText(to, word.fault == OptionFault::longNeedsValue
+                        ? "' requires an argument"
+                        : "' doesn't allow an argument");
       return;
     case OptionFault::unrecognized:
-      writeText(err, "unrecognized option '");
-      writeText(err, word.name);
-      writeChar(err, '\'');
+      writeText(to, "unrecognized option '");
+      writeText(to, word.name);
+      writeChar(to, '\'');
       return;
     case OptionFault::ambiguous:
-      writeText(err, "option '");
-      writeText(err, word.name);
-      writeText(err, "' is ambiguous; possibilities:");
+      writeText(to, "option '");
+      writeText(to, word.name);
+      writeText(to, "' is ambiguous; possibilities:");
       for (const option* o = word.longOptions; o->name; ++o) {
         if (!startsName(word.name, *o)) continue;
-        writeText(err, " '--");
-        writeText(err, o->name);
-        writeChar(err, '\'');
+        writeText(to, " '--");
+        writeText(to, o->name);
+        writeChar(to, '\'');
       }
       return;
   }

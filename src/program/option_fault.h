@@ -15,6 +15,7 @@
 
 #include <getopt.h>
 
+#include "io/channels.h"
 #include "program/command_line.h"
 
 namespace tavlorn {
@@ -26,7 +27,7 @@ constexpr int longOptionBase = 0x100;
 CommandWord optionFault(char* const* argv, const char* shortOptions,
                         const option* longOptions);
 
-// Writes the fault's text on err, without the program's name or a line end.
-void writeOptionFault(const CommandWord& word);
+// Writes the fault's text on `to`, without the program's name or a line end.
+void writeOptionFault(Channel& to, const CommandWord& word);
 
 }  // namespace tavlorn

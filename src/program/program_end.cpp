@@ -7,7 +7,7 @@ namespace tavlorn {
 
 bool flushOutput() {
   flushChannel(out);
-  return outputFailed();
+  return writeFailed(out);
 }
 
 void endProgram(int code) {

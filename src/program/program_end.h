@@ -1,5 +1,6 @@
 // How every program's run ends. A program's top decides the exit code; this
-// is where its pending output is handed over and the process ends.
+// is where the process's channels hand over what they hold and the process
+// ends.
 //
 // Output lost on the way (a failed write on out; a reader that went away is
 // no loss) must never end a run as a success: flushOutput tells the top so,

@@ -72,7 +72,7 @@ void show(Progress& p, std::uint64_t done, std::uint64_t now) {
   // Blanks over what a longer line before left.
   while (length < p.shownLength + 1 && length + 1 < sizeof line)
     line[length++] = ' ';
-  writeBytes(err, line, length);
+  writeBytes(*p.to, line, length);
   p.shownLength = length - 1;
   p.everShown = true;
   p.shownAt = now;
@@ -80,14 +80,16 @@ void show(Progress& p, std::uint64_t done, std::uint64_t now) {
 
 }  // namespace
 
-void startProgress(Progress& progress, ProgressWhen when, const char* program) {
+void startProgress(Progress& progress, ProgressWhen when, const char* program,
+                   Channel& to, const Channel& output) {
   progress = Progress{};
+  progress.to = &to;
   progress.program = program;
   progress.started = progress.phaseStarted = platform::monotonicMilliseconds();
-  progress.wanted = when == ProgressWhen::always ||
-                    (when == ProgressWhen::automatic &&
-                     platform::isTerminal(platform::standardError()) &&
-                     !platform::isTerminal(platform::standardOutput()));
+  progress.wanted =
+      when == ProgressWhen::always ||
+      (when == ProgressWhen::automatic && platform::isTerminal(to.handle) &&
+       !platform::isTerminal(output.handle));
 }
 
 void progressPhase(Progress* progress, const char* doing, std::uint64_t total) {
@@ -112,7 +114,7 @@ void endProgress(Progress* progress) {
   if (n > sizeof blank) n = sizeof blank;
   std::memset(blank, ' ', n);
   blank[0] = blank[n - 1] = '\r';
-  writeBytes(err, blank, n);
+  writeBytes(*progress->to, blank, n);
   progress->shownLength = 0;
 }
 

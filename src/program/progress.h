@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "io/channels.h"
 #include "program/when_word.h"
 
 namespace tavlorn {
@@ -22,6 +23,7 @@ using ProgressWhen = When;
 
 struct Progress {
   bool wanted = false;       // the line may be shown at all
+  Channel* to = nullptr;     // where the line shows
   const char* program = "";  // the start of the line
   const char* doing = "";    // what the run does now ("comparing")
   std::uint64_t total = 0;   // the bytes it does that to
@@ -31,9 +33,10 @@ struct Progress {
   std::size_t shownLength = 0;  // characters on the screen now
 };
 
-// Starts a run's progress: whether it may show, given `when` and what the
-// standard streams are.
-void startProgress(Progress& progress, ProgressWhen when, const char* program);
+// Starts a run's progress on `to`: whether it may show, given `when` and
+// what `to` and the run's `output` write to.
+void startProgress(Progress& progress, ProgressWhen when, const char* program,
+                   Channel& to, const Channel& output);
 
 // The run starts on something new: `doing` over `total` bytes.
 void progressPhase(Progress* progress, const char* doing, std::uint64_t total);

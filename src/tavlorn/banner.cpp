@@ -16,22 +16,22 @@ bool hasNoLogoOption(int argc, const char* const* argv) {
   return false;
 }
 
-void printBanner() {
-  writeText(log, productName);
-  writeText(log, " Version ");
-  writeVersionNumber(log);
-  writeChar(log, '\n');
-  writeText(log, legalNotice);
-  writeText(log, "\n\n");
-  flushChannel(log);
+void printBanner(Channel& to) {
+  writeText(to, productName);
+  writeText(to, " Version ");
+  writeVersionNumber(to);
+  writeChar(to, '\n');
+  writeText(to, legalNotice);
+  writeText(to, "\n\n");
+  flushChannel(to);
 }
 
-void printShortUsage() {
-  writeText(out, usageLine);
-  writeText(out, "\nType ");
-  writeText(out, commandName);
-  writeText(out, " /? for more information\n");
-  flushChannel(out);
+void printShortUsage(Channel& to) {
+  writeText(to, usageLine);
+  writeText(to, "\nType ");
+  writeText(to, commandName);
+  writeText(to, " /? for more information\n");
+  flushChannel(to);
 }
 
 }  // namespace tavlorn

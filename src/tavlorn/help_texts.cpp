@@ -26,44 +26,44 @@ const char replaceContinuation[] = "                   Use SP for SPACE \n";
 
 }  // namespace
 
-void printHelp(char prefix) {
-  writeText(out, usageLine);
-  writeText(out, "\nOptions:\n");
+void printHelp(Channel& to, char prefix) {
+  writeText(to, usageLine);
+  writeText(to, "\nOptions:\n");
   for (const char* line : optionLines) {
     if (!line) {
-      writeText(out, replaceContinuation);
+      writeText(to, replaceContinuation);
       continue;
     }
-    writeChar(out, prefix);
-    writeText(out, line);
+    writeChar(to, prefix);
+    writeText(to, line);
   }
-  writeChar(out, prefix);
-  writeText(out, "? or  ");
-  writeChar(out, prefix);
-  writeText(out, "h          Show usage \n\n");
-  flushChannel(out);
+  writeChar(to, prefix);
+  writeText(to, "? or  ");
+  writeChar(to, prefix);
+  writeText(to, "h          Show usage \n\n");
+  flushChannel(to);
 }
 
-void printVersion() {
-  writeText(out, "Version: ");
-  writeVersionNumber(out);
-  writeChar(out, ' ');
-  writeText(out, platformWord);
-  writeText(out, " Build (");
-  writeText(out, buildDate);
-  writeText(out, ")\n\n");
-  writeText(out, productName);
-  writeText(out, " Website\n ");
-  writeText(out, websiteAddress);
-  writeText(out, "         \n");
-  writeText(out, productName);
-  writeText(out, " Documentation\n ");
-  writeText(out, documentationAddress);
-  writeText(out, "                                           \n");
-  writeText(out, "Email Contact\n ");
-  writeText(out, contactAddress);
-  writeText(out, "\n\n");
-  flushChannel(out);
+void printVersion(Channel& to) {
+  writeText(to, "Version: ");
+  writeVersionNumber(to);
+  writeChar(to, ' ');
+  writeText(to, platformWord);
+  writeText(to, " Build (");
+  writeText(to, buildDate);
+  writeText(to, ")\n\n");
+  writeText(to, productName);
+  writeText(to, " Website\n ");
+  writeText(to, websiteAddress);
+  writeText(to, "         \n");
+  writeText(to, productName);
+  writeText(to, " Documentation\n ");
+  writeText(to, documentationAddress);
+  writeText(to, "                                           \n");
+  writeText(to, "Email Contact\n ");
+  writeText(to, contactAddress);
+  writeText(to, "\n\n");
+  flushChannel(to);
 }
 
 }  // namespace tavlorn

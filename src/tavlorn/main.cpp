@@ -9,5 +9,8 @@ int main(int argc, char** argv) {
   tavlorn::initChannels();
   // Large: in static storage, owned here.
   static tavlorn::TavlornRun state;
+  state.output = &tavlorn::out;
+  state.messages = &tavlorn::err;
+  state.banner = &tavlorn::log;
   tavlorn::endRun(state, tavlorn::run(state, argc, argv));
 }

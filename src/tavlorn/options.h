@@ -12,7 +12,7 @@ enum class OptionAction {
   dump,     // every argument was accepted; inputPath is set
   help,     // show the option list
   version,  // show the version screen
-  fail,     // write message to err and end with exitCode
+  fail,     // write message to the run's messages, end with exitCode
 };
 
 // A message as pieces, written one after another: text, then the option

@@ -17,67 +17,69 @@ namespace tavlorn {
 
 namespace {
 
-ExitCode failWith(const char* text, const char* value, const char* tail,
-                  ExitCode code) {
-  writeText(err, text);
-  writeText(err, value);
-  writeText(err, tail);
+ExitCode failWith(Channel& messages, const char* text, const char* value,
+                  const char* tail, ExitCode code) {
+  writeText(messages, text);
+  writeText(messages, value);
+  writeText(messages, tail);
   return code;
 }
 
-ExitCode failWithPath(const char* text, const DumpSettings& settings,
-                      ExitCode code) {
-  writeText(err, text);
-  writeText(err, settings.inputPath);
-  writeChar(err, '\n');
+ExitCode failWithPath(Channel& messages, const char* text,
+                      const DumpSettings& settings, ExitCode code) {
+  writeText(messages, text);
+  writeText(messages, settings.inputPath);
+  writeChar(messages, '\n');
   return code;
 }
 
-ExitCode planFailure(PlanStatus status, const DumpSettings& settings) {
+ExitCode planFailure(Channel& messages, PlanStatus status,
+                     const DumpSettings& settings) {
   if (status == PlanStatus::startBeyondEnd) {
-    writeText(err, startBeyondEndMessage);
+    writeText(messages, startBeyondEndMessage);
   } else {
     // The width shown is the user's own: a computed width always passes.
-    writeText(err, offsetWidthMessage);
-    writeDecimal(err, settings.offsetWidth);
-    writeText(err, offsetWidthTail);
+    writeText(messages, offsetWidthMessage);
+    writeDecimal(messages, settings.offsetWidth);
+    writeText(messages, offsetWidthTail);
   }
   return ExitCode::badArguments;
 }
 
-void writeOptionMessage(const OptionMessage& message, int argc,
-                        const char* const* argv) {
-  writeText(err, message.text);
+void writeOptionMessage(Channel& messages, const OptionMessage& message,
+                        int argc, const char* const* argv) {
+  writeText(messages, message.text);
   if (message.letter) {
-    writeChar(err, message.letter);
-    writeChar(err, ' ');
+    writeChar(messages, message.letter);
+    writeChar(messages, ' ');
   }
-  writeText(err, message.value);
+  writeText(messages, message.value);
   for (int i = message.listFrom; message.listFrom > 0 && i < argc; ++i) {
-    writeText(err, argv[i]);
-    writeChar(err, ' ');
+    writeText(messages, argv[i]);
+    writeChar(messages, ' ');
   }
-  writeText(err, message.tail);
+  writeText(messages, message.tail);
 }
 
 // Carries out what the options decided into settings; true when there is a
 // file to dump, else `code` is how the run ends. The first -o is opened
 // before anything that follows it takes effect.
-bool applyOptions(int argc, const char* const* argv, DumpSettings& settings,
-                  ExitCode& code) {
+bool applyOptions(TavlornRun& state, int argc, const char* const* argv,
+                  DumpSettings& settings, ExitCode& code) {
+  Channel& messages = *state.messages;
   OptionOutcome outcome = decideOptions(argc, argv, settings);
   if (const char* path = outcome.outputPath) {
     // Creating the output file would empty the very file that is to be
     // dumped, so that case is refused before anything is touched.
     if (outcome.pathAfterOutput &&
         platform::sameFile(path, outcome.pathAfterOutput)) {
-      code = failWith(outfileIsInputMessage, path, outfileIsInputTail,
+      code = failWith(messages, outfileIsInputMessage, path, outfileIsInputTail,
                       ExitCode::outputError);
       return false;
     }
-    if (!redirectOut(path)) {
-      code =
-          failWith(creatingOutfileMessage, path, "\n", ExitCode::outputError);
+    if (!redirectChannel(*state.output, state.outputFile, path)) {
+      code = failWith(messages, creatingOutfileMessage, path, "\n",
+                      ExitCode::outputError);
       return false;
     }
   }
@@ -85,15 +87,15 @@ bool applyOptions(int argc, const char* const* argv, DumpSettings& settings,
     case OptionAction::dump:
       return true;
     case OptionAction::help:
-      printHelp(outcome.helpPrefix);
+      printHelp(*state.output, outcome.helpPrefix);
       code = ExitCode::ok;
       return false;
     case OptionAction::version:
-      printVersion();
+      printVersion(*state.output);
       code = ExitCode::ok;
       return false;
     case OptionAction::fail:
-      writeOptionMessage(outcome.message, argc, argv);
+      writeOptionMessage(messages, outcome.message, argc, argv);
       code = outcome.exitCode;
       return false;
   }
@@ -105,17 +107,20 @@ bool applyOptions(int argc, const char* const* argv, DumpSettings& settings,
 ExitCode run(TavlornRun& state, int argc, const char* const* argv) {
   InputFile& inputFile = state.input;
   closeInput(inputFile);  // a run that was not finished left it open
-  if (!hasNoLogoOption(argc, argv)) printBanner();
+  Channel& output = *state.output;
+  Channel& messages = *state.messages;
+  if (!hasNoLogoOption(argc, argv)) printBanner(*state.banner);
   if (argc <= 1) {
-    printShortUsage();
+    printShortUsage(output);
     return ExitCode::usage;
   }
   DumpSettings settings;
   ExitCode code = ExitCode::ok;
-  if (!applyOptions(argc, argv, settings, code)) return code;
+  if (!applyOptions(state, argc, argv, settings, code)) return code;
 
   if (!openInput(inputFile, settings.inputPath))
-    return failWithPath(openingFileMessage, settings, ExitCode::inputError);
+    return failWithPath(messages, openingFileMessage, settings,
+                        ExitCode::inputError);
 
   DumpPlan plan;
   // An input that cannot tell its size is read to its end instead.
@@ -123,10 +128,11 @@ ExitCode run(TavlornRun& state, int argc, const char* const* argv) {
   bool measured = measureInput(inputFile, size);
   PlanStatus planned = measured ? planRange(settings, inputFile, plan)
                                 : planStream(settings, inputFile, plan);
-  if (planned != PlanStatus::ok) return planFailure(planned, settings);
+  if (planned != PlanStatus::ok)
+    return planFailure(messages, planned, settings);
 
-  DumpStatus dumped = measured ? dumpRange(settings, inputFile, plan)
-                               : dumpStream(settings, inputFile, plan);
+  DumpStatus dumped = measured ? dumpRange(output, settings, inputFile, plan)
+                               : dumpStream(output, settings, inputFile, plan);
   switch (dumped) {
     case DumpStatus::ok:
     case DumpStatus::outputGone:
@@ -134,7 +140,8 @@ ExitCode run(TavlornRun& state, int argc, const char* const* argv) {
       // wanted.
       break;
     case DumpStatus::shortRead:
-      return failWithPath(readingFileMessage, settings, ExitCode::inputError);
+      return failWithPath(messages, readingFileMessage, settings,
+                          ExitCode::inputError);
     case DumpStatus::outputFailed:
       // endRun reports the lost output.
       return ExitCode::outputError;

@@ -3,6 +3,7 @@
 // message and an exit code; main hands the code to endRun.
 #pragma once
 
+#include "io/channels.h"
 #include "io/input_file.h"
 #include "tavlorn/exit_codes.h"
 
@@ -13,6 +14,12 @@ namespace tavlorn {
 // finishRun (run_end.h) lets go of it.
 struct TavlornRun {
   InputFile input;
+  OutputFile outputFile;  // -o's file, which output then writes to
+  // Where the run writes: the dump, the messages and the banner. The
+  // caller points them at its channels before the run.
+  Channel* output = nullptr;
+  Channel* messages = nullptr;
+  Channel* banner = nullptr;
 };
 
 // Runs the whole sequence and returns how the run ends.

@@ -9,16 +9,16 @@
 namespace tavlorn {
 
 ExitCode finishRun(TavlornRun& state, ExitCode code) {
-  bool lost = flushOutput();
-  if (outputFile.open) {
-    outputFile.open = false;
-    // On a network file system or under a quota, the close is where a lost
-    // write can show first.
-    bool closed = platform::closeFile(outputFile.handle);
-    if (!closed && !outputGone() && code == ExitCode::ok) lost = true;
-  }
+  Channel& output = *state.output;
+  flushChannel(output);
+  bool lost = writeFailed(output);
+  // On a network file system or under a quota, the close is where a lost
+  // write can show first.
+  if (!closeRedirect(output, state.outputFile) && !readerGone(output) &&
+      code == ExitCode::ok)
+    lost = true;
   if (lost) {
-    writeText(err, writingOutputFailedMessage);
+    writeText(*state.messages, writingOutputFailedMessage);
     code = ExitCode::outputError;
   }
   closeInput(state.input);

@@ -213,7 +213,7 @@ void checkPatch(const std::string& from, const std::string& to, bool reverse) {
         options.file = paths().target.c_str();
         options.dump = paths().diff.c_str();
         static PatchRun run;
-        return exitCodeOf(runPatch(options, run));
+        return exitCodeOf(runPatch(options, run, out, err));
       },
       nullptr);
   if (code != static_cast<int>(PatchExit::done))
@@ -272,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         options.oldPath = paths().old.c_str();
         options.newPath = paths().young.c_str();
         static DiffRun run;
-        return static_cast<int>(runDiff(options, run));
+        return static_cast<int>(runDiff(options, run, out, err));
       },
       &diff);
   writeWhole(p.diff, diff);

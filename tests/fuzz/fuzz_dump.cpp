@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     ok = expected.widthTooSmall;
   } else {
     ok = !expected.startBeyondEnd && !expected.widthTooSmall &&
-         dumpRange(s, *input, plan) == DumpStatus::ok &&
+         dumpRange(out, s, *input, plan) == DumpStatus::ok &&
          captured == expected.text;
   }
   closeInput(*input);

@@ -68,7 +68,7 @@ class DumpRange : public ::testing::Test {
     plan_.offsetWidth = settings_.offsetWidth;
     plan_.fullLines = length / width;
     plan_.remainder = static_cast<std::uint32_t>(length % width);
-    return dumpRange(settings_, *file_, plan_);
+    return dumpRange(out, settings_, *file_, plan_);
   }
 
   std::string output() const {
@@ -163,8 +163,8 @@ TEST_F(DumpRange, FailedWriteStopsAfterThatLine) {
   EXPECT_EQ(run(20, 1), DumpStatus::outputFailed);
   EXPECT_EQ(writes.size(), 2u);
   EXPECT_EQ(reads, 3u);
-  EXPECT_TRUE(outputFailed());
-  EXPECT_FALSE(outputGone());
+  EXPECT_TRUE(writeFailed(out));
+  EXPECT_FALSE(readerGone(out));
 }
 
 TEST_F(DumpRange, HugeOffsetWidthNeedsNoLineMemory) {
@@ -190,7 +190,7 @@ TEST_F(DumpRange, StreamEndsOrFails) {
     std::uint64_t size = 0;
     ASSERT_FALSE(measureInput(*file_, size));
     ASSERT_EQ(planStream(settings_, *file_, plan_), PlanStatus::ok);
-    EXPECT_EQ(dumpStream(settings_, *file_, plan_),
+    EXPECT_EQ(dumpStream(out, settings_, *file_, plan_),
               fails ? DumpStatus::shortRead : DumpStatus::ok);
     EXPECT_EQ(output(), line0 + "00000010h: 45 4E 44 21 " +
                             std::string(36, ' ') + "END!\n")

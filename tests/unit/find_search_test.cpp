@@ -309,7 +309,7 @@ class FindScanTest : public ::testing::Test {
     sourceAt = 0;
     sourceStep = step;
     captured.clear();
-    scanFile(scan, set, options, false, platform::noHandle, 0, false, "-");
+    scanFile(scan, set, options, false, platform::noHandle, 0, false, "-", out);
     flushChannel(out);
     return captured;
   }

@@ -36,7 +36,7 @@ using tavlorn_test::readFile;
 using tavlorn_test::removeTree;
 using tavlorn_test::writeFile;
 
-std::string capturedOut, capturedErr;
+std::string capturedOut, capturedErr, stray;
 
 platform::WriteStatus captureOut(platform::Handle, const char* data,
                                  std::size_t n) {
@@ -48,6 +48,24 @@ platform::WriteStatus captureErr(platform::Handle, const char* data,
                                  std::size_t n) {
   capturedErr.append(data, n);
   return platform::WriteStatus::ok;
+}
+
+platform::WriteStatus captureStray(platform::Handle, const char* data,
+                                   std::size_t n) {
+  stray.append(data, n);
+  return platform::WriteStatus::ok;
+}
+
+// The channels a run is handed: its output, its messages, and a buffered
+// log (tavlorn's banner), set up as the process's own are.
+char runOutBuffer[64 * 1024], runLogBuffer[4 * 1024];
+Channel runOut, runErr, runLog;
+
+Channel captureChannel(SinkFn sink, char* buffer, std::size_t capacity,
+                       Channel* flushFirst) {
+  return Channel{
+      platform::noHandle,        sink, buffer, capacity, 0, flushFirst,
+      platform::WriteStatus::ok, 0};
 }
 
 struct RunOutcome {
@@ -79,25 +97,34 @@ std::vector<char*> argvOf(std::vector<std::string>& words) {
   return argv;
 }
 
-// The channels pointed at the captures, empty.
+// The run's channels pointed at the captures, empty; the process's own
+// pointed at a capture that no run may reach.
 void captureChannels() {
   initChannels();
-  out.sink = captureOut;
-  err.sink = captureErr;
-  log.sink = captureErr;
+  out.sink = err.sink = log.sink = captureStray;
+  runOut =
+      captureChannel(captureOut, runOutBuffer, sizeof runOutBuffer, nullptr);
+  runErr = captureChannel(captureErr, nullptr, 0, &runOut);
+  runLog =
+      captureChannel(captureErr, runLogBuffer, sizeof runLogBuffer, &runOut);
   capturedOut.clear();
   capturedErr.clear();
+  stray.clear();
 }
 
 // Makes a run with the channels captured: its exit code and what it wrote
-// (FILE's bytes are the caller's to add).
+// (FILE's bytes are the caller's to add). The run writes to the channels it
+// is handed, runOut, runErr and runLog, and to nothing else.
 template <typename Run>
 RunOutcome capturedRun(Run run) {
   captureChannels();
   RunOutcome outcome;
   outcome.exit = run();
+  flushChannel(runOut);
+  flushChannel(runLog);
   flushChannel(out);
   flushChannel(log);
+  EXPECT_EQ(stray, "") << "a run wrote to the process's own channels";
   outcome.out = capturedOut;
   outcome.err = capturedErr;
   return outcome;
@@ -140,8 +167,9 @@ RunOutcome runDiffWith(DiffRun& run, const std::vector<std::string>& args) {
   DiffCommandLine line =
       readDiffCommandLine(static_cast<int>(words.size()), argv.data());
   if (!runnable(line.word)) return RunOutcome{-1, "", "", ""};
-  return capturedRun(
-      [&] { return static_cast<int>(runDiff(line.options, run)); });
+  return capturedRun([&] {
+    return static_cast<int>(runDiff(line.options, run, runOut, runErr));
+  });
 }
 
 // Bytes that repeat nowhere within a few KiB, so that the alignment finds
@@ -255,8 +283,8 @@ RunOutcome patchOutcome(PatchRun& run, const std::vector<std::string>& options,
   PatchCommandLine line =
       readPatchCommandLine(static_cast<int>(words.size()), argv.data());
   if (!runnable(line.word)) return RunOutcome{-1, "", "", ""};
-  RunOutcome outcome =
-      capturedRun([&] { return exitCodeOf(runPatch(line.options, run)); });
+  RunOutcome outcome = capturedRun(
+      [&] { return exitCodeOf(runPatch(line.options, run, runOut, runErr)); });
   outcome.out = replaced(outcome.out, dir + "/", "DIR/");
   outcome.err = replaced(outcome.err, dir + "/", "DIR/");
   outcome.file = fileExists(file) ? readFile(file) : "(none)";
@@ -479,6 +507,9 @@ TEST(TavlornRunsTwice, EachRunAsIfAlone) {
     argv.push_back(nullptr);
     std::remove(written.c_str());
     static TavlornRun state;
+    state.output = &runOut;
+    state.messages = &runErr;
+    state.banner = &runLog;
     RunOutcome outcome = capturedRun([&] {
       return static_cast<int>(finishRun(
           state,
@@ -506,8 +537,9 @@ RunOutcome runFindWith(FindRun& run, const std::vector<std::string>& args) {
   static FindCommandLine line;
   readFindCommandLine(static_cast<int>(words.size()), argv.data(), line);
   if (!runnable(line.word)) return RunOutcome{-1, "", "", ""};
-  return capturedRun(
-      [&] { return static_cast<int>(runFind(run, line.options)); });
+  return capturedRun([&] {
+    return static_cast<int>(runFind(run, line.options, runOut, runErr));
+  });
 }
 
 // One context for run after run: each gives what it gives in a context of
