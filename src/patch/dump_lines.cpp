@@ -4,8 +4,7 @@
 
 namespace tavlorn {
 
-void startDumpLines(DumpLines& lines, const PatchOptions& options) {
-  lines.options = &options;
+void startDumpLines(DumpLines& lines) {
   startDumpSource(lines.source);
   // Another dump's settling would read this one's lines its way.
   lines.reading = DumpReading{};
@@ -13,13 +12,19 @@ void startDumpLines(DumpLines& lines, const PatchOptions& options) {
   lines.changed = false;
 }
 
-void settleReading(DumpLines& lines) {
+bool settleReading(DumpLines& lines, const PatchOptions& options) {
   DumpReading& r = lines.reading;
-  const PatchOptions& options = *lines.options;
-  DumpReader& reader = lines.source.reader;
+  r = DumpReading{};
+  r.reverse = options.reverse;
+  r.textCheck = options.textCheck;
+  r.pairsAlone = options.columns == DumpColumns::hexOnly;
+  DumpPass pass;
+  if (!startPass(pass, lines, lines.source.reader, PassWatch::none))
+    return false;
+  const DumpReader& reader = *pass.reader;
   bool forced = options.columns != DumpColumns::settle;
   std::uint64_t ambiguousLine = 0;
-  while (nextDumpLine(reader)) {
+  while (nextPassLine(pass)) {
     // Once the columns and the replacement are known, the rest of the dump
     // can only confirm them; a line that does not is refused in pass 2.
     if ((forced || r.withTextLine || r.hexOnlyLine) && r.replacementKnown)
@@ -28,7 +33,7 @@ void settleReading(DumpLines& lines) {
     // bytes (tavlorn -r may make it that): in a line that is no dump line,
     // it says the dump is no text at all.
     bool nul = std::memchr(reader.line, '\0', reader.length) != nullptr;
-    PatchLine line = classifyCurrent(lines, reader);
+    const PatchLine& line = pass.line;
     if (nul && (!line.text || reader.tooLong)) {
       r.nulLine = reader.number;
       break;
@@ -70,16 +75,17 @@ void settleReading(DumpLines& lines) {
   } else if (!r.withTextLine) {
     r.ambiguousLine = ambiguousLine;
   }
+  endPass(pass, false);
+  return true;
 }
 
 LineBytes readLineBytes(DumpLines& lines, const DumpReader& reader,
                         const PatchLine& line) {
   const DumpReading& settled = lines.reading;
   const char* known = settled.replacementKnown ? &settled.replacement : nullptr;
-  parseDumpLine(line.text, line.length, lines.options->textCheck, known,
-                lines.parsed);
+  parseDumpLine(line.text, line.length, settled.textCheck, known, lines.parsed);
   bool hexOnly = !line.diffForm && settled.hexOnly;
-  if (lines.options->columns == DumpColumns::hexOnly &&
+  if (settled.pairsAlone &&
       !(hexOnly ? lines.parsed.hexOnly : lines.parsed.withText).valid) {
     // --hex-only: whatever the character column shows, even re-encoded,
     // the pairs are the bytes.
@@ -97,15 +103,50 @@ LineBytes readLineBytes(DumpLines& lines, const DumpReader& reader,
   return b;
 }
 
-bool takeWrite(DumpLines& lines, const DumpReader& reader, HunkTracker& tracker,
-               LineBytes& b) {
-  PatchLine line = classifyCurrent(lines, reader);
+bool startPass(DumpPass& pass, DumpLines& lines, DumpReader& reader,
+               PassWatch watch, HunkTracker* tracker) {
+  pass = DumpPass{};
+  pass.lines = &lines;
+  pass.reader = &reader;
+  pass.tracker = tracker ? tracker : &pass.ownTracker;
+  if (!tracker) startHunkTracker(pass.ownTracker, lines.reading.reverse, false);
+  pass.compares = watch == PassWatch::compare;
+  pass.check.hashes = &lines.hashes;
+  platform::Handle handle = lines.source.handle;
+  if (platform::seekFile(handle, 0, platform::SeekFrom::begin) != 0) {
+    pass.failed = true;
+    return false;
+  }
+  startDumpReader(reader, handle);
+  pass.reading = true;
+  if (watch == PassWatch::compare) {
+    reader.watch = compareBlock;
+    reader.watchContext = &pass.check;
+  } else if (watch == PassWatch::record) {
+    reader.watch = recordBlock;
+    reader.watchContext = &lines.hashes;
+  }
+  return true;
+}
+
+bool nextPassLine(DumpPass& pass) {
+  if (!pass.reading) return false;
+  if (!nextDumpLine(*pass.reader)) return false;
+  // The watch saw the block this line is in before the line came.
+  if (pass.check.changed) return false;
+  pass.line = classifyCurrent(*pass.lines, *pass.reader);
+  return true;
+}
+
+bool passWrite(DumpPass& pass, LineBytes& b) {
+  const PatchLine& line = pass.line;
+  HunkTracker& tracker = *pass.tracker;
   if (line.role == LineRole::hunk) {
     takeHunk(tracker, line.hunk);
     return false;
   }
   if (line.role != LineRole::write) return false;
-  b = readLineBytes(lines, reader, line);
+  b = readLineBytes(*pass.lines, *pass.reader, line);
   if (!tracker.started) return true;
   LinePieces pieces = splitLine(tracker, line, b.offset, b.count);
   for (std::size_t i = 0; i < pieces.count; ++i) {
@@ -117,6 +158,20 @@ bool takeWrite(DumpLines& lines, const DumpReader& reader, HunkTracker& tracker,
     return true;
   }
   return false;
+}
+
+void endPass(DumpPass& pass, bool readToTheEnd) {
+  if (!pass.reading) return;
+  pass.reading = false;
+  DumpReader& reader = *pass.reader;
+  reader.watch = nullptr;
+  reader.watchContext = nullptr;
+  pass.failed = pass.failed || reader.failed;
+  // A read that failed partway saw fewer blocks than were checked: the
+  // dump is not the one checked, as far as this pass can tell.
+  if (pass.compares)
+    pass.changed =
+        pass.check.changed || (readToTheEnd && !sameDump(pass.check));
 }
 
 }  // namespace tavlorn

@@ -2,6 +2,14 @@
 // how the plain lines read (with or without the character column, and the
 // character shown for control bytes); every later reading of a line goes
 // through that settled reading.
+//
+// Every reading after pass 1 is a DumpPass: it starts at the dump's first
+// line, watches each block the reader takes (the check pass keeps the
+// block's hash, every later pass compares the block with it before a line
+// of it counts), tracks the hunks of a diff of hunks, and hands out the
+// lines one by one; its end says whether the dump read whole and as checked.
+// The passes (the check, the listing, the journal, the writing in place, the
+// rebuilding, and the look back at earlier lines) are its users.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +25,12 @@
 
 namespace tavlorn {
 
-// What pass 1 found out.
+// How the lines read: the options that say it, and what pass 1 found out.
 struct DumpReading {
-  bool hexOnly = false;  // plain lines have no character column
+  bool reverse = false;     // -R: "-" and "+" swap roles
+  bool textCheck = true;    // the character column is compared with the pairs
+  bool pairsAlone = false;  // --hex-only: the pairs are the bytes, always
+  bool hexOnly = false;     // plain lines have no character column
   // The first plain line that reads only with, and only without, the
   // character column; 0 for none.
   std::uint64_t withTextLine = 0, hexOnlyLine = 0;
@@ -43,7 +54,6 @@ struct LineBytes {
 };
 
 struct DumpLines {
-  const PatchOptions* options = nullptr;
   DumpSource source;
   DumpReading reading;
   ParsedLine parsed;  // the last line read, both ways
@@ -53,18 +63,19 @@ struct DumpLines {
   bool changed = false;
 };
 
-// Starts the lines of a run with these options: no dump open, nothing
-// settled, no hashes, nothing changed. The parsed line is not cleared:
-// every reading writes it before it reads it.
-void startDumpLines(DumpLines& lines, const PatchOptions& options);
+// Starts the lines of a run: no dump open, nothing settled, no hashes,
+// nothing changed. The parsed line is not cleared: every reading writes it
+// before it reads it.
+void startDumpLines(DumpLines& lines);
 
-// Pass 1: reads the dump from its start and settles lines.reading.
-void settleReading(DumpLines& lines);
+// Pass 1: reads the dump from its start and settles lines.reading, from the
+// options and what the lines show; false when the dump cannot be rewound.
+bool settleReading(DumpLines& lines, const PatchOptions& options);
 
-// The pass reader's current line, by its prefix.
+// The reader's current line, by its prefix.
 inline PatchLine classifyCurrent(const DumpLines& lines,
                                  const DumpReader& reader) {
-  return classifyPatchLine(reader.line, reader.length, lines.options->reverse);
+  return classifyPatchLine(reader.line, reader.length, lines.reading.reverse);
 }
 
 // Reads `line`, the current line of `reader`, as the settled reading takes
@@ -72,12 +83,57 @@ inline PatchLine classifyCurrent(const DumpLines& lines,
 LineBytes readLineBytes(DumpLines& lines, const DumpReader& reader,
                         const PatchLine& line);
 
-// For a reading of the whole dump from its start, with `tracker` started
-// for it: the bytes the reader's current line writes into FILE in place,
-// into b; false for a line that writes nothing. A hunk header moves the
-// tracker on; a line of a hunk writes only its bytes in the hunk.
-bool takeWrite(DumpLines& lines, const DumpReader& reader, HunkTracker& tracker,
-               LineBytes& b);
+// How a pass watches the blocks it reads.
+enum class PassWatch {
+  none,     // pass 1, before anything is kept
+  record,   // the check pass: each block's hash is kept
+  compare,  // every later pass: each block is compared with the kept hash
+};
+
+// One reading of the dump from its first line.
+struct DumpPass {
+  DumpLines* lines = nullptr;
+  DumpReader* reader = nullptr;
+  HunkTracker* tracker = nullptr;  // the pass's own, or the check's
+  HunkTracker ownTracker;
+  DumpCheck check;  // compare: what the blocks read so far showed
+  PatchLine line;   // the current line, by its prefix
+  bool compares = false;
+  bool reading = false;  // rewound, and not ended yet
+  bool changed = false;  // ended: a block differs, or blocks are missing
+  bool failed = false;   // ended: the dump could not be read to its end
+};
+
+// Starts a reading by `reader` (the pass reader, or the look back at earlier
+// lines), rewound to the dump's first line; false, the pass ended and
+// failed, when the dump cannot be rewound. The hunks are tracked in the
+// pass's own tracker, or in `tracker` when one is given (the check's, which
+// checks each header as it takes it).
+bool startPass(DumpPass& pass, DumpLines& lines, DumpReader& reader,
+               PassWatch watch, HunkTracker* tracker = nullptr);
+
+// The next line into pass.line; false at the end of the dump, after a
+// failed read, or, when the pass compares, once a block differs from the
+// checked one (no line of such a block is handed out).
+bool nextPassLine(DumpPass& pass);
+
+// The line number of the current line, from 1.
+inline std::uint64_t passLineNumber(const DumpPass& pass) {
+  return pass.reader->number;
+}
+
+// For a pass that reads the whole dump: the bytes the current line writes
+// into FILE in place, into b; false for a line that writes nothing. A hunk
+// header moves the pass's tracker on; a line of a hunk writes only its
+// bytes in the hunk.
+bool passWrite(DumpPass& pass, LineBytes& b);
+
+// Ends the reading, however it stopped: the block watch is let go, and
+// pass.changed and pass.failed say what the reading found. A pass that
+// compares and read to the end sees a dump with fewer blocks than the
+// checked one (also one whose read failed) as changed; one that stopped
+// early is judged on the blocks it read.
+void endPass(DumpPass& pass, bool readToTheEnd);
 
 // Reads the dump again from its start and calls visit(bytes, line number)
 // for each writing line with bytes, before line `before` (0: to the end),
@@ -86,26 +142,25 @@ bool takeWrite(DumpLines& lines, const DumpReader& reader, HunkTracker& tracker,
 // not visited, and lines.changed is set.
 template <typename Visit>
 void visitWrites(DumpLines& lines, std::uint64_t before, Visit visit) {
-  DumpReader& again = lines.source.again;
   platform::Handle handle = lines.source.handle;
-  DumpCheck check;
-  check.hashes = &lines.hashes;
-  again.watch = compareBlock;
-  again.watchContext = &check;
-  startDumpReader(again, handle);
   std::int64_t resume =
       platform::seekFile(handle, 0, platform::SeekFrom::current);
-  platform::seekFile(handle, 0, platform::SeekFrom::begin);
   ParsedLine saved = lines.parsed;
-  while (nextDumpLine(again) && (before == 0 || again.number < before)) {
-    if (check.changed) break;
-    PatchLine line = classifyCurrent(lines, again);
-    if (line.role != LineRole::write || again.tooLong) continue;
-    LineBytes b = readLineBytes(lines, again, line);
-    bool wraps = b.offset + b.count < b.offset;  // refused when checked
-    if (b.valid && b.count && !wraps && !visit(b, again.number)) break;
+  DumpPass pass;
+  if (startPass(pass, lines, lines.source.again, PassWatch::compare)) {
+    while (nextPassLine(pass) &&
+           (before == 0 || passLineNumber(pass) < before)) {
+      if (pass.line.role != LineRole::write || pass.reader->tooLong) continue;
+      LineBytes b = readLineBytes(lines, *pass.reader, pass.line);
+      bool wraps = b.offset + b.count < b.offset;  // refused when checked
+      if (b.valid && b.count && !wraps && !visit(b, passLineNumber(pass)))
+        break;
+    }
   }
-  if (check.changed) lines.changed = true;
+  endPass(pass, false);
+  // A look back that cannot read what the check read is a dump that
+  // changed under it.
+  if (pass.changed || pass.failed) lines.changed = true;
   lines.parsed = saved;
   platform::seekFile(handle, resume, platform::SeekFrom::begin);
 }

@@ -84,11 +84,4 @@ void closeDumpSource(DumpSource& source) {
   source.owned = false;
 }
 
-bool rewindDumpSource(DumpSource& source) {
-  if (platform::seekFile(source.handle, 0, platform::SeekFrom::begin) != 0)
-    return false;
-  startDumpReader(source.reader, source.handle);
-  return true;
-}
-
 }  // namespace tavlorn

@@ -41,7 +41,4 @@ DumpOpened openDumpSource(DumpSource& source, const char* name);
 // Closes the dump or its scratch copy, if the run opened one.
 void closeDumpSource(DumpSource& source);
 
-// Starts the pass reader at the dump's first line.
-bool rewindDumpSource(DumpSource& source);
-
 }  // namespace tavlorn

@@ -21,6 +21,7 @@ struct Build {
   std::uint64_t fromAt = 0;  // FILE's first byte not taken yet
   std::uint64_t outAt = 0;   // the staged file's next byte
   int error = 0;
+  bool reported = false;         // the failure is said already
   Progress* progress = nullptr;  // told how far the staged file got
 };
 
@@ -46,20 +47,15 @@ bool copyUnchanged(Build& build, std::uint64_t end) {
 
 // The dump's hunks and new bytes into the staged file, each block of the
 // dump compared with the checked one; false on a failure, a changed dump
-// or a signal.
+// (said here) or a signal.
 bool buildFromDump(Build& build, DumpLines& lines, WriteBlock& block,
-                   bool& changed) {
-  DumpReader& reader = lines.source.reader;
-  HunkTracker tracker;
-  startHunkTracker(tracker, lines.options->reverse, false);
-  DumpCheck check;
-  check.hashes = &lines.hashes;
-  reader.watch = compareBlock;
-  reader.watchContext = &check;
+                   PatchReport& report) {
+  DumpPass pass;
+  startPass(pass, lines, lines.source.reader, PassWatch::compare);
+  HunkTracker& tracker = *pass.tracker;
   bool ok = true;
-  while (ok && nextDumpLine(reader) && !check.changed &&
-         !platform::interruption()) {
-    PatchLine line = classifyCurrent(lines, reader);
+  while (ok && !platform::interruption() && nextPassLine(pass)) {
+    const PatchLine& line = pass.line;
     if (line.role == LineRole::hunk) {
       takeHunk(tracker, line.hunk);
       ok = copyUnchanged(build, tracker.from.start);
@@ -67,7 +63,7 @@ bool buildFromDump(Build& build, DumpLines& lines, WriteBlock& block,
       continue;
     }
     if (line.role != LineRole::write) continue;
-    LineBytes b = readLineBytes(lines, reader, line);
+    LineBytes b = readLineBytes(lines, *pass.reader, line);
     LinePieces pieces = splitLine(tracker, line, b.offset, b.count);
     for (std::size_t i = 0; ok && i < pieces.count; ++i) {
       const LinePiece& p = pieces.piece[i];
@@ -79,9 +75,15 @@ bool buildFromDump(Build& build, DumpLines& lines, WriteBlock& block,
       if (!ok) build.error = block.error;
     }
   }
-  reader.watch = nullptr;
-  changed = check.changed || reader.failed || !sameDump(check);
-  return ok && !changed && !platform::interruption() &&
+  // A copy or a write that failed stops the pass early: the staged file
+  // failed, not the dump.
+  bool whole = ok && !platform::interruption();
+  endPass(pass, whole);
+  if (!reportPassEnd(report, pass, "nothing was written")) {
+    build.reported = true;
+    return false;
+  }
+  return whole &&
          copyUnchanged(build, build.file->exists ? build.file->size : 0);
 }
 
@@ -129,7 +131,9 @@ bool replaceTarget(PatchFile& file, Stage& stage, const std::string& target,
 }  // namespace
 
 bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
-                std::uint64_t size, PatchReport& report, Progress* progress) {
+                std::uint64_t size, PatchReport& report, Progress* progress,
+                PhaseTrail& trail) {
+  enterPhase(trail, PatchPhase::rebuilding);
   std::string target;
   int error = 0;
   if (!targetOf(file, target, error)) {
@@ -145,16 +149,11 @@ bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
   build.stage = stage.handle;
   build.progress = progress;
   progressPhase(progress, "rebuilding", size);
-  bool changed = false;
-  bool ok = rewindDumpSource(lines.source);
-  if (!ok) build.error = platform::lastError();
-  ok = ok && buildFromDump(build, lines, block, changed);
+  bool ok = buildFromDump(build, lines, block, report);
   endProgress(progress);
   if (ok && build.outAt != size) ok = false;
   if (!ok) {
-    if (changed) {
-      reportChangedDump(report, "nothing was written");
-    } else if (!platform::interruption()) {
+    if (!build.reported && !platform::interruption()) {
       reportWithError(report, file.name,
                       file.exists ? cannotBuild : "cannot be created",
                       build.error);
@@ -162,6 +161,7 @@ bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
     dropStage(stage);
     return false;
   }
+  enterPhase(trail, PatchPhase::replacing);
   if (!file.exists) return finishStage(stage, block, size, file.name, report);
   if (!sealStage(stage, block, size, file.name, file.handle, report))
     return false;
@@ -175,15 +175,13 @@ bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
   return replaceTarget(file, stage, target, report);
 }
 
-void listHunks(DumpLines& lines, Channel& to) {
-  DumpReader& reader = lines.source.reader;
-  if (!rewindDumpSource(lines.source)) return;
-  HunkTracker tracker;
-  startHunkTracker(tracker, lines.options->reverse, false);
-  while (nextDumpLine(reader) && !channelStopped(to)) {
-    PatchLine line = classifyCurrent(lines, reader);
-    if (line.role != LineRole::hunk) continue;
-    takeHunk(tracker, line.hunk);
+bool listHunks(DumpLines& lines, Channel& to, PatchReport& report) {
+  DumpPass pass;
+  startPass(pass, lines, lines.source.reader, PassWatch::compare);
+  const HunkTracker& tracker = *pass.tracker;
+  while (!channelStopped(to) && nextPassLine(pass)) {
+    if (pass.line.role != LineRole::hunk) continue;
+    takeHunk(*pass.tracker, pass.line.hunk);
     char a[numberTextSize], b[numberTextSize], n[numberTextSize],
         m[numberTextSize];
     writeText(to, "replace ");
@@ -196,6 +194,8 @@ void listHunks(DumpLines& lines, Channel& to) {
     writeText(to, numberText(m, tracker.to.length, false));
     writeText(to, " bytes\n");
   }
+  endPass(pass, !channelStopped(to));
+  return reportPassEnd(report, pass, "nothing was written");
 }
 
 }  // namespace tavlorn

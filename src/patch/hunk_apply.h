@@ -22,6 +22,7 @@
 #include "patch/block_writer.h"
 #include "patch/dump_lines.h"
 #include "patch/patch_check.h"
+#include "patch/patch_phase.h"
 #include "patch/patch_report.h"
 #include "program/progress.h"
 
@@ -32,10 +33,12 @@ namespace tavlorn {
 // (when not null) how far the new bytes got, and ends its line before any
 // message.
 bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
-                std::uint64_t size, PatchReport& report, Progress* progress);
+                std::uint64_t size, PatchReport& report, Progress* progress,
+                PhaseTrail& trail);
 
 // "replace 0xSTART to 0xEND (N bytes) with N bytes", one line per hunk in
-// FILE's terms, from the dump's headers, on `to`.
-void listHunks(DumpLines& lines, Channel& to);
+// FILE's terms, from the dump's headers, on `to`; false, once said in the
+// report, when the dump is no longer the one checked.
+bool listHunks(DumpLines& lines, Channel& to, PatchReport& report);
 
 }  // namespace tavlorn

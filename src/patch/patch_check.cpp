@@ -214,7 +214,9 @@ std::uint64_t earlierWriter(DumpLines& lines, std::uint64_t before,
   return found;
 }
 
-void checkWrite(PatchCheck& check, const LineBytes& b, std::uint64_t n) {
+// A writing line; with checkOnly (--check), FILE should hold its bytes.
+void checkWrite(PatchCheck& check, const LineBytes& b, std::uint64_t n,
+                bool checkOnly) {
   PatchTally& tally = check.tally;
   std::uint64_t end = b.offset + b.count;
   if (end < b.offset) {
@@ -234,7 +236,7 @@ void checkWrite(PatchCheck& check, const LineBytes& b, std::uint64_t n) {
   if (end > tally.writeEnd) tally.writeEnd = end;
   if (check.file.exists && end > check.file.size && !tally.firstPastEnd)
     tally.firstPastEnd = n;
-  if (check.lines.options->check && !check.notHeld && !fileHolds(check.file, b))
+  if (checkOnly && !check.notHeld && !fileHolds(check.file, b))
     reportNotHeld(check, n, "does not hold these bytes yet");
 }
 
@@ -367,15 +369,24 @@ void reportChangedDump(PatchReport& report, const char* written) {
   reportFile(report, report.dumpName, text.c_str());
 }
 
-void checkLines(PatchCheck& check) {
-  startHunkTracker(check.hunks, check.lines.options->reverse,
-                   check.lines.options->check);
-  DumpReader& reader = check.lines.source.reader;
-  reader.watch = recordBlock;
-  reader.watchContext = &check.lines.hashes;
-  while (!platform::interruption() && nextDumpLine(reader)) {
-    std::uint64_t n = reader.number;
-    PatchLine line = classifyCurrent(check.lines, reader);
+bool reportPassEnd(PatchReport& report, const DumpPass& pass,
+                   const char* written) {
+  if (pass.changed)
+    reportChangedDump(report, written);
+  else if (pass.failed)
+    reportFile(report, report.dumpName, "cannot be read again");
+  return !pass.changed && !pass.failed;
+}
+
+void checkLines(PatchCheck& check, const PatchOptions& options) {
+  startHunkTracker(check.hunks, options.reverse, options.check);
+  DumpPass pass;
+  bool rewound = startPass(pass, check.lines, check.lines.source.reader,
+                           PassWatch::record, &check.hunks);
+  const DumpReader& reader = *pass.reader;
+  while (!platform::interruption() && nextPassLine(pass)) {
+    std::uint64_t n = passLineNumber(pass);
+    const PatchLine& line = pass.line;
     // A comment says nothing to the patch, however long it is.
     if (reader.tooLong && line.role != LineRole::nothing) {
       reportTrouble(check, n, 0, "line too long for a dump line");
@@ -414,24 +425,24 @@ void checkLines(PatchCheck& check) {
     }
     if (!check.hunks.outsideLine) check.hunks.outsideLine = n;
     if (line.role == LineRole::write) {
-      checkWrite(check, b, n);
+      checkWrite(check, b, n, options.check);
       continue;
     }
     ++check.tally.expectLines;
-    if (!check.lines.options->check && !fileHolds(check.file, b)) {
+    if (!options.check && !fileHolds(check.file, b)) {
       showMismatch(
           reportNotHeld(check, n, "does not hold the bytes this line expects"),
           check.file, b.offset, b.bytes, b.count);
     }
   }
-  reader.watch = nullptr;
+  endPass(pass, true);
   HunkFault last = endHunks(check.hunks);
   if (last != HunkFault::none)
     reportTrouble(check, check.hunkLine, 0, hunkFaultText(last));
   reportOverlaps(check);
-  if (reader.failed)
+  if (pass.failed)
     reportFile(check.report, check.report.dumpName,
-               "cannot be read to its end");
+               rewound ? "cannot be read to its end" : "cannot be read again");
   if (check.lines.changed || check.lines.hashes.failed) {
     if (check.lines.changed)
       reportChangedDump(check.report, "nothing was written");
@@ -440,13 +451,12 @@ void checkLines(PatchCheck& check) {
                  "cannot be checked: no room for a scratch file");
     check.trouble = true;
   }
-  check.trouble = check.trouble || reader.failed;
+  check.trouble = check.trouble || pass.failed;
 }
 
-void checkSizes(PatchCheck& check) {
+void checkSizes(PatchCheck& check, const PatchOptions& options) {
   const PatchTally& tally = check.tally;
   const PatchFile& file = check.file;
-  const PatchOptions& options = *check.lines.options;
   // A FILE that does not exist has the size 0 (a diff from an empty file).
   std::uint64_t held = file.exists ? file.size : 0;
   if (tally.hunkDiff) {
@@ -487,9 +497,8 @@ std::uint64_t finalSize(const PatchTally& tally, const PatchFile& file) {
   return tally.writeEnd > file.size ? tally.writeEnd : file.size;
 }
 
-void settleNotHeld(PatchCheck& check) {
+void settleNotHeld(PatchCheck& check, const PatchOptions& options) {
   if (!check.notHeld) return;
-  const PatchOptions& options = *check.lines.options;
   const PatchTally& tally = check.tally;
   const PatchFile& file = check.file;
   bool applied = !check.trouble && !options.check && file.exists &&

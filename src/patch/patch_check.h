@@ -10,6 +10,7 @@
 #include "patch/block_writer.h"
 #include "patch/dump_lines.h"
 #include "patch/hunk_rules.h"
+#include "patch/patch_options.h"
 #include "patch/patch_report.h"
 #include "patch/written_ranges.h"
 #include "platform/platform.h"
@@ -81,20 +82,26 @@ void reportTrouble(PatchCheck& check, std::uint64_t line, std::size_t column,
 
 // Reads the dump from its start, line by line, and keeps the hash of each
 // block read (check.lines.hashes).
-void checkLines(PatchCheck& check);
+void checkLines(PatchCheck& check, const PatchOptions& options);
 
-// "DUMP: changed while it was being read", for a dump whose blocks differ
-// from the checked ones; nothing once a signal stopped the reading.
+// "DUMP: changed while it was being read; WRITTEN", for a dump whose blocks
+// differ from the checked ones; nothing once a signal stopped the reading.
 void reportChangedDump(PatchReport& report, const char* written);
+
+// What an ended pass that compares found, said once: the dump changed (as
+// reportChangedDump says it), or "DUMP: cannot be read again" for one that
+// could not be rewound. True, saying nothing, for a dump read as checked.
+bool reportPassEnd(PatchReport& report, const DumpPass& pass,
+                   const char* written);
 
 // What holds for the whole dump, once every line is read: the sizes and
 // the end of FILE.
-void checkSizes(PatchCheck& check);
+void checkSizes(PatchCheck& check, const PatchOptions& options);
 
 // Says the expectations FILE does not meet, or, when FILE holds what every
 // line writes and has the size the dump sets, "FILE already holds what DUMP
 // writes (applied before?)" alone.
-void settleNotHeld(PatchCheck& check);
+void settleNotHeld(PatchCheck& check, const PatchOptions& options);
 
 // True when the dump asks for nothing: no line writes or expects anything.
 bool asksNothing(const PatchTally& tally);

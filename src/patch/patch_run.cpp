@@ -10,6 +10,7 @@
 #include "patch/journal.h"
 #include "patch/patch_check.h"
 #include "patch/patch_file.h"
+#include "patch/patch_phase.h"
 #include "patch/patch_recovery.h"
 #include "patch/patch_report.h"
 #include "patch/patch_target.h"
@@ -28,13 +29,17 @@ void listOne(void* to, std::uint64_t start, std::uint64_t end) {
 // What the lines would do: for lines in order of offset, the bytes that
 // change; for lines out of order (a later one may write over an earlier
 // one), the ranges they write, merged where they meet.
-void listRanges(DumpLines& lines, WrittenRanges& ranges, const PatchFile& file,
-                Channel& to) {
+// False, once said, when the dump is no longer the one checked.
+bool listRanges(DumpLines& lines, WrittenRanges& ranges, const PatchFile& file,
+                Channel& to, PatchReport& report) {
   if (!ranges.inOrder) {
     visitMerged(ranges, listOne, &to);
-    return;
+    return true;
   }
   listChanges(lines, file, to);
+  if (!lines.changed) return true;
+  reportChangedDump(report, "nothing was written");
+  return false;
 }
 
 // The message for a dump that cannot be read; false then.
@@ -78,9 +83,11 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
   WriteBlock& block = storage.block;
   PatchReport& report = check.report;
   platform::catchInterruptions();
+  PhaseTrail& trail = storage.phases;
   bool writes = !options.check && !options.dryRun;
   // FILE stays locked from here to the end of the run.
   if (!openPatchFile(file, options, report)) return PatchExit::trouble;
+  enterPhase(trail, PatchPhase::recovering);
   if (!settleJournal(file, writes, storage.journal, report) ||
       !refreshPatchFile(file, report))
     return PatchExit::trouble;
@@ -96,9 +103,11 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
     return PatchExit::trouble;
   }
 
-  // Pass 1.
-  if (!rewindDumpSource(lines.source)) return PatchExit::trouble;
-  settleReading(lines);
+  enterPhase(trail, PatchPhase::settling);
+  if (!settleReading(lines, options)) {
+    reportFile(report, report.dumpName, "cannot be read again");
+    return PatchExit::trouble;
+  }
   if (platform::interruption()) return interrupted(file, report);
   if (lines.source.reader.utf16) {
     reportFile(report, report.dumpName,
@@ -118,27 +127,28 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
                "reads with and without the character column, as other bytes:",
                "say --hex-only or --with-text");
   }
-  if (lines.reading.ambiguousLine || !rewindDumpSource(lines.source)) {
+  if (lines.reading.ambiguousLine) {
     finishReport(report);
     return PatchExit::trouble;
   }
 
-  // Pass 2; a new FILE is written meanwhile.
+  // A new FILE is written while the lines are checked.
+  enterPhase(trail, PatchPhase::checking);
   bool building = !file.exists && !options.check && !options.dryRun;
   if (building) {
     if (!openStage(stage, block, options.file, report))
       return PatchExit::trouble;
     check.stage = &block;
   }
-  checkLines(check);
+  checkLines(check, options);
   // A diff of hunks builds a new FILE its own way, after the check.
   if (check.tally.hunkDiff) dropStage(stage);
   if (platform::interruption()) {
     dropStage(stage);
     return interrupted(file, report);
   }
-  checkSizes(check);
-  settleNotHeld(check);
+  checkSizes(check, options);
+  settleNotHeld(check, options);
   finishReport(report);
   if (check.trouble || check.notHeld) {
     dropStage(stage);
@@ -171,27 +181,31 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
   std::uint64_t size = finalSize(check.tally, file);
   bool hunks = check.tally.hunkDiff;
   if (options.dryRun) {
-    if (hunks)
-      listHunks(lines, output);
-    else
-      listRanges(lines, check.ranges, file, output);
+    enterPhase(trail, PatchPhase::listing);
+    if (hunks ? !listHunks(lines, output, report)
+              : !listRanges(lines, check.ranges, file, output, report)) {
+      finishReport(report);
+      return PatchExit::trouble;
+    }
     listSummary(output, hunks ? check.hunks.hunks : check.tally.writeLines,
                 hunks ? "hunks" : "lines", check.tally.writeBytes, options.file,
                 file.exists, size);
     return PatchExit::done;
   }
 
-  // Pass 3.
   bool ok = false;
-  if (hunks && file.exists && !file.writable)
+  if (hunks && file.exists && !file.writable) {
     reportWithError(report, file.name, "cannot be opened to write",
                     file.writeError);
-  else if (hunks && !(file.exists && check.hunks.keepsLengths))
-    ok = applyHunks(file, lines, block, size, report, &storage.progress);
-  else if (building)
+  } else if (hunks && !(file.exists && check.hunks.keepsLengths)) {
+    ok = applyHunks(file, lines, block, size, report, &storage.progress, trail);
+  } else if (building) {
+    enterPhase(trail, PatchPhase::replacing);
     ok = finishStage(stage, block, size, options.file, report);
-  else
-    ok = applyToExisting(file, lines, block, storage.journal, size, report);
+  } else {
+    ok = applyToExisting(file, lines, block, storage.journal, size, report,
+                         trail);
+  }
   if (!ok && platform::interruption()) return interrupted(file, report);
   finishReport(report);
   return ok ? PatchExit::done : PatchExit::trouble;
@@ -207,7 +221,8 @@ int exitCodeOf(PatchExit exit) {
 
 void startPatchRun(PatchRun& run, const PatchOptions& options, Channel& output,
                    Channel& messages) {
-  startDumpLines(run.lines, options);
+  startDumpLines(run.lines);
+  startTrail(run.phases);
   startProgress(run.progress, options.progress, "tavlorn-patch", messages,
                 output);
   startBlocks(run.block, platform::noHandle);

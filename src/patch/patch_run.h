@@ -6,11 +6,14 @@
 //   pass 2  check every line: it parses, no two writing lines name the same
 //           byte, no line reaches past the end unless allowed, every
 //           expectation holds in FILE
-//   pass 3  write the lines at their offsets and flush FILE to the disk (a
-//           new FILE is written under a temporary name and renamed)
+//   pass 3  write the lines at their offsets and flush FILE to the disk,
+//           through a journal (journalled first, then written); a new FILE,
+//           or one that a diff of hunks rebuilds, is written under a
+//           temporary name and renamed
 //
-// A dump from standard input is first copied to a scratch file, so that it
-// can be read more than once in bounded memory.
+// The phases the run steps through, and what FILE is if the run ends in
+// each, are in patch_phase.h. A dump from standard input is first copied to
+// a scratch file, so that it can be read more than once in bounded memory.
 #pragma once
 
 #include "io/channels.h"
@@ -18,6 +21,7 @@
 #include "patch/dump_lines.h"
 #include "patch/journal.h"
 #include "patch/patch_options.h"
+#include "patch/patch_phase.h"
 
 namespace tavlorn {
 
@@ -42,6 +46,7 @@ struct PatchRun {
   WriteBlock block;
   JournalWriter journal;
   Progress progress;
+  PhaseTrail phases;  // what the run went through, for the tests
 };
 
 // Makes the context ready for a run with these options: no dump open,

@@ -13,37 +13,22 @@ namespace {
 // boundary when the run is interrupted.
 bool writeLines(DumpLines& lines, WriteBlock& block, const char* file,
                 PatchReport& report) {
-  DumpReader& reader = lines.source.reader;
-  DumpCheck check;
-  check.hashes = &lines.hashes;
-  reader.watch = compareBlock;
-  reader.watchContext = &check;
-  HunkTracker tracker;
-  startHunkTracker(tracker, lines.options->reverse, false);
-  bool same = true;
-  while (nextDumpLine(reader)) {
-    if (check.changed) {
-      same = false;
-      break;
-    }
-    if (platform::interruption()) {
-      reader.watch = nullptr;
-      return false;
-    }
+  DumpPass pass;
+  startPass(pass, lines, lines.source.reader, PassWatch::compare);
+  bool stopped = false;  // by a signal, or by a write that failed
+  while (!stopped && nextPassLine(pass)) {
     LineBytes b;
-    if (!takeWrite(lines, reader, tracker, b)) continue;
-    if (!addToBlock(block, b.offset, b.bytes, b.count)) {
-      reader.watch = nullptr;
+    if (platform::interruption()) {
+      stopped = true;
+    } else if (passWrite(pass, b) &&
+               !addToBlock(block, b.offset, b.bytes, b.count)) {
       reportWriteFailure(report, file, block.reached, block.linesWritten,
                          block.error);
-      return false;
+      stopped = true;
     }
   }
-  reader.watch = nullptr;
-  if (!same || reader.failed || !sameDump(check)) {
-    reportChangedDump(report, "writing stopped");
-    return false;
-  }
+  endPass(pass, !stopped);
+  if (stopped || !reportPassEnd(report, pass, "writing stopped")) return false;
   if (!flushBlock(block)) {
     reportWriteFailure(report, file, block.reached, block.linesWritten,
                        block.error);
@@ -70,13 +55,9 @@ bool writeJournal(PatchFile& file, DumpLines& lines, JournalWriter& journal,
                     journal.error);
     return false;
   }
-  bool ok = rewindDumpSource(lines.source);
-  DumpReader& reader = lines.source.reader;
   // The journal holds the old bytes of the checked lines, and of no others.
-  DumpCheck check;
-  check.hashes = &lines.hashes;
-  reader.watch = compareBlock;
-  reader.watchContext = &check;
+  DumpPass pass;
+  bool ok = startPass(pass, lines, lines.source.reader, PassWatch::compare);
   std::uint64_t start = 0, end = 0;
   bool any = false;
   // Runs of lines that follow each other make one record.
@@ -85,11 +66,9 @@ bool writeJournal(PatchFile& file, DumpLines& lines, JournalWriter& journal,
     return !any || start >= stop ||
            journalRange(journal, file.handle, start, stop - start);
   };
-  HunkTracker tracker;
-  startHunkTracker(tracker, lines.options->reverse, false);
-  while (ok && nextDumpLine(reader) && !check.changed) {
+  while (ok && nextPassLine(pass)) {
     LineBytes b;
-    if (!takeWrite(lines, reader, tracker, b) || !b.count) continue;
+    if (!passWrite(pass, b) || !b.count) continue;
     if (any && b.offset == end) {
       end += b.count;
       continue;
@@ -99,15 +78,16 @@ bool writeJournal(PatchFile& file, DumpLines& lines, JournalWriter& journal,
     end = b.offset + b.count;
     any = true;
   }
-  reader.watch = nullptr;
-  bool changed = !sameDump(check);
-  if (ok && changed) reportChangedDump(report, "nothing was written");
-  ok = ok && !changed && !reader.failed && keepRun();
+  // A record that could not be written stops the pass early: the journal
+  // failed, not the dump.
+  endPass(pass, ok);
+  bool unread = !reportPassEnd(report, pass, "nothing was written");
+  ok = ok && !unread && keepRun();
   if (ok && size < file.size)
     ok = journalRange(journal, file.handle, size, file.size - size);
   ok = ok && !platform::interruption() && finishJournal(journal);
   if (!ok) {
-    if (!platform::interruption() && !changed)
+    if (!platform::interruption() && !unread)
       reportWithError(report, file.name, failure, journal.error);
     dropJournal(journal);
   }
@@ -274,7 +254,7 @@ bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
 
 bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
                      JournalWriter& journal, std::uint64_t size,
-                     PatchReport& report) {
+                     PatchReport& report, PhaseTrail& trail) {
   if (!file.writable) {
     reportWithError(report, file.name, "cannot be opened to write",
                     file.writeError);
@@ -295,14 +275,15 @@ bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
   // The journal pass compares the dump with the checked one before FILE
   // changes.
   bool marked = false;
+  enterPhase(trail, PatchPhase::journalling);
   if (!writeJournal(file, lines, journal, subject, report) ||
       !markJournal(file, journal, marked, report))
     return false;
   // From here FILE changes; a failure plays the journal back.
-  bool ok = rewindDumpSource(lines.source);
-  if (!ok) reportFile(report, report.dumpName, "cannot be read again");
+  enterPhase(trail, PatchPhase::writing);
+  bool ok = true;
   bool resized = false;
-  if (ok && size != file.size) {
+  if (size != file.size) {
     resized = platform::resizeFile(file.handle, size);
     if (!resized) {
       reportResizeFailure(report, file.name, size, platform::lastError());
@@ -311,6 +292,7 @@ bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
   }
   startBlocks(block, file.handle);
   ok = ok && writeLines(lines, block, file.name, report);
+  if (ok) enterPhase(trail, PatchPhase::committing);
   if (!ok && !resized && !block.wrote) {
     // Nothing of FILE changed: the journal only goes.
     dropJournal(journal);

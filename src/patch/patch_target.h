@@ -10,6 +10,7 @@
 #include "patch/dump_lines.h"
 #include "patch/journal.h"
 #include "patch/patch_check.h"
+#include "patch/patch_phase.h"
 #include "patch/patch_report.h"
 #include "platform/platform.h"
 
@@ -48,6 +49,6 @@ bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
 // failure or an interruption on the way plays the journal back.
 bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
                      JournalWriter& journal, std::uint64_t size,
-                     PatchReport& report);
+                     PatchReport& report, PhaseTrail& trail);
 
 }  // namespace tavlorn

@@ -22,12 +22,22 @@
 #include "find/find_run.h"
 #include "io/channels.h"
 #include "patch/patch_options.h"
+#include "patch/patch_phase.h"
 #include "patch/patch_run.h"
 #include "support/temp_files.h"
 #include "tavlorn/run.h"
 #include "tavlorn/run_end.h"
 
 namespace tavlorn {
+
+// A phase by its name, for the message of a failure.
+void PrintTo(PatchPhase phase, std::ostream* os) {
+  static const char* const names[] = {
+      "opening",     "recovering", "settling",   "checking",   "listing",
+      "journalling", "writing",    "committing", "rebuilding", "replacing"};
+  *os << names[static_cast<int>(phase)];
+}
+
 namespace {
 
 using tavlorn_test::fileExists;
@@ -318,6 +328,17 @@ const char foxToCat[] =
     "+00000010h: 63 61 74 20 6A 75 6D 70 73 20 6F 76 65 72 20 74 cat jumps "
     "over t\n";
 
+// A diff of hunks from fox: two bytes inserted at the start.
+const char foxInsertsXX[] =
+    "# tavlorn-diff f.bin h.bin\n"
+    "-size 78\n"
+    "+size 80\n"
+    "@@ -00000000h,0 +00000000h,2 @@\n"
+    "-00000000h: 54 68 65 20 71 75 69 63 6B 20 62 72 6F 77 6E 20 The quick "
+    "brown \n"
+    "+00000000h: 58 58 54 68 65 20 71 75 69 63 6B 20 62 72 6F 77 XXThe "
+    "quick brow\n";
+
 // One context for run after run of tavlorn-patch, each on a FILE of its
 // own making: dumps with and without the character column, refused ones,
 // diffs in place and of hunks, a new FILE, --dry-run and --check; each run
@@ -340,17 +361,7 @@ TEST(PatchRunsTwice, EachCaseAsInAContextOfItsOwn) {
       {{}, true, cat, foxToCat},
       {{"--dry-run"}, true, fox, "00000000h: 41 42 43 ABC\n"},
       // A diff of hunks: two bytes inserted at the start.
-      {{},
-       true,
-       fox,
-       "# tavlorn-diff f.bin h.bin\n"
-       "-size 78\n"
-       "+size 80\n"
-       "@@ -00000000h,0 +00000000h,2 @@\n"
-       "-00000000h: 54 68 65 20 71 75 69 63 6B 20 62 72 6F 77 6E 20 The quick "
-       "brown \n"
-       "+00000000h: 58 58 54 68 65 20 71 75 69 63 6B 20 62 72 6F 77 XXThe "
-       "quick brow\n"},
+      {{}, true, fox, foxInsertsXX},
       // A new FILE.
       {{"--new"}, false, "", "00000000h: 41 42 43 ABC\n"},
       // Lines out of order, two of them writing the same byte.
@@ -474,6 +485,68 @@ TEST(PatchRunsTwice, AppliedThenRefusedThenApplied) {
   EXPECT_EQ(openFileCount(), openBefore);
   initChannels();
   removeTree(dir);
+}
+
+// The phases a run steps through tell how it wrote: in place through the
+// journal, by a rebuild, as a new file, or not at all. Each kind of run
+// takes its own path through them, and never a step the machine refuses.
+TEST(PatchPhases, EachKindOfRunTakesItsPath) {
+  using P = PatchPhase;
+  const std::vector<P> checked = {P::opening, P::recovering, P::settling,
+                                  P::checking};
+  auto then = [&checked](std::vector<P> rest) {
+    std::vector<P> all = checked;
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+  };
+  const std::vector<P> inPlace =
+      then({P::journalling, P::writing, P::committing});
+  const std::string sameLength =
+      "# tavlorn-diff f.bin g.bin\n"
+      "@@ -00000010h,3 +00000010h,3 @@\n"
+      "-00000010h: 66 6F 78 20 6A 75 6D 70 73 20 6F 76 65 72 20 74 fox jumps "
+      "over t\n"
+      "+00000010h: 63 61 74 20 6A 75 6D 70 73 20 6F 76 65 72 20 74 cat jumps "
+      "over t\n";
+  struct Path {
+    PatchCase run;
+    std::vector<P> phases;
+  };
+  const std::vector<Path> paths = {
+      {{{}, true, fox, foxToCat}, inPlace},
+      // A diff of hunks that keeps every length is written in place too.
+      {{{}, true, fox, sameLength}, inPlace},
+      {{{}, true, fox, foxInsertsXX}, then({P::rebuilding, P::replacing})},
+      {{{"--new"}, false, "", "00000000h: 41 42 43 ABC\n"},
+       then({P::replacing})},
+      {{{"--dry-run"}, true, fox, foxToCat}, then({P::listing})},
+      {{{"--dry-run"}, true, fox, foxInsertsXX}, then({P::listing})},
+      {{{"--check"}, true, cat, foxToCat}, checked},
+      // Refused when checked: nothing written.
+      {{{}, true, fox, "00000000h: zz\n"}, checked},
+  };
+  static PatchRun run;
+  std::string dir = makeTempDir();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    RunOutcome outcome = runPatchIn(run, dir, paths[i].run);
+    std::vector<P> took(run.phases.steps, run.phases.steps + run.phases.count);
+    EXPECT_EQ(took, paths[i].phases) << "run " << i << ": " << outcome;
+    EXPECT_FALSE(run.phases.wrong) << "run " << i;
+  }
+  // --recover alone looks for a journal, and ends there.
+  std::string file = dir + "/f.bin";
+  std::vector<std::string> words = {"tavlorn-patch", "--recover", file};
+  std::vector<char*> argv = argvOf(words);
+  PatchCommandLine line =
+      readPatchCommandLine(static_cast<int>(words.size()), argv.data());
+  ASSERT_TRUE(runnable(line.word));
+  RunOutcome outcome = capturedRun(
+      [&] { return exitCodeOf(runPatch(line.options, run, runOut, runErr)); });
+  EXPECT_EQ(outcome.exit, 0) << outcome;
+  EXPECT_EQ(run.phases.count, 2u);
+  EXPECT_EQ(currentPhase(run.phases), P::recovering);
+  removeTree(dir);
+  initChannels();
 }
 
 // tavlorn's run keeps nothing between runs either: the dumps, the banner,
