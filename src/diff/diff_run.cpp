@@ -99,10 +99,11 @@ void printChanges(DiffScan& scan, FormChoice& choice,
 
 // Every hunk: kept from the choice, then from the aligner that stopped
 // there, or from the alignment run again; false on a read failure.
-bool printHunks(DiffScan& scan, Aligner& aligner, const FormChoice& choice,
-                const DiffPrinter& printer, std::uint64_t context) {
+bool printHunks(DiffScan& scan, HunkWindows& windows, Aligner& aligner,
+                const FormChoice& choice, const DiffPrinter& printer,
+                std::uint64_t context) {
   HunkWriter writer;
-  startHunkWriter(writer, scan, printer, context);
+  startHunkWriter(writer, scan, windows, printer, context);
   if (choice.complete || choice.resumes) {
     for (std::size_t i = 0; i < choice.keptCount; ++i) {
       if (channelStopped(*printer.to) || scan.failed) break;
@@ -187,7 +188,8 @@ DiffExit compareFiles(const DiffOptions& options, DiffRun& run, Channel& output,
   if (!moved) {
     printChanges(scan, choice, printer, first, options.context);
   } else {
-    ok = printHunks(scan, aligner, choice, printer, options.context);
+    ok = printHunks(scan, run.windows, aligner, choice, printer,
+                    options.context);
   }
   ok = ok && !scan.failed;
   endProgress(scan.progress);

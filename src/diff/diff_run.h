@@ -6,6 +6,7 @@
 #include "diff/diff_form.h"
 #include "diff/diff_options.h"
 #include "diff/diff_scan.h"
+#include "diff/hunk_print.h"
 #include "io/channels.h"
 
 namespace tavlorn {
@@ -23,6 +24,7 @@ struct DiffRun {
   DiffScan scan;
   Aligner aligner;
   FormChoice choice;
+  HunkWindows windows;
   Progress progress;
 };
 

@@ -31,7 +31,9 @@ struct DiffScan {
   // fewer bytes than its size.
   const DiffFile* failedFile = nullptr;
   int error = 0;
-  // The stretch of both files read last: [cacheStart, cacheEnd).
+  // The stretch of both files read last into the blocks: [cacheStart,
+  // cacheEnd). Only the compare reads into them (the hunk writer has its
+  // own windows), so what they hold stays what the cache says.
   std::uint64_t cacheStart = 0, cacheEnd = 0;
   // Told how far the compare at equal offsets got; the run's, or null.
   Progress* progress = nullptr;

@@ -39,18 +39,17 @@ const unsigned char* bytesOf(HunkWriter& w, bool old, std::uint64_t at,
                              std::size_t count) {
   DiffScan& scan = *w.scan;
   const DiffFile& file = old ? scan.before : scan.after;
-  SideBlock& kept = old ? w.old : w.now;
-  unsigned char* block = old ? scan.beforeBlock : scan.afterBlock;
+  SideWindow& kept = old ? w.windows->oldSide : w.windows->newSide;
   if (at < kept.start || at + count > kept.end) {
     std::uint64_t left = file.size - at;
-    std::size_t want =
-        left < diffBlockBytes ? static_cast<std::size_t>(left) : diffBlockBytes;
+    std::size_t want = left < hunkWindowBytes ? static_cast<std::size_t>(left)
+                                              : hunkWindowBytes;
     kept.start = kept.end = 0;
-    if (!readWhole(scan, file, block, want, at)) return nullptr;
+    if (!readWhole(scan, file, kept.bytes, want, at)) return nullptr;
     kept.start = at;
     kept.end = at + want;
   }
-  return block + (at - kept.start);
+  return kept.bytes + (at - kept.start);
 }
 
 // Line `index` of OLD (or NEW) and its length n.
@@ -155,12 +154,13 @@ void writeWaiting(HunkWriter& w, std::uint64_t stop) {
 
 }  // namespace
 
-void startHunkWriter(HunkWriter& writer, DiffScan& scan,
+void startHunkWriter(HunkWriter& writer, DiffScan& scan, HunkWindows& windows,
                      const DiffPrinter& printer, std::uint64_t context) {
   writer = HunkWriter{};
   writer.scan = &scan;
-  // The blocks now hold each file's bytes at offsets of its own.
-  scan.cacheStart = scan.cacheEnd = 0;
+  windows.oldSide.start = windows.oldSide.end = 0;
+  windows.newSide.start = windows.newSide.end = 0;
+  writer.windows = &windows;
   writer.printer = &printer;
   writer.context = context;
 }

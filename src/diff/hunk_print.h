@@ -7,6 +7,7 @@
 // line is written for two hunks; no context line is written twice.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "diff/align/align.h"
@@ -15,15 +16,22 @@
 
 namespace tavlorn {
 
-// The stretch of one file that its block holds: [start, end).
-struct SideBlock {
+// What the writer holds of one file, read apart from the compare's blocks
+// so that neither reads over what the other keeps: its bytes [start, end).
+constexpr std::size_t hunkWindowBytes = 256 << 10;
+struct SideWindow {
   std::uint64_t start = 0, end = 0;
+  unsigned char bytes[hunkWindowBytes];
+};
+
+// Large: the run keeps them, out of the stack.
+struct HunkWindows {
+  SideWindow oldSide, newSide;
 };
 
 struct HunkWriter {
-  // Its blocks hold OLD's and NEW's bytes apart, each where its lines are.
-  DiffScan* scan = nullptr;
-  SideBlock old, now;
+  DiffScan* scan = nullptr;  // the files, and where a read failure is kept
+  HunkWindows* windows = nullptr;
   const DiffPrinter* printer = nullptr;
   std::uint64_t context = 0;
   bool pending = false;  // a hunk waits for the next, to be merged or shown
@@ -33,7 +41,9 @@ struct HunkWriter {
   std::uint64_t hunks = 0, removed = 0, added = 0;
 };
 
-void startHunkWriter(HunkWriter& writer, DiffScan& scan,
+// Starts writing hunks of the scan's files through `windows`, which hold
+// nothing of them yet.
+void startHunkWriter(HunkWriter& writer, DiffScan& scan, HunkWindows& windows,
                      const DiffPrinter& printer, std::uint64_t context);
 
 // Takes the next hunk in order; writes the one before it unless they merge.
