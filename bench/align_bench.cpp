@@ -68,7 +68,7 @@ std::string withEdits(const std::string& before, std::uint64_t seed) {
 
 struct Pair {
   std::string dir;
-  DiffFile before, after;
+  DiffFile oldFile, newFile;
 };
 
 void writeFile(const std::string& path, const std::string& bytes) {
@@ -85,7 +85,7 @@ void openPair(Pair& pair, const std::string& before, const std::string& after) {
   std::string paths[2] = {pair.dir + "/old", pair.dir + "/new"};
   writeFile(paths[0], before);
   writeFile(paths[1], after);
-  DiffFile* files[2] = {&pair.before, &pair.after};
+  DiffFile* files[2] = {&pair.oldFile, &pair.newFile};
   for (int i = 0; i < 2; ++i)
     if (!platform::openForReading(paths[i].c_str(), &files[i]->handle) ||
         !platform::sizeOf(files[i]->handle, &files[i]->size))
@@ -93,8 +93,8 @@ void openPair(Pair& pair, const std::string& before, const std::string& after) {
 }
 
 void closePair(Pair& pair) {
-  platform::closeFile(pair.before.handle);
-  platform::closeFile(pair.after.handle);
+  platform::closeFile(pair.oldFile.handle);
+  platform::closeFile(pair.newFile.handle);
   std::remove((pair.dir + "/old").c_str());
   std::remove((pair.dir + "/new").c_str());
   std::remove(pair.dir.c_str());
@@ -128,7 +128,7 @@ void alignPair(benchmark::State& state, Kind kind) {
   openPair(pair, before, after);
   std::uint64_t hunks = 0, changed = 0;
   for (auto _ : state) {
-    startAligner(aligner, pair.before, pair.after);
+    startAligner(aligner, pair.oldFile, pair.newFile);
     Hunk hunk;
     hunks = changed = 0;
     while (nextHunk(aligner, hunk)) {

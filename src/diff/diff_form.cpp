@@ -24,9 +24,10 @@ bool keep(T*& room, std::size_t& count, std::size_t most, const T& value) {
 // change on the last line that holds bytes of both. False on a read failure.
 bool mayHideShift(DiffScan& scan, std::uint64_t line, FormChoice& choice,
                   bool& may) {
-  std::uint64_t common =
-      scan.before.size < scan.after.size ? scan.before.size : scan.after.size;
-  bool sizesDiffer = scan.before.size != scan.after.size;
+  std::uint64_t common = scan.oldFile.size < scan.newFile.size
+                             ? scan.oldFile.size
+                             : scan.newFile.size;
+  bool sizesDiffer = scan.oldFile.size != scan.newFile.size;
   // The last line that holds bytes of both.
   std::uint64_t last = common > 0 ? (common - 1) / scan.width : 0;
   std::uint64_t run = 0, previous = 0;
@@ -62,13 +63,13 @@ bool chooseForm(DiffScan& scan, Aligner& aligner, std::uint64_t first,
   if (!mayHideShift(scan, first, choice, may)) return false;
   if (!may) return true;
   choice.linesComplete = false;
-  startAligner(aligner, scan.before, scan.after);
+  startAligner(aligner, scan.oldFile, scan.newFile);
   bool keptAll = true;
   Hunk hunk;
   while (nextHunk(aligner, hunk)) {
     if (!keep(choice.kept, choice.keptCount, keptHunksMost, hunk))
       keptAll = false;
-    if (!keepsOffsets(hunk, scan.before.size, scan.after.size)) {
+    if (!keepsOffsets(hunk, scan.oldFile.size, scan.newFile.size)) {
       choice.hunks = true;
       choice.resumes = keptAll;
       return true;

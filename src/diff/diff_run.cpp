@@ -25,12 +25,12 @@ struct LineTally {
   std::uint64_t added = 0, removed = 0;  // past the shorter file's end
 };
 
-void tally(LineTally& t, const unsigned char* before, std::size_t b,
-           const unsigned char* after, std::size_t a) {
+void tally(LineTally& t, const unsigned char* oldBytes, std::size_t b,
+           const unsigned char* newBytes, std::size_t a) {
   ++t.lines;
   std::size_t both = a < b ? a : b;
   for (std::size_t i = 0; i < both; ++i)
-    if (before[i] != after[i]) ++t.replaced;
+    if (oldBytes[i] != newBytes[i]) ++t.replaced;
   if (a > b) t.added += a - b;
   if (b > a) t.removed += b - a;
 }
@@ -39,17 +39,19 @@ void tally(LineTally& t, const unsigned char* before, std::size_t b,
 // (counted in t).
 void printLine(DiffScan& scan, const DiffPrinter& printer, std::uint64_t index,
                bool changed, LineTally& t) {
-  unsigned char before[maxLineWidth], after[maxLineWidth];
-  std::size_t b = readLineOf(scan, scan.before, index, before);
-  std::size_t a = readLineOf(scan, scan.after, index, after);
+  unsigned char oldBytes[maxLineWidth], newBytes[maxLineWidth];
+  std::size_t b = readLineOf(scan, scan.oldFile, index, oldBytes);
+  std::size_t a = readLineOf(scan, scan.newFile, index, newBytes);
   std::uint64_t offset = index * scan.width;
   if (!changed) {
-    printDiffLine(printer, contextPrefix, offset, before, b, after, a);
+    printDiffLine(printer, contextPrefix, offset, oldBytes, b, newBytes, a);
     return;
   }
-  tally(t, before, b, after, a);
-  if (b > 0) printDiffLine(printer, oldSidePrefix, offset, before, b, after, a);
-  if (a > 0) printDiffLine(printer, newSidePrefix, offset, after, a, before, b);
+  tally(t, oldBytes, b, newBytes, a);
+  if (b > 0)
+    printDiffLine(printer, oldSidePrefix, offset, oldBytes, b, newBytes, a);
+  if (a > 0)
+    printDiffLine(printer, newSidePrefix, offset, newBytes, a, oldBytes, b);
 }
 
 // Context lines from `from` up to but not including `to`; false once
@@ -111,7 +113,7 @@ bool printHunks(DiffScan& scan, HunkWindows& windows, Aligner& aligner,
     }
   }
   if (!choice.complete) {
-    if (!choice.resumes) startAligner(aligner, scan.before, scan.after);
+    if (!choice.resumes) startAligner(aligner, scan.oldFile, scan.newFile);
     Hunk hunk;
     while (!channelStopped(*printer.to) && !scan.failed &&
            nextHunk(aligner, hunk))
@@ -146,14 +148,14 @@ DiffExit compareFiles(const DiffOptions& options, DiffRun& run, Channel& output,
   DiffScan& scan = run.scan;
   DiffPrinter printer;
   // The blocks are free until the comparison starts.
-  if (!openDiffInput(scan.before, options.oldPath, scan.beforeBlock,
-                     sizeof scan.beforeBlock, messages) ||
-      !openDiffInput(scan.after, options.newPath, scan.beforeBlock,
-                     sizeof scan.beforeBlock, messages))
+  if (!openDiffInput(scan.oldFile, options.oldPath, scan.oldBlock,
+                     sizeof scan.oldBlock, messages) ||
+      !openDiffInput(scan.newFile, options.newPath, scan.oldBlock,
+                     sizeof scan.oldBlock, messages))
     return DiffExit::trouble;
   scan.width = options.width;
 
-  progressPhase(scan.progress, "comparing", scan.after.size);
+  progressPhase(scan.progress, "comparing", scan.newFile.size);
   std::uint64_t first;
   bool differ = nextChangedLine(scan, 0, first);
   if (scan.failed) {
@@ -175,14 +177,15 @@ DiffExit compareFiles(const DiffOptions& options, DiffRun& run, Channel& output,
     return DiffExit::trouble;
   }
   bool moved = choice.hunks;
-  std::uint64_t larger =
-      scan.before.size > scan.after.size ? scan.before.size : scan.after.size;
+  std::uint64_t larger = scan.oldFile.size > scan.newFile.size
+                             ? scan.oldFile.size
+                             : scan.newFile.size;
   startDiffPrinter(printer, output, options.width, larger,
                    wantColor(options.color));
   printHeader(output, options.oldPath, options.newPath);
-  if (moved || scan.before.size != scan.after.size) {
-    printSizeLine(output, oldSidePrefix, scan.before.size);
-    printSizeLine(output, newSidePrefix, scan.after.size);
+  if (moved || scan.oldFile.size != scan.newFile.size) {
+    printSizeLine(output, oldSidePrefix, scan.oldFile.size);
+    printSizeLine(output, newSidePrefix, scan.newFile.size);
   }
   bool ok = true;
   if (!moved) {
@@ -200,8 +203,8 @@ DiffExit compareFiles(const DiffOptions& options, DiffRun& run, Channel& output,
 }  // namespace
 
 void startDiffRun(DiffRun& run) {
-  closeDiffInput(run.scan.before);
-  closeDiffInput(run.scan.after);
+  closeDiffInput(run.scan.oldFile);
+  closeDiffInput(run.scan.newFile);
   startDiffScan(run.scan);
   resetAligner(run.aligner);
   releaseForm(run.choice);
@@ -218,8 +221,8 @@ DiffExit runDiff(const DiffOptions& options, DiffRun& run, Channel& output,
   endProgress(&run.progress);
   // However the run ended: the files closed (a scratch copy goes with its
   // handle), the alignment's memory and the kept hunks and lines given back.
-  closeDiffInput(run.scan.before);
-  closeDiffInput(run.scan.after);
+  closeDiffInput(run.scan.oldFile);
+  closeDiffInput(run.scan.newFile);
   stopAligner(run.aligner);
   releaseForm(run.choice);
   return exit;

@@ -14,8 +14,8 @@ bool fillCache(DiffScan& scan, std::uint64_t at, std::uint64_t common) {
   std::size_t n =
       common - at < block ? static_cast<std::size_t>(common - at) : block;
   scan.cacheStart = scan.cacheEnd = 0;
-  if (!readWhole(scan, scan.before, scan.beforeBlock, n, at) ||
-      !readWhole(scan, scan.after, scan.afterBlock, n, at))
+  if (!readWhole(scan, scan.oldFile, scan.oldBlock, n, at) ||
+      !readWhole(scan, scan.newFile, scan.newBlock, n, at))
     return false;
   scan.cacheStart = at;
   scan.cacheEnd = at + n;
@@ -25,8 +25,8 @@ bool fillCache(DiffScan& scan, std::uint64_t at, std::uint64_t common) {
 }  // namespace
 
 void startDiffScan(DiffScan& scan) {
-  scan.before = DiffFile{};
-  scan.after = DiffFile{};
+  scan.oldFile = DiffFile{};
+  scan.newFile = DiffFile{};
   scan.width = 16;
   scan.failed = false;
   scan.failedFile = nullptr;
@@ -53,20 +53,22 @@ bool readWhole(DiffScan& scan, const DiffFile& file, unsigned char* into,
 }
 
 std::uint64_t lineCount(const DiffScan& scan) {
-  std::uint64_t larger =
-      scan.before.size > scan.after.size ? scan.before.size : scan.after.size;
+  std::uint64_t larger = scan.oldFile.size > scan.newFile.size
+                             ? scan.oldFile.size
+                             : scan.newFile.size;
   return larger / scan.width + (larger % scan.width ? 1 : 0);
 }
 
 bool nextChangedLine(DiffScan& scan, std::uint64_t from, std::uint64_t& line) {
-  std::uint64_t common =
-      scan.before.size < scan.after.size ? scan.before.size : scan.after.size;
+  std::uint64_t common = scan.oldFile.size < scan.newFile.size
+                             ? scan.oldFile.size
+                             : scan.newFile.size;
   for (std::uint64_t at = from * scan.width; at < common;) {
     if (!fillCache(scan, at, common)) return false;
     std::size_t skip = static_cast<std::size_t>(at - scan.cacheStart);
     std::size_t n = static_cast<std::size_t>(scan.cacheEnd - at);
-    const unsigned char* a = scan.beforeBlock + skip;
-    const unsigned char* b = scan.afterBlock + skip;
+    const unsigned char* a = scan.oldBlock + skip;
+    const unsigned char* b = scan.newBlock + skip;
     if (std::memcmp(a, b, n) != 0) {
       std::size_t i = 0;
       while (a[i] == b[i]) ++i;
@@ -76,7 +78,7 @@ bool nextChangedLine(DiffScan& scan, std::uint64_t from, std::uint64_t& line) {
     at = scan.cacheEnd;
     reportProgress(scan.progress, at);
   }
-  if (scan.before.size == scan.after.size) return false;
+  if (scan.oldFile.size == scan.newFile.size) return false;
   // From the end of the shorter file on, every line differs: it has fewer
   // bytes there, or none.
   std::uint64_t first = common / scan.width;
@@ -94,14 +96,15 @@ std::size_t readLineOf(DiffScan& scan, const DiffFile& file,
   // Served from the stretch read last where it holds the whole line; a
   // line the files share that it does not hold is read with a block of
   // what follows, as the lines are asked for in order.
-  std::uint64_t common =
-      scan.before.size < scan.after.size ? scan.before.size : scan.after.size;
+  std::uint64_t common = scan.oldFile.size < scan.newFile.size
+                             ? scan.oldFile.size
+                             : scan.newFile.size;
   if (!(at >= scan.cacheStart && at + n <= scan.cacheEnd) && at + n <= common &&
       !fillCache(scan, at, common))
     return 0;
   if (at >= scan.cacheStart && at + n <= scan.cacheEnd) {
     const unsigned char* from =
-        &file == &scan.before ? scan.beforeBlock : scan.afterBlock;
+        &file == &scan.oldFile ? scan.oldBlock : scan.newBlock;
     std::memcpy(bytes, from + (at - scan.cacheStart), n);
     return n;
   }

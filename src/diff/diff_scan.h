@@ -24,7 +24,7 @@ constexpr std::size_t diffBlockBytes = 1 << 20;
 
 // Large: keep one in static storage.
 struct DiffScan {
-  DiffFile before, after;
+  DiffFile oldFile, newFile;
   std::uint32_t width = 16;
   bool failed = false;  // a read failed: the answer is not to be trusted
   // Then which file, and the system's code for why; 0 when the file held
@@ -37,8 +37,8 @@ struct DiffScan {
   std::uint64_t cacheStart = 0, cacheEnd = 0;
   // Told how far the compare at equal offsets got; the run's, or null.
   Progress* progress = nullptr;
-  unsigned char beforeBlock[diffBlockBytes];
-  unsigned char afterBlock[diffBlockBytes];
+  unsigned char oldBlock[diffBlockBytes];
+  unsigned char newBlock[diffBlockBytes];
 };
 
 // Forgets the files of an earlier run: none open, nothing read, no failure.

@@ -38,7 +38,7 @@ std::uint64_t lineTotal(std::uint64_t size, std::uint32_t width) {
 const unsigned char* bytesOf(HunkWriter& w, bool old, std::uint64_t at,
                              std::size_t count) {
   DiffScan& scan = *w.scan;
-  const DiffFile& file = old ? scan.before : scan.after;
+  const DiffFile& file = old ? scan.oldFile : scan.newFile;
   SideWindow& kept = old ? w.windows->oldSide : w.windows->newSide;
   if (at < kept.start || at + count > kept.end) {
     std::uint64_t left = file.size - at;
@@ -55,7 +55,7 @@ const unsigned char* bytesOf(HunkWriter& w, bool old, std::uint64_t at,
 // Line `index` of OLD (or NEW) and its length n.
 const unsigned char* lineOf(HunkWriter& w, bool old, std::uint64_t index,
                             std::size_t& n) {
-  const DiffFile& file = old ? w.scan->before : w.scan->after;
+  const DiffFile& file = old ? w.scan->oldFile : w.scan->newFile;
   std::uint64_t at = index * w.scan->width;
   n = file.size - at < w.scan->width ? static_cast<std::size_t>(file.size - at)
                                      : w.scan->width;
@@ -129,11 +129,11 @@ void writeWaiting(HunkWriter& w, std::uint64_t stop) {
   const Hunk& h = w.waiting;
   DiffScan& scan = *w.scan;
   std::uint32_t width = scan.width;
-  LineSpan old = linesOf(h.oldStart, h.oldLength, scan.before.size, width);
-  LineSpan now = linesOf(h.newStart, h.newLength, scan.after.size, width);
+  LineSpan old = linesOf(h.oldStart, h.oldLength, scan.oldFile.size, width);
+  LineSpan now = linesOf(h.newStart, h.newLength, scan.newFile.size, width);
   HunkHeader header;
-  header.before = {h.oldStart, h.oldLength};
-  header.after = {h.newStart, h.newLength};
+  header.oldSpan = {h.oldStart, h.oldLength};
+  header.newSpan = {h.newStart, h.newLength};
   printHunkHeader(*w.printer, header);
   ++w.hunks;
   w.removed += h.oldLength;
@@ -175,7 +175,7 @@ void addHunk(HunkWriter& w, const Hunk& hunk) {
       h.newLength = hunk.newStart + hunk.newLength - h.newStart;
       return;
     }
-    LineSpan next = linesOf(hunk.oldStart, hunk.oldLength, w.scan->before.size,
+    LineSpan next = linesOf(hunk.oldStart, hunk.oldLength, w.scan->oldFile.size,
                             w.scan->width);
     writeWaiting(w, next.first);
   }
@@ -185,7 +185,7 @@ void addHunk(HunkWriter& w, const Hunk& hunk) {
 
 void finishHunks(HunkWriter& w) {
   if (!w.pending || channelStopped(*w.printer->to)) return;
-  writeWaiting(w, lineTotal(w.scan->before.size, w.scan->width));
+  writeWaiting(w, lineTotal(w.scan->oldFile.size, w.scan->width));
   w.pending = false;
 }
 

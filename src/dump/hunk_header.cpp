@@ -77,9 +77,9 @@ std::size_t formatHunkHeader(char* text, const HunkHeader& header,
   *at++ = '@';
   *at++ = '@';
   *at++ = ' ';
-  at = writeSpan(at, '-', header.before, offsetWidth);
+  at = writeSpan(at, '-', header.oldSpan, offsetWidth);
   *at++ = ' ';
-  at = writeSpan(at, '+', header.after, offsetWidth);
+  at = writeSpan(at, '+', header.newSpan, offsetWidth);
   std::memcpy(at, " @@\n", 4);
   at += 4;
   return static_cast<std::size_t>(at - text);
@@ -94,10 +94,10 @@ HunkHeaderRead readHunkHeader(const char* line, std::size_t length,
   std::size_t at = 3;
   HunkHeader h;
   bool tooFar = false;
-  if (!readSpan(line, length, at, '-', h.before, tooFar)) return no;
+  if (!readSpan(line, length, at, '-', h.oldSpan, tooFar)) return no;
   if (at >= length || line[at] != ' ') return no;
   ++at;
-  if (!readSpan(line, length, at, '+', h.after, tooFar)) return no;
+  if (!readSpan(line, length, at, '+', h.newSpan, tooFar)) return no;
   if (length - at != 3 || std::memcmp(line + at, " @@", 3) != 0) return no;
   if (tooFar) return HunkHeaderRead::pastTheEnd;
   header = h;

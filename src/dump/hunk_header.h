@@ -21,8 +21,8 @@ struct HunkSpan {
 };
 
 struct HunkHeader {
-  HunkSpan before;  // OLD's bytes
-  HunkSpan after;   // NEW's bytes
+  HunkSpan oldSpan;  // OLD's bytes
+  HunkSpan newSpan;  // NEW's bytes
 };
 
 // Room for the longest header a diff writes, with its line feed: two

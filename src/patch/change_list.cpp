@@ -20,7 +20,7 @@ struct Run {
   bool open = false;
   bool adding = false;  // past FILE's end: nothing old to show
   std::uint64_t start = 0, end = 0;
-  unsigned char before[shownPairs], after[shownPairs];
+  unsigned char oldBytes[shownPairs], newBytes[shownPairs];
 };
 
 struct Listing {
@@ -56,10 +56,10 @@ void endRun(Listing& l) {
   writeText(to, numberText(n, count, false));
   writeText(to, " bytes): ");
   if (!r.adding) {
-    writePairs(to, r.before, count);
+    writePairs(to, r.oldBytes, count);
     writeText(to, " -> ");
   }
-  writePairs(to, r.after, count);
+  writePairs(to, r.newBytes, count);
   writeChar(to, '\n');
 }
 
@@ -81,8 +81,8 @@ void takeByte(Listing& l, std::uint64_t at, bool past, unsigned char was,
   }
   std::uint64_t i = r.end - r.start;
   if (i < shownPairs) {
-    r.before[i] = was;
-    r.after[i] = now;
+    r.oldBytes[i] = was;
+    r.newBytes[i] = now;
   }
   ++r.end;
 }

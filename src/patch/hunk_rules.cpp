@@ -60,8 +60,8 @@ void startHunkTracker(HunkTracker& tracker, bool reverse, bool check) {
 
 HunkFault takeHunk(HunkTracker& t, const HunkHeader& header) {
   HunkFault fault = HunkFault::none;
-  const HunkSpan& from = t.reverse ? header.after : header.before;
-  const HunkSpan& to = t.reverse ? header.before : header.after;
+  const HunkSpan& from = t.reverse ? header.newSpan : header.oldSpan;
+  const HunkSpan& to = t.reverse ? header.oldSpan : header.newSpan;
   if (fault == HunkFault::none && from.start < t.fromEnd)
     fault = HunkFault::backwards;
   if (fault == HunkFault::none &&

@@ -87,10 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (n == 0 || text[n - 1] != '\n') std::abort();
     HunkHeader back;
     if (!parseHunkHeader(text, n - 1, back)) std::abort();
-    if (back.before.start != hunk.oldStart ||
-        back.before.length != hunk.oldLength ||
-        back.after.start != hunk.newStart ||
-        back.after.length != hunk.newLength)
+    if (back.oldSpan.start != hunk.oldStart ||
+        back.oldSpan.length != hunk.oldLength ||
+        back.newSpan.start != hunk.newStart ||
+        back.newSpan.length != hunk.newLength)
       std::abort();
   }
   if (aligner.failed) std::abort();

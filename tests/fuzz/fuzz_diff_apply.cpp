@@ -161,20 +161,20 @@ void checkDiff(const std::string& diff, const std::string& before,
       hunks = true;
       // The stretch before the hunk is the same in both files, and hunks
       // neither overlap nor touch.
-      if (h.before.start < oldAt || h.after.start < newAt ||
-          h.before.start - oldAt != h.after.start - newAt ||
-          (!firstHunk && h.before.start == oldAt) ||
-          h.before.length + h.after.length == 0 ||
-          h.before.start + h.before.length > before.size() ||
-          h.after.start + h.after.length > after.size())
+      if (h.oldSpan.start < oldAt || h.newSpan.start < newAt ||
+          h.oldSpan.start - oldAt != h.newSpan.start - newAt ||
+          (!firstHunk && h.oldSpan.start == oldAt) ||
+          h.oldSpan.length + h.newSpan.length == 0 ||
+          h.oldSpan.start + h.oldSpan.length > before.size() ||
+          h.newSpan.start + h.newSpan.length > after.size())
         fail("a hunk out of place");
-      std::size_t gap = static_cast<std::size_t>(h.before.start - oldAt);
+      std::size_t gap = static_cast<std::size_t>(h.oldSpan.start - oldAt);
       if (before.compare(oldAt, gap, after, newAt, gap) != 0)
         fail("bytes between hunks differ");
       rebuilt += before.substr(oldAt, gap);
-      rebuilt += after.substr(h.after.start, h.after.length);
-      oldAt = h.before.start + h.before.length;
-      newAt = h.after.start + h.after.length;
+      rebuilt += after.substr(h.newSpan.start, h.newSpan.length);
+      oldAt = h.oldSpan.start + h.oldSpan.length;
+      newAt = h.newSpan.start + h.newSpan.length;
       firstHunk = false;
       continue;
     }

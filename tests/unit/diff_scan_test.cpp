@@ -49,16 +49,16 @@ class ScanFiles {
   ScanFiles(const std::string& before, const std::string& after,
             std::uint32_t width)
       : dir_(makeTempDir()) {
-    open(scan.before, beforePath_, dir_ + "/before.bin", before);
-    open(scan.after, afterPath_, dir_ + "/after.bin", after);
+    open(scan.oldFile, beforePath_, dir_ + "/before.bin", before);
+    open(scan.newFile, afterPath_, dir_ + "/after.bin", after);
     scan.width = width;
     scan.failed = false;
     scan.cacheStart = scan.cacheEnd = 0;
   }
   ~ScanFiles() {
-    platform::closeFile(scan.before.handle);
-    platform::closeFile(scan.after.handle);
-    scan.before.handle = scan.after.handle = platform::noHandle;
+    platform::closeFile(scan.oldFile.handle);
+    platform::closeFile(scan.newFile.handle);
+    scan.oldFile.handle = scan.newFile.handle = platform::noHandle;
     removeTree(dir_);
   }
 
@@ -188,11 +188,11 @@ TEST(DiffScan, ChangedLinesAtTheBlockEdges) {
         for (std::uint64_t index = line ? line - 1 : 0; index <= line + 1;
              ++index) {
           unsigned char bytes[256];
-          std::size_t n = readLineOf(scan, scan.before, index, bytes);
+          std::size_t n = readLineOf(scan, scan.oldFile, index, bytes);
           EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), n),
                     lineOf(before, index, c.width))
               << c.name << ", before, line " << index;
-          n = readLineOf(scan, scan.after, index, bytes);
+          n = readLineOf(scan, scan.newFile, index, bytes);
           EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), n),
                     lineOf(after, index, c.width))
               << c.name << ", after, line " << index;
@@ -255,7 +255,7 @@ TEST(DiffScan, ReadLineAcrossTheEndOfTheStretch) {
       {true, 0, 100},     {false, 10487, 0},  {true, 10487, 0},
   };
   for (const Case& c : cases) {
-    const DiffFile& file = c.fromAfter ? scan.after : scan.before;
+    const DiffFile& file = c.fromAfter ? scan.newFile : scan.oldFile;
     const std::string& bytes = c.fromAfter ? after : before;
     const char* name = c.fromAfter ? "after" : "before";
     unsigned char into[100];

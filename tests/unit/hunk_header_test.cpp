@@ -37,10 +37,10 @@ TEST(HunkHeader, WritesOffsetsAsDumpLinesDo) {
     EXPECT_EQ(text, c.text) << c.name;
     HunkHeader back;
     ASSERT_TRUE(parseHunkHeader(text.data(), text.size() - 1, back)) << c.name;
-    EXPECT_EQ(back.before.start, c.header.before.start) << c.name;
-    EXPECT_EQ(back.before.length, c.header.before.length) << c.name;
-    EXPECT_EQ(back.after.start, c.header.after.start) << c.name;
-    EXPECT_EQ(back.after.length, c.header.after.length) << c.name;
+    EXPECT_EQ(back.oldSpan.start, c.header.oldSpan.start) << c.name;
+    EXPECT_EQ(back.oldSpan.length, c.header.oldSpan.length) << c.name;
+    EXPECT_EQ(back.newSpan.start, c.header.newSpan.start) << c.name;
+    EXPECT_EQ(back.newSpan.length, c.header.newSpan.length) << c.name;
   }
 }
 
@@ -88,10 +88,10 @@ TEST(HunkHeader, ReadsOnlyWhatTheFormatAllows) {
                       : HunkHeaderRead::notHeader)
         << c.line;
     if (!c.reads) continue;
-    EXPECT_EQ(h.before.start, c.oldStart) << c.line;
-    EXPECT_EQ(h.before.length, c.oldLength) << c.line;
-    EXPECT_EQ(h.after.start, c.newStart) << c.line;
-    EXPECT_EQ(h.after.length, c.newLength) << c.line;
+    EXPECT_EQ(h.oldSpan.start, c.oldStart) << c.line;
+    EXPECT_EQ(h.oldSpan.length, c.oldLength) << c.line;
+    EXPECT_EQ(h.newSpan.start, c.newStart) << c.line;
+    EXPECT_EQ(h.newSpan.length, c.newLength) << c.line;
   }
 }
 

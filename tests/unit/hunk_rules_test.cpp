@@ -12,8 +12,8 @@ namespace {
 HunkHeader header(std::uint64_t a, std::uint64_t m, std::uint64_t b,
                   std::uint64_t n) {
   HunkHeader h;
-  h.before = {a, m};
-  h.after = {b, n};
+  h.oldSpan = {a, m};
+  h.newSpan = {b, n};
   return h;
 }
 
@@ -198,7 +198,7 @@ TEST(HunkRules, HunksFollowEachOther) {
       if (fault == HunkFault::none) fault = takeHunk(t, c.hunks[i]);
       // As if the hunk's lines showed both sides.
       t.covered = c.newBytesGiven[i];
-      t.fromShown = {c.hunks[i].before.length, false, true};
+      t.fromShown = {c.hunks[i].oldSpan.length, false, true};
       t.toShown = {c.newBytesGiven[i], false, true};
     }
     EXPECT_EQ(fault, c.last) << c.name;

@@ -18,8 +18,8 @@ using Work = Aligner::Work;
 void leaveStretch(Aligner& aligner) {
   Work& work = *aligner.work;
   work.inStretch = false;
-  work.oldLimit = aligner.before->size;
-  work.newLimit = aligner.after->size;
+  work.oldLimit = aligner.oldFile->size;
+  work.newLimit = aligner.newFile->size;
 }
 
 // The rest up to the limits as one hunk.
@@ -67,7 +67,7 @@ bool findHunk(Aligner& aligner, Hunk& hunk) {
 
 void resetAligner(Aligner& aligner) {
   stopAligner(aligner);
-  aligner.before = aligner.after = nullptr;
+  aligner.oldFile = aligner.newFile = nullptr;
   aligner.oldAt = aligner.newAt = 0;
   aligner.failed = false;
   aligner.failedFile = nullptr;
@@ -75,11 +75,11 @@ void resetAligner(Aligner& aligner) {
   aligner.noMemory = false;
 }
 
-void startAligner(Aligner& aligner, const DiffFile& before,
-                  const DiffFile& after) {
+void startAligner(Aligner& aligner, const DiffFile& oldFile,
+                  const DiffFile& newFile) {
   resetAligner(aligner);
-  aligner.before = &before;
-  aligner.after = &after;
+  aligner.oldFile = &oldFile;
+  aligner.newFile = &newFile;
   void* room = std::malloc(sizeof(Work));
   if (room == nullptr) {
     aligner.failed = aligner.noMemory = true;
@@ -91,7 +91,7 @@ void startAligner(Aligner& aligner, const DiffFile& before,
   FileWindow* windows[4] = {&work->oldFollow, &work->newFollow, &work->oldProbe,
                             &work->newProbe};
   for (int i = 0; i < 4; ++i) {
-    windows[i]->file = i % 2 == 0 ? &before : &after;
+    windows[i]->file = i % 2 == 0 ? &oldFile : &newFile;
     // On a page boundary: the system copies a read into it several times
     // faster than into memory that starts inside a page.
     work->windowRoom[i] = std::malloc(windowBytes + windowAlignment);
@@ -108,8 +108,8 @@ void startAligner(Aligner& aligner, const DiffFile& before,
     windows[i]->leastRead = i < 2 ? windowBytes : probeBytes;
     if (i >= 2) windows[i]->shares = windows[i - 2];
   }
-  work->oldLimit = before.size;
-  work->newLimit = after.size;
+  work->oldLimit = oldFile.size;
+  work->newLimit = newFile.size;
 }
 
 bool nextHunk(Aligner& aligner, Hunk& hunk) {

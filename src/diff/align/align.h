@@ -53,8 +53,8 @@ struct Hunk {
 
 // Large: keep one in static storage.
 struct Aligner {
-  const DiffFile* before = nullptr;
-  const DiffFile* after = nullptr;
+  const DiffFile* oldFile = nullptr;
+  const DiffFile* newFile = nullptr;
   // Where the files are followed next: OLD's and NEW's offsets.
   std::uint64_t oldAt = 0, newAt = 0;
   bool failed = false;  // a read failed: stop, the hunks are not to be used
@@ -77,8 +77,8 @@ void resetAligner(Aligner& aligner);
 // Starts following before and after (both open, their sizes known) from
 // their first bytes. Without memory for its blocks it fails at once
 // (failed and noMemory set; nextHunk gives nothing).
-void startAligner(Aligner& aligner, const DiffFile& before,
-                  const DiffFile& after);
+void startAligner(Aligner& aligner, const DiffFile& oldFile,
+                  const DiffFile& newFile);
 
 // The next hunk; false when there is none left (and on a read failure,
 // with aligner.failed set).

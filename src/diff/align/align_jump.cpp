@@ -40,7 +40,7 @@ bool cutBytes(Aligner& aligner, FileWindow& window, Chunker& chunker,
 
 bool buildIndex(Aligner& aligner) {
   Work& work = *aligner.work;
-  std::uint64_t size = aligner.before->size;
+  std::uint64_t size = aligner.oldFile->size;
   work.indexed = true;
   if (!makeChunkIndex(work.index, size - aligner.oldAt)) {
     aligner.failed = aligner.noMemory = true;
@@ -57,7 +57,7 @@ bool buildIndex(Aligner& aligner) {
         return true;
       },
       aligner.progress);
-  progressPhase(aligner.progress, "comparing", aligner.after->size);
+  progressPhase(aligner.progress, "comparing", aligner.newFile->size);
   return ok;
 }
 
@@ -85,7 +85,7 @@ void keepRenewed(Work& work, std::uint64_t hash, std::uint64_t offset) {
 bool renewAhead(Aligner& aligner) {
   Work& work = *aligner.work;
   if (!work.index.crowded) return true;
-  const std::uint64_t size = aligner.before->size;
+  const std::uint64_t size = aligner.oldFile->size;
   const std::uint64_t stretch =
       renewChunks * std::uint64_t{work.index.params.maxChunk};
   const std::uint64_t at = aligner.oldAt;
@@ -128,8 +128,8 @@ constexpr int maxPieces = 16;
 std::uint64_t agreesPastChanges(Aligner& aligner, std::uint64_t oldAt,
                                 std::uint64_t newAt, std::uint64_t want) {
   Work& work = *aligner.work;
-  const std::uint64_t oldSize = aligner.before->size;
-  const std::uint64_t newSize = aligner.after->size;
+  const std::uint64_t oldSize = aligner.oldFile->size;
+  const std::uint64_t newSize = aligner.newFile->size;
   std::uint64_t agreed = 0;
   for (int piece = 0; piece < maxPieces && agreed < want; ++piece) {
     // Past the differing bytes: the first of changedInPlace after them
@@ -185,8 +185,8 @@ std::uint64_t reach(const Landing& best) {
 void tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
             Landing& best) {
   Work& work = *aligner.work;
-  const std::uint64_t oldSize = aligner.before->size;
-  const std::uint64_t newSize = aligner.after->size;
+  const std::uint64_t oldSize = aligner.oldFile->size;
+  const std::uint64_t newSize = aligner.newFile->size;
   std::uint64_t found[bucketSlots];
   std::size_t count = findCuts(work.index, hash, found);
   for (std::size_t i = 0; i < count; ++i) {
@@ -253,7 +253,7 @@ bool findLanding(Aligner& aligner, Landing& best) {
   Chunker chunker;
   return cutBytes(
              aligner, work.newFollow, chunker, aligner.newAt,
-             aligner.after->size - aligner.newAt,
+             aligner.newFile->size - aligner.newAt,
              [&](std::uint64_t hash, std::uint64_t newCut) {
                if (best.found && newCut - aligner.newAt > reach(best) + slack)
                  return false;
@@ -352,7 +352,7 @@ Jump jumpAhead(Aligner& aligner, Hunk& hunk, std::uint64_t inPlace) {
     std::uint64_t agreed = matchForward(
         aligner, work.oldProbe, work.newProbe, from, to,
         least(longAgreement,
-              least(aligner.before->size - from, aligner.after->size - to)));
+              least(aligner.oldFile->size - from, aligner.newFile->size - to)));
     if (aligner.failed) return Jump::none;
     best = {true, from, to, 2 * inPlace, agreed, true};
   }
@@ -360,10 +360,10 @@ Jump jumpAhead(Aligner& aligner, Hunk& hunk, std::uint64_t inPlace) {
   if (best.found && !best.inPlace) slideInPeriod(aligner, best);
   if (aligner.failed) return Jump::none;
   if (!best.found) {
-    hunk = {aligner.oldAt, aligner.before->size - aligner.oldAt, aligner.newAt,
-            aligner.after->size - aligner.newAt};
-    aligner.oldAt = aligner.before->size;
-    aligner.newAt = aligner.after->size;
+    hunk = {aligner.oldAt, aligner.oldFile->size - aligner.oldAt, aligner.newAt,
+            aligner.newFile->size - aligner.newAt};
+    aligner.oldAt = aligner.oldFile->size;
+    aligner.newAt = aligner.newFile->size;
     return Jump::hunk;
   }
   if (best.oldEnd - aligner.oldAt <= exactStretch &&

@@ -74,10 +74,11 @@ void startAlignSearch(AlignSearch& search) {
   search.count = 0;
 }
 
-int boundedAlign(const unsigned char* before, std::size_t oldCount,
-                 bool oldEnds, const unsigned char* after, std::size_t newCount,
-                 bool newEnds, std::size_t run, int maxEdits, bool thorough,
-                 AlignSearch& search, Realignment* found) {
+int boundedAlign(const unsigned char* oldBytes, std::size_t oldCount,
+                 bool oldEnds, const unsigned char* newBytes,
+                 std::size_t newCount, bool newEnds, std::size_t run,
+                 int maxEdits, bool thorough, AlignSearch& search,
+                 Realignment* found) {
   if (maxEdits > maxAlignEdits) maxEdits = maxAlignEdits;
   const std::int64_t n = static_cast<std::int64_t>(oldCount);
   const std::int64_t m = static_cast<std::int64_t>(newCount);
@@ -114,8 +115,8 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
       std::int64_t y = x - k;
       const std::int64_t x0 = x, y0 = y;
       std::int64_t room = n - x < m - y ? n - x : m - y;
-      std::int64_t same = static_cast<std::int64_t>(
-          equalPrefix(before + x, after + y, static_cast<std::size_t>(room)));
+      std::int64_t same = static_cast<std::int64_t>(equalPrefix(
+          oldBytes + x, newBytes + y, static_cast<std::size_t>(room)));
       x += same;
       y += same;
       furthest[k] = x;
@@ -131,7 +132,7 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
       taken[k] = true;
       std::int64_t bx = x0, by = y0;
       std::int64_t back = static_cast<std::int64_t>(
-          equalSuffix(before + bx, after + by,
+          equalSuffix(oldBytes + bx, newBytes + by,
                       static_cast<std::size_t>(bx < by ? bx : by)));
       bx -= back;
       by -= back;
@@ -160,29 +161,30 @@ int boundedAlign(const unsigned char* before, std::size_t oldCount,
   return count;
 }
 
-bool repeatsElsewhere(const unsigned char* before, std::size_t oldCount,
-                      const unsigned char* after, std::size_t newCount,
+bool repeatsElsewhere(const unsigned char* oldBytes, std::size_t oldCount,
+                      const unsigned char* newBytes, std::size_t newCount,
                       std::size_t oldAt, std::size_t newAt, std::size_t run,
                       std::size_t reach) {
   if (run == 0 || newAt > newCount || newCount - newAt < run) return true;
-  const unsigned char* wanted = after + newAt;
+  const unsigned char* wanted = newBytes + newAt;
   std::size_t from = oldAt > reach ? oldAt - reach : 0;
   if (oldCount < run) return false;
   // The last start looked at: reach past oldAt, or as far as a run fits.
   std::size_t last = oldCount - run;
   if (reach < last && oldAt < last - reach) last = oldAt + reach;
   while (from <= last) {
-    const void* hit = std::memchr(before + from, wanted[0], last + 1 - from);
+    const void* hit = std::memchr(oldBytes + from, wanted[0], last + 1 - from);
     if (hit == nullptr) return false;
     std::size_t at = static_cast<std::size_t>(
-        static_cast<const unsigned char*>(hit) - before);
-    if (at != oldAt && std::memcmp(before + at, wanted, run) == 0) return true;
+        static_cast<const unsigned char*>(hit) - oldBytes);
+    if (at != oldAt && std::memcmp(oldBytes + at, wanted, run) == 0)
+      return true;
     from = at + 1;
   }
   return false;
 }
 
-bool firstEqualRun(const unsigned char* before, const unsigned char* after,
+bool firstEqualRun(const unsigned char* oldBytes, const unsigned char* newBytes,
                    std::size_t oldCount, std::size_t newCount, bool bothEnd,
                    std::size_t run, std::size_t& at) {
   std::size_t count = oldCount < newCount ? oldCount : newCount;
@@ -193,7 +195,7 @@ bool firstEqualRun(const unsigned char* before, const unsigned char* after,
   std::size_t start = 0;
   while (run > 0 && count - start >= run) {
     std::size_t i = start + run;
-    while (i > start && before[i - 1] == after[i - 1]) --i;
+    while (i > start && oldBytes[i - 1] == newBytes[i - 1]) --i;
     if (i == start) {
       at = start;
       return true;
@@ -203,7 +205,7 @@ bool firstEqualRun(const unsigned char* before, const unsigned char* after,
   if (bothEnd && oldCount == newCount) {
     std::size_t equal = 0;
     while (equal < count &&
-           before[count - 1 - equal] == after[count - 1 - equal])
+           oldBytes[count - 1 - equal] == newBytes[count - 1 - equal])
       ++equal;
     at = count - equal;
     return true;

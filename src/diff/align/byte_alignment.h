@@ -50,10 +50,11 @@ void startAlignSearch(AlignSearch& search);
 // twice). Returns how many are in found (up to maxRealignments), 0 when none
 // exists. The stretches must hold maxEdits * (run + 1) + run bytes unless
 // they end.
-int boundedAlign(const unsigned char* before, std::size_t oldCount,
-                 bool oldEnds, const unsigned char* after, std::size_t newCount,
-                 bool newEnds, std::size_t run, int maxEdits, bool thorough,
-                 AlignSearch& search, Realignment* found);
+int boundedAlign(const unsigned char* oldBytes, std::size_t oldCount,
+                 bool oldEnds, const unsigned char* newBytes,
+                 std::size_t newCount, bool newEnds, std::size_t run,
+                 int maxEdits, bool thorough, AlignSearch& search,
+                 Realignment* found);
 
 // How many bytes a and b have equal from their start, up to n; and how
 // many just before a and b (their ends) are equal, up to n. Eight at a
@@ -67,15 +68,15 @@ std::size_t equalSuffix(const unsigned char* a, const unsigned char* b,
 // anywhere but at oldAt, or only within `reach` bytes of oldAt: whether
 // content repeats here, so that other shifts than the one found may agree
 // as well. True when new has fewer than `run` bytes there.
-bool repeatsElsewhere(const unsigned char* before, std::size_t oldCount,
-                      const unsigned char* after, std::size_t newCount,
+bool repeatsElsewhere(const unsigned char* oldBytes, std::size_t oldCount,
+                      const unsigned char* newBytes, std::size_t newCount,
                       std::size_t oldAt, std::size_t newAt, std::size_t run,
                       std::size_t reach = SIZE_MAX);
 
 // The first offset from which old and new, at equal offsets, hold `run`
 // equal bytes, or (when both stretches end there, equally long) from which
 // they agree to their ends. False when there is none within count bytes.
-bool firstEqualRun(const unsigned char* before, const unsigned char* after,
+bool firstEqualRun(const unsigned char* oldBytes, const unsigned char* newBytes,
                    std::size_t oldCount, std::size_t newCount, bool bothEnd,
                    std::size_t run, std::size_t& at);
 
