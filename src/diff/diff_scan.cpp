@@ -36,11 +36,20 @@ void startDiffScan(DiffScan& scan) {
   scan.cacheStart = scan.cacheEnd = 0;
 }
 
+long readDiffFile(const DiffFile& file, unsigned char* into, std::size_t n,
+                  std::uint64_t at) {
+  if (file.held == nullptr) return platform::readAt(file.handle, into, n, at);
+  if (at >= file.size) return 0;
+  if (file.size - at < n) n = static_cast<std::size_t>(file.size - at);
+  std::memcpy(into, file.held + at, n);
+  return static_cast<long>(n);
+}
+
 bool readWhole(DiffScan& scan, const DiffFile& file, unsigned char* into,
                std::size_t n, std::uint64_t at) {
   std::size_t got = 0;
   while (got < n) {
-    long step = platform::readAt(file.handle, into + got, n - got, at + got);
+    long step = readDiffFile(file, into + got, n - got, at + got);
     if (step <= 0) {
       scan.failed = true;
       scan.failedFile = &file;

@@ -16,7 +16,15 @@ struct DiffFile {
   const char* path = nullptr;
   platform::Handle handle = platform::noHandle;
   std::uint64_t size = 0;
+  // A file held in memory instead of the handle's (for the tests and the
+  // fuzz targets): its `size` bytes.
+  const unsigned char* held = nullptr;
 };
+
+// Reads up to n bytes of the file at `at`, from its handle or from memory,
+// as platform::readAt does: how many, 0 at the end, -1 on a failure.
+long readDiffFile(const DiffFile& file, unsigned char* into, std::size_t n,
+                  std::uint64_t at);
 
 // The files are compared in blocks of about this size, a whole number of
 // lines each.

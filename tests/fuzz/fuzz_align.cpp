@@ -1,8 +1,6 @@
 // The alignment on any pair: the input is OLD and an edit script; NEW is
 // made from them. The hunks must keep their guarantees and rebuild NEW, and
 // each hunk's header must read back to the same hunk.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,25 +10,12 @@
 #include "diff/align/align.h"
 #include "dump/hunk_header.h"
 #include "edit_script.h"
-#include "platform/platform.h"
 
 using namespace tavlorn;
 
 namespace {
 
 Aligner aligner;  // large
-
-std::string writeTemp(const std::string& bytes, const char* name) {
-  std::string path =
-      std::string("/tmp/fuzz_align_") + std::to_string(getpid()) + "_" + name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (!bytes.empty() &&
-      std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-    std::abort();
-  std::fclose(f);
-  return path;
-}
 
 }  // namespace
 
@@ -50,14 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (std::size_t i = 0; i < repeat; ++i) before += part;
   if (big) before += std::string(70000, static_cast<char>(data[2]));
   std::string after = editedCopy(before, at + oldLength, rest - oldLength, 65);
-  std::string oldPath = writeTemp(before, "old"),
-              newPath = writeTemp(after, "new");
+  // Both files in memory: no file is written or read.
   DiffFile old, young;
-  old.path = oldPath.c_str();
-  young.path = newPath.c_str();
-  if (!platform::openForReading(old.path, &old.handle) ||
-      !platform::openForReading(young.path, &young.handle))
-    std::abort();
+  old.path = "old";
+  young.path = "new";
+  old.held = reinterpret_cast<const unsigned char*>(before.data());
+  young.held = reinterpret_cast<const unsigned char*>(after.data());
   old.size = before.size();
   young.size = after.size();
   startAligner(aligner, old, young);
@@ -95,10 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   if (aligner.failed) std::abort();
   stopAligner(aligner);
-  platform::closeFile(old.handle);
-  platform::closeFile(young.handle);
-  std::remove(oldPath.c_str());
-  std::remove(newPath.c_str());
   if (before.size() - oldAt != after.size() - newAt) std::abort();
   rebuilt += before.substr(oldAt);
   if (rebuilt != after) std::abort();

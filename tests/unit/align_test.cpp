@@ -44,8 +44,10 @@ struct Aligned {
 
 // Writes the pair into files and aligns them; the sizes given to the
 // aligner are the files' own unless told otherwise.
+// OLD and NEW as files on the disk; or, held, read from memory.
 Aligned alignFiles(const std::string& before, const std::string& after,
-                   std::uint64_t beforeSize = ~std::uint64_t{0}) {
+                   std::uint64_t beforeSize = ~std::uint64_t{0},
+                   bool held = false) {
   std::string dir = makeTempDir();
   std::string beforePath = dir + "/old.bin", afterPath = dir + "/new.bin";
   writeFile(beforePath, before);
@@ -53,8 +55,13 @@ Aligned alignFiles(const std::string& before, const std::string& after,
   DiffFile old, young;
   old.path = beforePath.c_str();
   young.path = afterPath.c_str();
-  EXPECT_TRUE(platform::openForReading(old.path, &old.handle));
-  EXPECT_TRUE(platform::openForReading(young.path, &young.handle));
+  if (held) {
+    old.held = reinterpret_cast<const unsigned char*>(before.data());
+    young.held = reinterpret_cast<const unsigned char*>(after.data());
+  } else {
+    EXPECT_TRUE(platform::openForReading(old.path, &old.handle));
+    EXPECT_TRUE(platform::openForReading(young.path, &young.handle));
+  }
   old.size = beforeSize == ~std::uint64_t{0} ? before.size() : beforeSize;
   young.size = after.size();
   Aligned result;
@@ -66,8 +73,10 @@ Aligned alignFiles(const std::string& before, const std::string& after,
   result.failedBefore = aligner.failedFile == &old;
   result.error = aligner.error;
   stopAligner(aligner);
-  platform::closeFile(old.handle);
-  platform::closeFile(young.handle);
+  if (!held) {
+    platform::closeFile(old.handle);
+    platform::closeFile(young.handle);
+  }
   removeTree(dir);
   return result;
 }
@@ -659,6 +668,9 @@ TEST(Align, RandomEditsRebuild) {
       EXPECT_LE(result.hunks.size(), edits)
           << name << ": " << hunksText(result.hunks);
     }
+    // Read from memory, as the fuzz target reads, the same hunks.
+    Aligned held = alignFiles(before, after, ~std::uint64_t{0}, true);
+    EXPECT_EQ(hunksText(held.hunks), hunksText(result.hunks)) << name;
   }
 }
 

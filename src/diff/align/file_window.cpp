@@ -22,9 +22,8 @@ const unsigned char* viewBytes(FileWindow& window, std::uint64_t offset,
   window.start = from;
   window.length = 0;
   while (window.length < want) {
-    long got =
-        platform::readAt(window.file->handle, window.bytes + window.length,
-                         want - window.length, from + window.length);
+    long got = readDiffFile(*window.file, window.bytes + window.length,
+                            want - window.length, from + window.length);
     if (got <= 0) {
       fault.failed = true;
       fault.file = window.file;
