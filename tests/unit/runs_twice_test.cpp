@@ -137,6 +137,10 @@ RunOutcome capturedRun(Run run) {
   EXPECT_EQ(stray, "") << "a run wrote to the process's own channels";
   outcome.out = capturedOut;
   outcome.err = capturedErr;
+  // Trouble is always said: a run never ends in it silently.
+  if (outcome.exit == 2) {
+    EXPECT_NE(outcome.err, "") << "exit 2, no message";
+  }
   return outcome;
 }
 
