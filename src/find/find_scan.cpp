@@ -20,38 +20,23 @@ struct Pass {
   const FindOptions& options;
   platform::Handle handle;
   ScanResult result;
-  bool lines;
   bool searching = true;
   std::uint64_t end = 0;  // hits end at or before this offset
   std::uint64_t bufStart = 0, bufEnd = 0;
   std::uint64_t next[maxPatterns];  // the next start to test, per pattern
 };
 
-void printReady(Pass& pass, const HitGroup* group) {
-  if (group)
-    printGroup(pass.scan.printer, *group, pass.scan.buffer, pass.bufStart,
-               pass.bufEnd);
+HeldBytes heldBy(const Pass& pass) {
+  return HeldBytes{pass.scan.buffer, pass.bufStart, pass.bufEnd};
 }
 
-// One hit, to the output asked for; false once the search is to stop.
+// One hit, to the sink; false once the search is to stop.
 bool takeHit(Pass& pass, const Hit& hit) {
   ++pass.result.hits;
-  switch (pass.options.output) {
-    case FindOutput::quiet:
-      return false;
-    case FindOutput::count:
-      break;
-    case FindOutput::offsets:
-      printOffset(pass.scan.printer, hit, pass.options.fileCount > 1);
-      break;
-    case FindOutput::lines:
-      printReady(pass,
-                 addHit(pass.scan.groups, hit, pass.set.lengths[hit.pattern]));
-      break;
-  }
+  if (!sinkHit(pass.scan.sink, hit, heldBy(pass))) return false;
   if (pass.options.limited && pass.result.hits >= pass.options.maxCount)
     pass.searching = false;
-  if (channelStopped(*pass.scan.printer.to)) {
+  if (sinkStopped(pass.scan.sink)) {
     pass.result.outputStopped = true;
     pass.searching = false;
   }
@@ -158,13 +143,15 @@ ScanResult scanFile(FindScan& scan, const PatternSet& set,
                     const FindOptions& options, bool color,
                     platform::Handle handle, std::uint64_t size, bool sizeKnown,
                     const char* name, Channel& output) {
-  Pass pass{scan, set, options, handle, ScanResult{}, false, true, 0, 0, 0, {}};
-  pass.lines = options.output == FindOutput::lines;
+  Pass pass{scan, set, options, handle, ScanResult{}, true, 0, 0, 0, {}};
   std::uint32_t width = options.width;
   pass.end = sizeKnown ? lesser(options.to, size) : options.to;
-  startPrinter(scan.printer, output, width,
-               offsetWidthFor(size, sizeKnown, width), color, set.count > 1,
-               name, set.lengths);
+  FindPrinter printer;
+  startPrinter(printer, output, width, offsetWidthFor(size, sizeKnown, width),
+               color, set.count > 1, name, set.lengths);
+  HitSink& sink = scan.sink;
+  startSink(sink, options, printer, set.lengths);
+  bool lines = showsLines(sink);
   if (options.limited && options.maxCount == 0) return pass.result;
   if (pass.end <= options.from) return pass.result;
 
@@ -172,15 +159,14 @@ ScanResult scanFile(FindScan& scan, const PatternSet& set,
   // the range's first line to the end of its last.
   std::uint64_t firstLine = options.from / width;
   std::uint64_t lastLine = (pass.end - 1) / width;
-  std::uint64_t readFrom = pass.lines ? firstLine * width : options.from;
+  std::uint64_t readFrom = lines ? firstLine * width : options.from;
   std::uint64_t readTo = pass.end;
-  if (pass.lines) {
+  if (lines) {
     readTo = lastLine * width + width;
     if (readTo < lastLine * width) readTo = none;
   }
   if (sizeKnown) readTo = lesser(readTo, size);
-  startGroups(scan.groups, width, pass.lines ? options.context : 0, firstLine,
-              lastLine);
+  startSinkLines(sink, width, options.context, firstLine, lastLine);
   for (std::size_t k = 0; k < set.count; ++k) {
     pass.next[k] = options.from;
     startPatternSearch(scan.searches[k], set.patterns[k], scan.filter,
@@ -218,18 +204,14 @@ ScanResult scanFile(FindScan& scan, const PatternSet& set,
       nextStart = lesser(nextStart, pass.next[k]);
     // After the last hit, the group still waits for its lines after it.
     if (!pass.searching) nextStart = pass.bufEnd;
-    if (pass.lines && !pass.result.outputStopped) {
-      printReady(pass, atEnd ? closeGroups(scan.groups)
-                             : passedTo(scan.groups, nextStart));
-      if (channelStopped(*scan.printer.to)) pass.result.outputStopped = true;
+    if (!pass.result.outputStopped) {
+      sinkPassed(sink, nextStart, atEnd, heldBy(pass));
+      if (sinkStopped(sink)) pass.result.outputStopped = true;
     }
     if (atEnd || pass.result.outputStopped) break;
-    if (!pass.searching && !(pass.lines && scan.groups.open)) break;
+    if (!pass.searching && !sinkWaits(sink)) break;
 
-    std::uint64_t keepFrom = nextStart;
-    if (pass.lines)
-      keepFrom =
-          lesser(keepFrom, firstLineNeeded(scan.groups, nextStart) * width);
+    std::uint64_t keepFrom = sinkKeepsFrom(sink, nextStart);
     if (keepFrom < pass.bufStart) keepFrom = pass.bufStart;
     if (keepFrom > pass.bufEnd) keepFrom = pass.bufEnd;
     std::size_t keep = static_cast<std::size_t>(pass.bufEnd - keepFrom);

@@ -1,8 +1,8 @@
 // The search of one file or stream: read in large blocks, keeping between
 // blocks the bytes that a hit across the boundary or a group's lines still
 // need, and never the whole file. Hits come in file order (at one offset,
-// in the patterns' order), overlapping ones too, and go to the output the
-// run asked for as they are found.
+// in the patterns' order), overlapping ones too, and go to the sink (the
+// output the run asked for) as they are found.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include "find/find_options.h"
 #include "find/find_pattern.h"
 #include "find/find_print.h"
+#include "find/find_sink.h"
 #include "find/hit_groups.h"
 #include "find/multi_search.h"
 #include "find/pattern_search.h"
@@ -51,8 +52,7 @@ struct FindScan {
   ReadFn read = platform::readSome;         // tests read from memory
   FilterFn filter = fastestFilter();        // tests try each
   bool multiAllowed = true;                 // tests search one by one too
-  GroupBuilder groups;
-  FindPrinter printer;
+  HitSink sink;
   PatternSearch searches[maxPatterns];
   BlockCounts counts;
   MultiPlan multi;
