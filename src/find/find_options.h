@@ -50,13 +50,10 @@ struct FindOptions {
 struct FindCommandLine {
   CommandWord word;
   FindOptions options;
-  // Room for a usage error's text that names the option ("invalid option
-  // -- 'z'"); word.problem may point here.
-  char problemText[160];
 };
 
-// Reads the arguments into line (filled in place, as word.problem may point
-// into it). Does no input or output.
+// Reads the arguments into line, filled in place: with its 64 patterns it is
+// large, and main keeps it in static storage. Does no input or output.
 void readFindCommandLine(int argc, char* const* argv, FindCommandLine& line);
 
 }  // namespace tavlorn

@@ -1,51 +1,56 @@
 #include "patch/patch_program.h"
 
+#include <iterator>
+
 #include "patch/patch_run.h"
 
 namespace tavlorn {
 
 namespace {
 
-const char helpText[] =
+#define TAVLORN_OPTION_TABLE "patch/patch_option_table.h"
+#include "program/option_rows.h"
+
+constexpr char helpStart[] =
     "Usage: tavlorn-patch [OPTION]... FILE [DUMP]\n"
     "Write the bytes of the dump lines in DUMP into FILE at their offsets.\n"
     "DUMP is standard input when it is absent or -. The whole dump is checked\n"
-    "first; if anything is wrong, nothing is written.\n"
-    "\n"
-    "  -R, --reverse      swap the roles of - and + lines (undo a diff)\n"
-    "      --check        write nothing; exit 0 if FILE holds the dump "
-    "already\n"
-    "      --dry-run      check everything, write nothing, say what would be\n"
-    "                     written\n"
-    "      --grow         let lines reach past the end of FILE\n"
-    "      --new          make FILE when it does not exist (a diff from an\n"
-    "                     empty file makes it without)\n"
-    "      --hex-only     read the pairs alone: the dump was made with -nc, "
-    "or\n"
-    "                     its character column does not matter (re-encoded)\n"
-    "      --with-text    the dump has its character column\n"
-    "      --no-text-check  do not compare the character column with the "
-    "pairs\n"
-    "      --recover      only put FILE back as it was before a patch that "
-    "was\n"
-    "                     interrupted (every run does that first)\n"
-    "      --progress=WHEN  a progress line on standard error while FILE is\n"
-    "                     rebuilt: auto (the default: when it is a terminal\n"
-    "                     and standard output is not), always, never\n"
-    "  -h, --help         show this help and exit\n"
-    "      --version      show the version and exit\n"
-    "\n"
+    "first; if anything is wrong, nothing is written.\n";
+
+constexpr char helpEnd[] =
     "Exit status: 0 written (with --check: FILE holds the dump), 1 an\n"
     "expectation or --check did not hold, 2 trouble; a run stopped by a\n"
     "signal leaves FILE as it was and ends by that signal (128 + N).\n";
 
+// getopt_long's table has an order of its own, not that of --help: an
+// ambiguous start lists its possibilities in it ("--n": '--no-text-check'
+// '--new'), and those messages stay as they have always been.
+constexpr int lookupOrder[] = {
+    static_cast<int>(OptionId::reverse),
+    static_cast<int>(OptionId::check),
+    static_cast<int>(OptionId::dryRun),
+    static_cast<int>(OptionId::noTextCheck),
+    static_cast<int>(OptionId::hexOnly),
+    static_cast<int>(OptionId::withText),
+    static_cast<int>(OptionId::grow),
+    static_cast<int>(OptionId::makeNew),
+    static_cast<int>(OptionId::recover),
+    static_cast<int>(OptionId::progress),
+    static_cast<int>(OptionId::help),
+    static_cast<int>(OptionId::version),
+};
+static_assert(std::size(lookupOrder) == std::size(rows) &&
+                  eachPlaceOnce(lookupOrder),
+              "every option once in getopt_long's table");
+
+constexpr auto texts = optionTexts<helpLength(helpStart, rows, helpEnd)>(
+    helpStart, rows, helpEnd, lookupOrder);
+
 }  // namespace
 
 const Companion patchProgram = {
-    "tavlorn-patch",
-    helpText,
-    static_cast<int>(PatchExit::done),
+    "tavlorn-patch", texts.help, static_cast<int>(PatchExit::done),
     static_cast<int>(PatchExit::trouble),
-};
+    optionTableOf(rows, texts, FaultNaming::asLibrary)};
 
 }  // namespace tavlorn

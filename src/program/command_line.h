@@ -22,14 +22,23 @@ enum class OptionFault {
   ambiguous,         // the start of more than one long option
 };
 
+// How a fault names a long option. tavlorn-diff and tavlorn-patch name it
+// as the C library's getopt_long does: by its name in the table for a value
+// too many or too few, as typed (value and all) for one that is unknown or
+// ambiguous, with the possibilities. tavlorn-find names it as typed, up to
+// any "=", without the possibilities, as it always has.
+enum class FaultNaming { asLibrary, asTyped };
+
 struct CommandWord {
   Command command = Command::run;
   const char* problem = "";   // for usageError: what is wrong
   const char* argument = "";  // and the argument it is about, if any
   // Or the fault getopt_long found, with the short option's letter, or the
-  // long option's name (as typed for unrecognized and ambiguous), and for
-  // ambiguous the table that holds the possibilities.
+  // long option's name (as typed for unrecognized and ambiguous, and for
+  // every long fault when named asTyped), and for ambiguous the table that
+  // holds the possibilities.
   OptionFault fault = OptionFault::none;
+  FaultNaming naming = FaultNaming::asLibrary;
   char letter = 0;
   const char* name = "";
   const ::option* longOptions = nullptr;

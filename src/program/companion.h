@@ -10,14 +10,16 @@
 
 #include "io/channels.h"
 #include "program/command_line.h"
+#include "program/option_table.h"
 
 namespace tavlorn {
 
 struct Companion {
-  const char* name;  // the command to type, and the start of messages
-  const char* help;  // the whole help text
-  int okCode;        // after the help or the version
-  int troubleCode;   // after a usage error, or lost output
+  const char* name;     // the command to type, and the start of messages
+  const char* help;     // the whole help text
+  int okCode;           // after the help or the version
+  int troubleCode;      // after a usage error, or lost output
+  OptionTable options;  // what its option reader reads by
 };
 
 // Writes "PROG: " on `to`, the start of each of the program's messages.

@@ -9,6 +9,12 @@
 //   unrecognized option '--frob'
 //   option '--c' is ambiguous; possibilities: '--context' '--color'
 //
+// Named asTyped (see command_line.h), a long option is named as it was
+// typed, up to any "=", and an ambiguous one without the possibilities:
+//
+//   option '--wid' requires an argument
+//   option '--co' is ambiguous
+//
 // Every long option's value is at least longOptionBase, none a letter, so
 // that a fault tells a long option from a short one.
 #pragma once
@@ -25,7 +31,7 @@ constexpr int longOptionBase = 0x100;
 // The fault getopt_long just reported (it returned '?' or ':'), from its
 // optopt and optind, as a usage error.
 CommandWord optionFault(char* const* argv, const char* shortOptions,
-                        const option* longOptions);
+                        const option* longOptions, FaultNaming naming);
 
 // Writes the fault's text on `to`, without the program's name or a line end.
 void writeOptionFault(Channel& to, const CommandWord& word);
