@@ -313,7 +313,62 @@ class FindScanTest : public ::testing::Test {
     flushChannel(out);
     return captured;
   }
+  // The dump lines of a run over `data`, 16 bytes a line, with `context`
+  // lines around each hit, the file named `name`.
+  std::string lines(const std::vector<std::string>& texts,
+                    std::uint64_t context, const char* name) {
+    static PatternSet set;
+    static FindScan scan;
+    FindOptions options;
+    options.context = context;
+    options.fileCount = 1;
+    set.count = texts.size();
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      EXPECT_EQ(readHexPattern(texts[k].c_str(), set.patterns[k]).status,
+                PatternStatus::ok);
+      set.lengths[k] = set.patterns[k].length;
+    }
+    scan.read = readSource;
+    sourceAt = 0;
+    sourceStep = source.size();
+    captured.clear();
+    scanFile(scan, set, options, false, platform::noHandle, source.size(), true,
+             name, out);
+    flushChannel(out);
+    return captured;
+  }
 };
+
+// The groups as they are printed: a hit that starts on a group's last line
+// and reaches the next line keeps that line in its group; with several
+// patterns each offset says which, counted from 1; a name that is empty
+// is written in quotes.
+TEST_F(FindScanTest, GroupsOfLinesAndTheirComments) {
+  source = std::string(96, '.');
+  source.replace(14, 3, "XYZ");
+  source.replace(72, 2, "XY");
+  auto line = [](const char* offset, const char* pairs, const char* text) {
+    return std::string(offset) + "h: " + pairs + " " + text + "\n";
+  };
+  const std::string allDots = "2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E";
+  const std::string line0 =
+      line("00000000", "2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 58 59",
+           "..............XY");
+  const std::string line1 =
+      line("00000010", "5A 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E 2E",
+           "Z...............");
+  const std::string line4 =
+      line("00000040", "2E 2E 2E 2E 2E 2E 2E 2E 58 59 2E 2E 2E 2E 2E 2E",
+           "........XY......");
+  EXPECT_EQ(lines({"58 59 5A", "59 2E"}, 0, ""),
+            "# \"\": 0000000Eh(1)\n" + line0 + line1 +
+                "# \"\": 00000049h(2)\n" + line4);
+  EXPECT_EQ(lines({"59 2E", "2E 58 59"}, 1, "f"),
+            "# f: 0000000Dh(2)\n" + line0 + line1 +
+                "# f: 00000047h(2) 00000049h(1)\n" +
+                line("00000030", allDots.c_str(), "................") + line4 +
+                line("00000050", allDots.c_str(), "................"));
+}
 
 // Where two long outputs part, for a message that stays short; empty when
 // they are the same.
