@@ -29,21 +29,15 @@ else()
   # copyright file and the change log.
   install(FILES README.md LICENSE NEWS.md docs/format.md
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES completion/tavlorn.bash
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-          RENAME tavlorn)
-  install(FILES completion/tavlorn-patch.bash
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-          RENAME tavlorn-patch)
-  install(FILES completion/tavlorn-diff.bash
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-          RENAME tavlorn-diff)
-  install(FILES completion/tavlorn-find.bash
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-          RENAME tavlorn-find)
-  install(FILES completion/_tavlorn completion/_tavlorn-patch
-                completion/_tavlorn-diff completion/_tavlorn-find
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+  # The completion, from the build folder, where the companions' is made
+  # from their option tables (see CMakeLists.txt).
+  foreach(program tavlorn tavlorn-patch tavlorn-diff tavlorn-find)
+    install(FILES ${PROJECT_BINARY_DIR}/completion/${program}.bash
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+            RENAME ${program})
+    install(FILES ${PROJECT_BINARY_DIR}/completion/_${program}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+  endforeach()
 endif()
 
 set(CPACK_PACKAGE_NAME tavlorn)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the completion functions on a few command lines and checks what they
-# offer: bash's on every row, zsh's (completion/_tavlorn*, beside the bash
-# files) on the zsh rows where zsh is installed.
+# offer: bash's on every row, zsh's (_tavlorn*, beside the bash files) on the
+# zsh rows where zsh is installed. The build folder holds all eight, the
+# companions' made from their option tables.
 #
-#   tests/completion_test.sh completion/tavlorn.bash
+#   tests/completion_test.sh BUILD/completion/tavlorn.bash
 set -u
 completion=$(cd "$(dirname "$1")" && pwd)
 source "$1"
@@ -86,6 +87,8 @@ breaks= expect "tavlorn-patch --progress=a" "--progress=auto --progress=always"
 expect "tavlorn-patch --re" "--reverse --recover"
 expect "tavlorn-patch --dry-run da" "data.bin dance.txt"
 expect "tavlorn-patch -- -" ""
+expect "tavlorn-patch --check=" ""
+expect "tavlorn-patch --progress " "auto always never"
 expect "tavlorn-diff --co" "--context= --color --color="
 expect "tavlorn-diff --color=" "auto always never"
 expect "tavlorn-diff --color=a" "auto always"
@@ -94,6 +97,8 @@ expect "tavlorn-diff --progress=" "auto always never"
 breaks= expect "tavlorn-diff --color=a" "--color=auto --color=always"
 expect "tavlorn-diff -C " ""
 expect "tavlorn-diff -q ot" "other.bin"
+expect "tavlorn-diff --progress n" "never"
+expect "tavlorn-diff --color ot" "other.bin"
 expect "tavlorn-find --co" "--context= --count --color --color="
 expect "tavlorn-find --color=n" "never"
 expect "tavlorn-find --progress=al" "always"

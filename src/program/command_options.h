@@ -5,9 +5,13 @@
 TAVLORN_OPTION(help, "help", 'h', none, "",
   "show this help and exit",
   "show the option list", "", "- *",
-  R"man(Show the option list and end.)man")
+  R"man(
+Show the option list and end.
+)man")
 TAVLORN_OPTION(version, "version", 0, none, "",
   "show the version and exit",
   "show the version", "", "- *",
-  R"man(Show the version and end.)man")
+  R"man(
+Show the version and end.
+)man")
 // clang-format on

@@ -21,8 +21,9 @@
 //   EXCLUDES    what zsh stops offering once the option is given, beside
 //               the option itself: other options, operand numbers, or "- *"
 //               for all (--help)
-//   MANUAL      its description in the manual page, roff, in raw strings
-//               R"man(...)man"; empty for one that shares the next row's
+//   MANUAL      its description in the manual page, roff lines, in raw
+//               strings R"man(...)man" whose text starts on the line after
+//               the opening; empty for one that shares the next row's
 //
 // The build reads the same header as text for the manual page's OPTIONS
 // and the completion scripts (cmake/option_pages.cmake), so a cell holds
