@@ -5,10 +5,12 @@
 #include "platform/platform.h"
 #include "support/temp_files.h"
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 #if defined(__linux__)
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace tavlorn {
@@ -30,6 +32,32 @@ TEST(SameFile, SpellingsOfOneFile) {
                                   (dir + "/none.bin").c_str()));
   removeTree(dir);
 }
+
+#if !defined(_WIN32)
+// A path's identity is that of the file its symbolic links lead to, as the
+// identity of the file opened through it is: a patch that checks FILE's
+// name still leads to the file it checked goes by that.
+TEST(SameFile, IdentityOfAPathFollowsItsLinks) {
+  std::string dir = makeTempDir();
+  std::string file = dir + "/f.bin", link = dir + "/l.bin",
+              other = dir + "/o.bin";
+  writeFile(file, "A");
+  writeFile(other, "A");
+  ASSERT_EQ(symlink("f.bin", link.c_str()), 0);
+  platform::Handle handle;
+  ASSERT_TRUE(platform::openForReading(file.c_str(), &handle));
+  platform::FileId opened, named, linked, another;
+  ASSERT_TRUE(platform::identityOf(handle, &opened));
+  ASSERT_TRUE(platform::identityOfPath(file.c_str(), &named));
+  ASSERT_TRUE(platform::identityOfPath(link.c_str(), &linked));
+  ASSERT_TRUE(platform::identityOfPath(other.c_str(), &another));
+  EXPECT_TRUE(named == opened);
+  EXPECT_TRUE(linked == opened);
+  EXPECT_FALSE(another == opened);
+  platform::closeFile(handle);
+  removeTree(dir);
+}
+#endif
 
 #if defined(__linux__)
 // Two fresh tmpfs mounts number their files alike, so the first file in each
