@@ -632,7 +632,7 @@ TEST_F(CompanionOutput, FullStdoutEndsWithTwo) {
 
 // A standard output closed at start is named with its cause too.
 TEST_F(CompanionOutput, ClosedStdoutIsReported) {
-  if (underLauncher()) GTEST_SKIP() << "a closed descriptor is a POSIX case";
+  if (underEmulator()) GTEST_SKIP() << "a closed descriptor is a POSIX case";
   writeFile(path("old.bin"), "A");
   writeFile(path("new.bin"), "B");
   options_.stdoutMode = StdoutMode::closed;
@@ -646,7 +646,7 @@ TEST_F(CompanionOutput, ClosedStdoutIsReported) {
 // must not end as if all had arrived.
 TEST_F(CompanionOutput, FailedCloseOfStdoutIsReported) {
 #ifdef TAVLORN_CLOSE_FAILS_SHIM
-  if (underLauncher()) GTEST_SKIP() << "the shim works on Linux programs only";
+  if (underEmulator()) GTEST_SKIP() << "the shim works on Linux programs only";
   writeFile(path("old.bin"), "A");
   writeFile(path("new.bin"), "B");
   options_.environment = {std::string("LD_PRELOAD=") +

@@ -232,9 +232,10 @@ TEST_F(Diff, FileNamesInUtf8) {
 }
 
 TEST_F(Diff, PastFourGib) {
-  // Both files are read whole, 8 GiB of it; through an emulator that takes
-  // minutes.
-  if (underLauncher()) GTEST_SKIP() << "too slow through the emulator";
+  // Both files are read whole, 8 GiB of it; through an emulator or valgrind
+  // that takes many minutes.
+  if (underEmulator() || underWrapper())
+    GTEST_SKIP() << "too slow through an emulator or a wrapper";
   const off_t fourGib = off_t(1) << 32;
   std::string a = makeSparse("a.big", fourGib + 32, fourGib + 4, "ab");
   std::string b = makeSparse("b.big", fourGib + 40, fourGib + 4, "aB");
@@ -285,7 +286,7 @@ TEST_F(Diff, Colour) {
   // auto: a pipe gets none, a terminal gets colour, NO_COLOR turns it off,
   // and --color alone wins over NO_COLOR.
   EXPECT_EQ(diff({"a.bin", "b.bin"}).out, withLineEnds(plain));
-  if (underLauncher()) GTEST_SKIP() << "a Unix terminal is no Windows console";
+  if (underEmulator()) GTEST_SKIP() << "a Unix terminal is no Windows console";
   options_.stdoutMode = StdoutMode::terminal;
   EXPECT_EQ(diff({"a.bin", "b.bin"}).out, coloured);
   options_.environment = {"NO_COLOR=1"};
@@ -326,7 +327,7 @@ TEST_F(DiffInputs, OpenFailuresNameTheFileAndTheCause) {
 
 // A file that exists but may not be read says so, unlike a missing one.
 TEST_F(DiffInputs, DeniedFileSaysPermissionDenied) {
-  if (underLauncher())
+  if (underEmulator())
     GTEST_SKIP() << "the emulator keeps its own access rights";
   writeFile(path("a.bin"), "A");
   writeFile(path("secret.bin"), "B");
@@ -344,7 +345,7 @@ TEST_F(DiffInputs, DeniedFileSaysPermissionDenied) {
 TEST_F(DiffInputs, ReadFailureNamesTheFile) {
   const char* attribute = "/sys/kernel/mm/transparent_hugepage/enabled";
   struct stat info;
-  if (underLauncher() || stat(attribute, &info) != 0 || info.st_size <= 64)
+  if (underEmulator() || stat(attribute, &info) != 0 || info.st_size <= 64)
     GTEST_SKIP() << "needs a sysfs attribute larger than its content";
   ASSERT_EQ(symlink(attribute, path("attr").c_str()), 0);
   writeFile(path("full.bin"), std::string(info.st_size, 'x'));
@@ -406,7 +407,7 @@ TEST_F(DiffInputs, NullDeviceIsAnEmptyFile) {
 // A pipe is read whole, past the blocks it is copied in, and compared as a
 // file; the diff turns its bytes into NEW's.
 TEST_F(DiffInputs, PipeIsReadWhole) {
-  if (underLauncher()) GTEST_SKIP() << "/dev/stdin is a POSIX name";
+  if (underEmulator()) GTEST_SKIP() << "/dev/stdin is a POSIX name";
   std::string bytes;
   for (std::size_t i = 0; i < (3u << 20) / 2; ++i)
     bytes += static_cast<char>(i * 7 % 251);
@@ -473,7 +474,7 @@ TEST_F(DiffInputs, StandardInputAndFilesThatSayTheyAreEmpty) {
                    "Try 'tavlorn-diff --help' for more information.\n"));
   options_.stdinFromPipe = false;
 
-  if (underLauncher()) return;
+  if (underEmulator()) return;
   // Its own arguments, which /proc says are 0 bytes long.
   ASSERT_EQ(symlink("/proc/self/cmdline", path("args").c_str()), 0);
   RunResult proc = diff({"-q", "args", "empty.bin"});
@@ -483,9 +484,10 @@ TEST_F(DiffInputs, StandardInputAndFilesThatSayTheyAreEmpty) {
 
 // A copy that cannot be made says where it was to go and why.
 TEST_F(DiffInputs, ScratchFailureSaysWhy) {
-  // Windows takes its temporary folder from elsewhere, and valgrind needs
-  // TMPDIR for itself.
-  if (underLauncher()) GTEST_SKIP() << "TMPDIR is the launcher's too";
+  // Windows takes its temporary folder from elsewhere, and valgrind cannot
+  // start without a TMPDIR of its own.
+  if (underEmulator() || underWrapper())
+    GTEST_SKIP() << "TMPDIR is the emulator's or the wrapper's too";
   writeFile(path("a.bin"), "A");
   options_.environment = {"TMPDIR=" + path("none")};
   RunResult result = diff({"a.bin", "/dev/null"});
@@ -821,7 +823,7 @@ TEST_F(DiffOutput, ExactOutputTable) {
 
 // auto is not never: on a terminal it colours, context lines still plain.
 TEST_F(DiffOutput, ColourAutoOnATerminal) {
-  if (underLauncher()) GTEST_SKIP() << "a Unix terminal is no Windows console";
+  if (underEmulator()) GTEST_SKIP() << "a Unix terminal is no Windows console";
   writeFile(path("old.bin"), "AAAABBBB");
   writeFile(path("new.bin"), "AAAAbBBB");
   options_.stdoutMode = StdoutMode::terminal;
@@ -841,9 +843,10 @@ TEST_F(DiffOutput, ColourAutoOnATerminal) {
 // file as a dump measures it: a change at 0x10 shows 9 digits once a file
 // reaches 4 GiB, as do its context lines and those near the end.
 TEST_F(DiffOutput, OneOffsetWidthPastFourGib) {
-  // Both files are read whole, 8 GiB of it; through an emulator that takes
-  // minutes.
-  if (underLauncher()) GTEST_SKIP() << "too slow through the emulator";
+  // Both files are read whole, 8 GiB of it; through an emulator or valgrind
+  // that takes many minutes.
+  if (underEmulator() || underWrapper())
+    GTEST_SKIP() << "too slow through an emulator or a wrapper";
   const off_t fourGib = off_t(1) << 32;
   struct Row {
     const char* name;

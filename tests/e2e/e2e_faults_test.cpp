@@ -28,7 +28,7 @@ TEST_F(Faults, FullDiskOnStdoutIsReported) {
 }
 
 TEST_F(Faults, FullDiskBehindOutputFileIsReported) {
-  if (underLauncher()) GTEST_SKIP() << "/dev/full is no file name there";
+  if (underEmulator()) GTEST_SKIP() << "/dev/full is no file name there";
   RunResult result = runTool({"-nl", "-o/dev/full", "ex.bin"}, options_);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, withLineEnds("Error: Writing output failed\n"));
@@ -135,7 +135,7 @@ TEST_F(Faults, GivenOffsetWidthTooSmallPastFourGib) {
 }
 
 TEST_F(Faults, LongPathsAreStoredWhole) {
-  if (underLauncher())
+  if (underEmulator())
     GTEST_SKIP() << "paths there are limited to 260 characters";
   std::string path;
   while (path.size() < 3990) path += "sub/../";
@@ -178,7 +178,7 @@ TEST_F(Faults, InputHeldOpenByAnotherWriter) {
 // Each dump line reaches standard output in exactly one write, and the input
 // is read in large blocks, not once per line.
 TEST_F(Faults, OneWritePerLineAndLargeReads) {
-  if (underLauncher()) GTEST_SKIP() << "the tool runs under an emulator";
+  if (underEmulator()) GTEST_SKIP() << "the tool runs under an emulator";
   if (system("command -v strace >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "strace is not installed here";
   std::string bytes;
@@ -188,11 +188,15 @@ TEST_F(Faults, OneWritePerLineAndLargeReads) {
   ASSERT_EQ(result.exitCode, 0);
   std::string trace = dir_ + "/trace.txt";
   // The path goes relative: one that starts with "/" would be an option.
-  // A sanitized build's leak check cannot run under a tracer.
+  // A sanitized build's leak check cannot run under a tracer. The tool
+  // through the wrapper, if there is one, so that it checks the tool and not
+  // strace; valgrind neither writes to standard output nor reads k.bin.
+  std::string tool;
+  for (const std::string& word : wrappedTool(toolPath())) tool += word + " ";
   std::string command = "cd " + dir_ +
                         " && ASAN_OPTIONS=detect_leaks=0 strace "
                         "-e trace=openat,read,write -o " +
-                        trace + " " + toolPath() + " -nl k.bin >/dev/null";
+                        trace + " " + tool + "-nl k.bin >/dev/null";
   ASSERT_EQ(system(command.c_str()), 0);
   std::string log = readFile(trace);
   std::string inputRead;  // "read(N," for the input's descriptor
@@ -217,7 +221,7 @@ TEST_F(Faults, OneWritePerLineAndLargeReads) {
 // Every byte that can follow the prefix, as an option of its own.
 TEST_F(Faults, EverySingleByteOptionLetter) {
   // Through a launcher the arguments are kept to printable ASCII.
-  int first = underLauncher() ? 0x21 : 1, last = underLauncher() ? 0x7E : 255;
+  int first = underEmulator() ? 0x21 : 1, last = underEmulator() ? 0x7E : 255;
   for (int c = first; c <= last; ++c) {
     std::string arg = std::string("-") + static_cast<char>(c);
     RunResult result = runTool({"-nl", arg, "ex.bin"}, options_);
@@ -239,7 +243,7 @@ TEST_F(Faults, EverySingleByteOptionLetter) {
 }
 
 TEST_F(Faults, ValuesAndPathsHoldingHighBytes) {
-  if (underLauncher()) GTEST_SKIP() << "arguments there are kept to ASCII";
+  if (underEmulator()) GTEST_SKIP() << "arguments there are kept to ASCII";
   RunResult replaced = runTool({"-nl", "-r\xE9", "-L10", "ex.bin"}, options_);
   EXPECT_EQ(replaced.out,
             withLineEnds("00000000h: 44 61 74 61 20 62 6C 6B 09 6C "
@@ -275,7 +279,7 @@ TEST_F(Faults, FileNamesInUtf8) {
 }
 
 TEST_F(Faults, TenThousandArguments) {
-  if (underLauncher())
+  if (underEmulator())
     GTEST_SKIP() << "a command line there holds at most 32767 characters";
   std::vector<std::string> args = {"-nl"};
   for (int i = 0; i < 9998; ++i) args.push_back(i % 2 ? "-w8" : "-nc");
@@ -300,7 +304,7 @@ TEST_F(Faults, TenThousandArguments) {
 // The largest argument the kernel passes to a program (128 KiB with its
 // terminator); larger ones are covered in-process by the option tests.
 TEST_F(Faults, LargestArgument) {
-  if (underLauncher())
+  if (underEmulator())
     GTEST_SKIP() << "a command line there holds at most 32767 characters";
   std::string digits(128 * 1024 - 3, 'F');
   RunResult start = runTool({"-nl", "-s" + digits, "ex.bin"}, options_);
@@ -315,7 +319,7 @@ TEST_F(Faults, LargestArgument) {
 }
 
 TEST_F(Faults, OutputFileInReadOnlyFolder) {
-  if (underLauncher())
+  if (underEmulator())
     GTEST_SKIP() << "the emulator keeps its own access rights";
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
   ASSERT_EQ(mkdir((dir_ + "/ro").c_str(), 0555), 0);
@@ -329,7 +333,7 @@ TEST_F(Faults, OutputFileInReadOnlyFolder) {
 // A new output file gets the mode the user's umask leaves of 0666, as every
 // tool's output does.
 TEST_F(Faults, OutputFileModeFollowsTheUmask) {
-  if (underLauncher()) GTEST_SKIP() << "Windows files have no mode bits";
+  if (underEmulator()) GTEST_SKIP() << "Windows files have no mode bits";
   for (mode_t mask : {mode_t(022), mode_t(0), mode_t(077)}) {
     std::string name = "mode" + std::to_string(mask) + ".txt";
     mode_t old = umask(mask);
@@ -346,7 +350,7 @@ TEST_F(Faults, OutputFileModeFollowsTheUmask) {
 // claim success.
 TEST_F(Faults, FailedCloseOfTheOutputFileIsReported) {
 #ifdef TAVLORN_CLOSE_FAILS_SHIM
-  if (underLauncher()) GTEST_SKIP() << "the shim works on Linux programs only";
+  if (underEmulator()) GTEST_SKIP() << "the shim works on Linux programs only";
   options_.environment = {std::string("LD_PRELOAD=") +
                           TAVLORN_CLOSE_FAILS_SHIM};
   RunResult result = runTool({"-nl", "-oclose-fails.txt", "ex.bin"}, options_);
@@ -367,7 +371,7 @@ TEST_F(Faults, FailedCloseOfTheOutputFileIsReported) {
 TEST_F(Faults, FileShorterThanItsSizeIsAReadError) {
   const char* attribute = "/sys/kernel/mm/transparent_hugepage/enabled";
   struct stat info;
-  if (underLauncher() || stat(attribute, &info) != 0 || info.st_size <= 64)
+  if (underEmulator() || stat(attribute, &info) != 0 || info.st_size <= 64)
     GTEST_SKIP() << "needs a sysfs attribute larger than its content";
   std::string content = readFile(attribute);
   ASSERT_GT(content.size(), 16u);
@@ -395,7 +399,7 @@ TEST_F(Faults, FileShorterThanItsSizeIsAReadError) {
 }
 
 TEST_F(Faults, UnreadableInput) {
-  if (underLauncher())
+  if (underEmulator())
     GTEST_SKIP() << "the emulator keeps its own access rights";
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
   ASSERT_EQ(chmod((dir_ + "/ex.bin").c_str(), 0200), 0);

@@ -128,7 +128,7 @@ TEST_F(Find, HitsTable) {
   };
   for (const Row& row : rows) {
     // Bytes that are no UTF-8 do not survive the trip through UTF-16.
-    if (!row.utf8Arguments && underLauncher()) continue;
+    if (!row.utf8Arguments && underEmulator()) continue;
     writeFile(path("t.bin"), row.data);
     std::vector<std::string> args = {"--offsets"};
     args.insert(args.end(), row.args.begin(), row.args.end());
@@ -211,7 +211,7 @@ TEST_F(Find, HitsAcrossReadBlocks) {
   // The same through a nibble mask and as text, which take other paths.
   RunResult masked = find({"--offsets", "DE AD B? EF F1", "big.bin"});
   EXPECT_EQ(masked.out, withLineEnds(want));
-  if (!underLauncher()) {  // no UTF-8: it cannot be an argument on Windows
+  if (!underEmulator()) {  // no UTF-8: it cannot be an argument on Windows
     RunResult text = find({"--offsets", "-t", needle, "big.bin"});
     EXPECT_EQ(text.out, withLineEnds(want));
   }
@@ -398,7 +398,7 @@ TEST_F(Find, ManyHitsAndLongHits) {
                          "00000020h: " +
                          dots + "00000030h: " + dots + "00000040h: " + dots));
 
-  if (underLauncher()) return;
+  if (underEmulator()) return;
   // A path of 1,200 bytes in the comment line.
   std::string deep = dir_;
   while (deep.size() < 1200) {
@@ -682,7 +682,7 @@ TEST_F(Find, UnreadableFileAmongSeveral) {
                                      "00000000h: 41 41 AA\n"));
   // The system's own words for a missing file differ between systems.
   std::string missing = "No such file or directory";
-  if (underLauncher())
+  if (underEmulator())
     missing = result.err.substr(27, result.err.find(lineEnd()) - 27);
   EXPECT_NE(missing, "");
   // A folder: the system's words, where it has some.
@@ -715,7 +715,7 @@ TEST_F(Find, StandardInput) {
 // A file that says it is empty and yet holds bytes (those of /proc) is read
 // to its end: here the run's own arguments, "args" twice.
 TEST_F(Find, FileThatSaysItIsEmpty) {
-  if (underLauncher()) GTEST_SKIP() << "/proc is Linux's";
+  if (underEmulator()) GTEST_SKIP() << "/proc is Linux's";
   ASSERT_EQ(symlink("/proc/self/cmdline", path("args").c_str()), 0);
   RunResult counted = find({"-c", "-t", "args", "args"});
   EXPECT_EQ(counted.exitCode, 0) << counted.err;
@@ -758,7 +758,7 @@ TEST_F(Find, QuotedNames) {
       {"q\"b\\s.bin", "\"q\\\"b\\\\s.bin\"", true},
   };
   for (const Row& row : rows) {
-    if (row.unixOnly && underLauncher()) continue;
+    if (row.unixOnly && underEmulator()) continue;
     writeFile(path(row.name), "A");
     RunResult result = find({"41", row.name});
     EXPECT_EQ(result.exitCode, 0) << row.shown;
@@ -787,7 +787,7 @@ TEST_F(Find, Colour) {
   RunResult never = find({"--color=never", "41 42", "c.bin"});
   EXPECT_EQ(never.out,
             withLineEnds("# c.bin: 00000001h\n00000000h: 78 41 42 78 xABx\n"));
-  if (underLauncher()) return;  // a Unix terminal is no Windows console
+  if (underEmulator()) return;  // a Unix terminal is no Windows console
   options_.stdoutMode = StdoutMode::terminal;
   RunResult terminal = find({"41 42", "c.bin"});
   EXPECT_EQ(terminal.out.find("\x1b[1;31m41"), 42u) << terminal.out;
@@ -811,7 +811,7 @@ TEST_F(Find, LostOutput) {
     EXPECT_EQ(gone.exitCode, 0);
     options_ = saved;
   }
-  if (underLauncher()) GTEST_SKIP() << "no /dev/full or closed stream there";
+  if (underEmulator()) GTEST_SKIP() << "no /dev/full or closed stream there";
   options_.stdoutMode = StdoutMode::toFile;
   options_.stdoutPath = "/dev/full";
   RunResult full = find({"-t", "needle", "many.bin"});

@@ -288,7 +288,8 @@ TEST_F(DiffHunks, PatchRebuildsEachSideOfShiftedPairs) {
                       {7, 0}, {1, 2}, {16, 2}, {100, 2}};
   // Under valgrind or Wine each run costs a second: one width and context
   // there, every one natively.
-  std::size_t taken = underLauncher() ? 1 : sizeof runs / sizeof runs[0];
+  std::size_t taken =
+      underEmulator() || underWrapper() ? 1 : sizeof runs / sizeof runs[0];
   for (const Pair& p : shiftedPairs()) {
     for (std::size_t i = 0; i < taken; ++i) {
       const Run& r = runs[i];
@@ -343,7 +344,7 @@ TEST_F(DiffHunks, PatchRebuildsEachSideOfShiftedPairs) {
 // tavlorn-patch makes NEW of OLD with the diff, and OLD of NEW with -R.
 TEST_F(DiffHunks, RandomEditsRoundTrip) {
   // Under valgrind or Wine each pair costs seconds: a few there.
-  const unsigned pairs = underLauncher() ? 5 : 40;
+  const unsigned pairs = underEmulator() || underWrapper() ? 5 : 40;
   for (unsigned seed = 0; seed < pairs; ++seed) {
     std::mt19937 gen(1000 + seed);
     auto below = [&gen](std::size_t n) {
@@ -882,7 +883,7 @@ class PatchHunksFiles : public Hunks {
 };
 
 TEST_F(PatchHunksFiles, PermissionsAreKept) {
-  if (underLauncher()) GTEST_SKIP() << "Windows files have no mode bits";
+  if (underEmulator()) GTEST_SKIP() << "Windows files have no mode bits";
   for (mode_t mode : {mode_t(0640), mode_t(0755), mode_t(0600)}) {
     writeFile(path("f.bin"), before_);
     ASSERT_EQ(chmod(path("f.bin").c_str(), mode), 0);
@@ -897,7 +898,7 @@ TEST_F(PatchHunksFiles, PermissionsAreKept) {
 
 // A symbolic link stays one; the file it leads to gets NEW.
 TEST_F(PatchHunksFiles, SymlinkKeepsLeadingToItsTarget) {
-  if (underLauncher()) GTEST_SKIP() << "symbolic links are POSIX here";
+  if (underEmulator()) GTEST_SKIP() << "symbolic links are POSIX here";
   ASSERT_EQ(mkdir(path("t").c_str(), 0755), 0);
   writeFile(path("t/target.bin"), before_);
   ASSERT_EQ(symlink("t/target.bin", path("f.bin").c_str()), 0);
@@ -914,7 +915,7 @@ TEST_F(PatchHunksFiles, SymlinkKeepsLeadingToItsTarget) {
 // A killed rebuild through a link leaves its staged file beside the target:
 // the next run through the link removes it.
 TEST_F(PatchHunksFiles, LeftoverBesideTheLinksTargetIsRemoved) {
-  if (underLauncher()) GTEST_SKIP() << "symbolic links are POSIX here";
+  if (underEmulator()) GTEST_SKIP() << "symbolic links are POSIX here";
   ASSERT_EQ(mkdir(path("t").c_str(), 0755), 0);
   writeFile(path("t/target.bin"), before_);
   writeFile(path("t/target.bin.tavlorn-patch-0"), "left");
@@ -931,7 +932,7 @@ TEST_F(PatchHunksFiles, LeftoverBesideTheLinksTargetIsRemoved) {
 }
 
 TEST_F(PatchHunksFiles, ReadOnlyFileIsRefused) {
-  if (underLauncher())
+  if (underEmulator())
     GTEST_SKIP() << "the emulator keeps its own access rights";
   ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
   writeFile(path("f.bin"), before_);
@@ -955,7 +956,7 @@ TEST_F(PatchHunksFiles, ReadOnlyFileIsRefused) {
 // A folder that refuses new files: the rebuild's staged file and the
 // journal of a patch in place are made there, and the message says so.
 TEST_F(PatchHunksFiles, FolderThatCannotBeWrittenIsNamed) {
-  if (underLauncher())
+  if (underEmulator())
     GTEST_SKIP() << "the emulator keeps its own access rights";
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
   writeFile(path("f.bin"), before_);
@@ -976,7 +977,7 @@ TEST_F(PatchHunksFiles, FolderThatCannotBeWrittenIsNamed) {
 
 // FILE is made anew: a second name of the old file keeps the old bytes.
 TEST_F(PatchHunksFiles, HardLinkKeepsTheOldBytes) {
-  if (underLauncher()) GTEST_SKIP() << "hard links are made the POSIX way";
+  if (underEmulator()) GTEST_SKIP() << "hard links are made the POSIX way";
   writeFile(path("f.bin"), before_);
   ASSERT_EQ(link(path("f.bin").c_str(), path("g.bin").c_str()), 0);
   RunResult run = patch({"f.bin", "d.txt"});
@@ -1024,7 +1025,10 @@ TEST_F(PatchHunks, MissingFileIsMadeFromAnEmptyOld) {
 // journal away. Hunks that change the size build FILE anew; hunks that keep
 // their lengths write it in place.
 TEST_F(PatchHunks, KilledAtEveryPointLeavesOldOrNew) {
-  if (underLauncher()) GTEST_SKIP() << "strace traces this platform's programs";
+  if (underEmulator()) GTEST_SKIP() << "strace traces this platform's programs";
+  // A wrapper's own calls (valgrind opens a hundred files of its own) would
+  // be points too, each a run that costs a second under it.
+  if (underWrapper()) GTEST_SKIP() << "the wrapper's calls would be counted";
   const char* tracer = strace();
   if (!tracer) GTEST_SKIP() << "strace is not installed";
   const std::string before = randomBytes(8192, 9);

@@ -30,8 +30,24 @@ std::vector<std::string> leftovers(const std::string& dir) {
   return found;
 }
 
+// strace's arguments for a run of tavlorn-patch with `args` and the fault
+// `inject`; tavlorn-patch through the wrapper, if there is one, so that the
+// wrapper checks it and not strace. strace ends as the run did.
+std::vector<std::string> tracedPatch(const std::string& inject,
+                                     const std::vector<std::string>& args) {
+  std::vector<std::string> words = {"-f",        "-qq", "-o",
+                                    "/dev/null", "-e",  inject};
+  const std::vector<std::string> tool = wrappedTool(patchToolPath());
+  words.insert(words.end(), tool.begin(), tool.end());
+  words.insert(words.end(), args.begin(), args.end());
+  return words;
+}
+
 TEST_F(PatchCrash, KilledAtEveryPointLeavesOldOrNew) {
-  if (underLauncher()) GTEST_SKIP() << "strace traces this platform's programs";
+  if (underEmulator()) GTEST_SKIP() << "strace traces this platform's programs";
+  // A wrapper's own calls (valgrind opens a hundred files of its own) would
+  // be points too, each a run that costs a second under it.
+  if (underWrapper()) GTEST_SKIP() << "the wrapper's calls would be counted";
   const char* tracer = strace();
   if (!tracer) GTEST_SKIP() << "strace is not installed";
   struct Case {
@@ -116,7 +132,7 @@ TEST_F(PatchCrash, KilledAtEveryPointLeavesOldOrNew) {
 // FILE about to change. One that the run was started with ignored (nohup, a
 // background job) stays ignored: the patch goes on.
 TEST_F(PatchCrash, CaughtSignalsLeaveFileAsItWas) {
-  if (underLauncher()) GTEST_SKIP() << "strace traces this platform's programs";
+  if (underEmulator()) GTEST_SKIP() << "strace traces this platform's programs";
   const char* tracer = strace();
   if (!tracer) GTEST_SKIP() << "strace is not installed";
   const std::string old = patterned(100 * 1024, 3);
@@ -135,8 +151,7 @@ TEST_F(PatchCrash, CaughtSignalsLeaveFileAsItWas) {
           std::string(c.signal) + (exists ? " in place" : " new");
       removeTree(path("f.bin"));
       if (exists) writeFile(path("f.bin"), old);
-      RunResult run = runTool({"-f", "-qq", "-o", "/dev/null", "-e", inject,
-                               patchToolPath(), "--new", "f.bin", "d.txt"},
+      RunResult run = runTool(tracedPatch(inject, {"--new", "f.bin", "d.txt"}),
                               traced(options_, tracer));
       EXPECT_EQ(run.signal, c.number) << label << run.err;
       EXPECT_EQ(run.err, exists ? "tavlorn-patch: f.bin: stopped by a signal; "
@@ -154,12 +169,13 @@ TEST_F(PatchCrash, CaughtSignalsLeaveFileAsItWas) {
     // Started with the signal ignored: it does not stop the run.
     writeFile(path("f.bin"), old);
     RunOptions ignoring = traced(options_, "/bin/sh");
-    RunResult run = runTool(
-        {"-c",
-         std::string("trap '' ") + (c.signal + 3) + "; exec \"$0\" \"$@\"",
-         tracer, "-f", "-qq", "-o", "/dev/null", "-e", inject, patchToolPath(),
-         "f.bin", "d.txt"},
-        ignoring);
+    std::vector<std::string> shell = {
+        "-c", std::string("trap '' ") + (c.signal + 3) + "; exec \"$0\" \"$@\"",
+        tracer};
+    const std::vector<std::string> patchRun =
+        tracedPatch(inject, {"f.bin", "d.txt"});
+    shell.insert(shell.end(), patchRun.begin(), patchRun.end());
+    RunResult run = runTool(shell, ignoring);
     EXPECT_EQ(run.exitCode, 0) << c.signal << " ignored: " << run.err;
     EXPECT_EQ(readFile(path("f.bin")), readFile(path("new.bin")))
         << c.signal << " ignored";
@@ -169,7 +185,7 @@ TEST_F(PatchCrash, CaughtSignalsLeaveFileAsItWas) {
 // A signal while a diff of many hunks rebuilds FILE cuts the dump's second
 // reading short: the run says it was stopped, and not that the dump changed.
 TEST_F(PatchCrash, SignalDuringARebuildSaysOnlyThat) {
-  if (underLauncher()) GTEST_SKIP() << "strace traces this platform's programs";
+  if (underEmulator()) GTEST_SKIP() << "strace traces this platform's programs";
   const char* tracer = strace();
   if (!tracer) GTEST_SKIP() << "strace is not installed";
   const std::string old = patterned(3 << 20, 6);
@@ -183,11 +199,10 @@ TEST_F(PatchCrash, SignalDuringARebuildSaysOnlyThat) {
   writeFile(path("d.txt"), made.out);
   for (const char* call : {"pwrite64", "lseek"}) {
     writeFile(path("f.bin"), old);
-    RunResult run =
-        runTool({"-f", "-qq", "-o", "/dev/null", "-e",
-                 std::string("inject=") + call + ":signal=SIGINT:when=20",
-                 patchToolPath(), "f.bin", "d.txt"},
-                traced(options_, tracer));
+    RunResult run = runTool(
+        tracedPatch(std::string("inject=") + call + ":signal=SIGINT:when=20",
+                    {"f.bin", "d.txt"}),
+        traced(options_, tracer));
     EXPECT_EQ(run.signal, 2) << call << run.err;
     EXPECT_EQ(run.err,
               "tavlorn-patch: f.bin: stopped by a signal; left as it was\n")
@@ -200,7 +215,7 @@ TEST_F(PatchCrash, SignalDuringARebuildSaysOnlyThat) {
 // What a run finds: a journal cut short, one of another file, one whose
 // FILE is gone, one already played back (a second recovery finds nothing).
 TEST_F(PatchCrash, JournalsFound) {
-  if (underLauncher()) GTEST_SKIP() << "strace traces this platform's programs";
+  if (underEmulator()) GTEST_SKIP() << "strace traces this platform's programs";
   const char* tracer = strace();
   if (!tracer) GTEST_SKIP() << "strace is not installed";
   const std::string old = patterned(4096, 5);
@@ -209,10 +224,9 @@ TEST_F(PatchCrash, JournalsFound) {
   // A journal made whole: the run killed at the flush of FILE.
   auto interrupted = [&] {
     writeFile(path("f.bin"), old);
-    runTool({"-f", "-qq", "-o", "/dev/null", "-e",
-             "inject=fsync:signal=SIGKILL:when=2", patchToolPath(), "f.bin",
-             "d.txt"},
-            traced(options_, tracer));
+    runTool(
+        tracedPatch("inject=fsync:signal=SIGKILL:when=2", {"f.bin", "d.txt"}),
+        traced(options_, tracer));
     ASSERT_TRUE(fileExists(path("f.bin.tavlorn-journal")));
   };
   interrupted();

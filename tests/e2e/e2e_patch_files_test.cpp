@@ -72,7 +72,7 @@ std::vector<std::string> listing(const std::string& folder,
       char mode[8];
       std::snprintf(mode, sizeof mode, " %04o",
                     static_cast<unsigned>(info.st_mode & 07777));
-      entries.push_back(name + (underLauncher() ? "" : mode) + " " +
+      entries.push_back(name + (underEmulator() ? "" : mode) + " " +
                         shown(readFile(path)));
     }
   }
@@ -82,7 +82,7 @@ std::vector<std::string> listing(const std::string& folder,
 }
 
 std::vector<std::string> withoutModes(std::vector<std::string> entries) {
-  if (!underLauncher()) return entries;
+  if (!underEmulator()) return entries;
   for (std::string& e : entries) {
     std::size_t space = e.find(' ');
     if (space != std::string::npos && e.size() > space + 5 &&
@@ -235,7 +235,7 @@ TEST_F(PatchFileFolder, NewFileAndItsStagedFile) {
     bool posixOnly = c.before == Before::leftoverLink ||
                      c.before == Before::danglingLink ||
                      c.before == Before::fifo || c.umask != 022;
-    if (posixOnly && underLauncher()) continue;
+    if (posixOnly && underEmulator()) continue;
     freshFolder("w");
     writeFile(path("d.txt"), c.dump);
     switch (c.before) {
@@ -283,7 +283,7 @@ using PatchFileFailure = PatchFileTest;
 // the disk. A new file is not made, and neither it nor its staged file is
 // left behind.
 TEST_F(PatchFileFailure, FullDiskCountsTheWholeLines) {
-  if (underLauncher()) GTEST_SKIP() << "tmpfs mounts are for Linux programs";
+  if (underEmulator()) GTEST_SKIP() << "tmpfs mounts are for Linux programs";
   struct Case {
     const char* size;  // of the disk
     std::size_t width, start;
@@ -365,7 +365,7 @@ TEST_F(PatchFileFailure, FullDiskCountsTheWholeLines) {
 // not created. The shim fails the flushes of the files it is told.
 TEST_F(PatchFileFailure, FailedFlushToTheDisk) {
 #ifdef TAVLORN_FAILS_SHIM
-  if (underLauncher()) GTEST_SKIP() << "the shim works on Linux programs only";
+  if (underEmulator()) GTEST_SKIP() << "the shim works on Linux programs only";
   const std::string flush =
       "tavlorn-patch: w/f.bin: flushing to the disk failed; the data may not "
       "be all there\n";

@@ -152,7 +152,7 @@ TEST_F(PatchHostile, DumpThatIsTheFileItself) {
   dumpWith({}, "ex.bin", "s.txt");
   const std::string dump = readFile(path("s.txt"));
   std::vector<std::vector<std::string>> runs = {{"s.txt", "s.txt"}};
-  if (!underLauncher()) {
+  if (!underEmulator()) {
     ASSERT_EQ(symlink("s.txt", path("l.txt").c_str()), 0);
     runs.push_back({"l.txt", "s.txt"});
   }
@@ -173,7 +173,7 @@ TEST_F(PatchHostile, DumpThatIsTheFileItself) {
 // before the lines are written.
 TEST_F(PatchHostile, ChangesBetweenThePasses) {
 #ifdef TAVLORN_FAILS_SHIM
-  if (underLauncher()) GTEST_SKIP() << "the shim works on Linux programs only";
+  if (underEmulator()) GTEST_SKIP() << "the shim works on Linux programs only";
   struct Row {
     const char* name;
     const char* file;
@@ -367,7 +367,7 @@ TEST_F(PatchHostile, DumpsThatMustBeCopiedOrCannotBeRead) {
   if (platformWord() != "Win32") {
     EXPECT_EQ(missing.err, cannot + "No such file or directory\n");
   }
-  if (underLauncher()) return;  // the rest needs this platform's own streams
+  if (underEmulator()) return;  // the rest needs this platform's own streams
 
   // Standard input from a pipe, named as /dev/stdin.
   options_.stdinFromPipe = true;
@@ -376,17 +376,20 @@ TEST_F(PatchHostile, DumpsThatMustBeCopiedOrCannotBeRead) {
   EXPECT_EQ(named.exitCode, 0) << named.err;
   EXPECT_EQ(readFile(path("f.bin")), "XYCD");
 
-  // A scratch folder that does not exist.
-  writeFile(path("f.bin"), "ABCD");
-  options_.environment = {"TMPDIR=" + path("gone")};
-  RunResult noFolder = patch({"f.bin"});
-  EXPECT_EQ(noFolder.exitCode, 2);
-  EXPECT_EQ(noFolder.err,
-            "tavlorn-patch: -: cannot be copied to a scratch "
-            "file in " +
-                path("gone") + ": No such file or directory\n");
-  EXPECT_EQ(readFile(path("f.bin")), "ABCD");
-  options_.environment.clear();
+  // A scratch folder that does not exist; not through a wrapper, which
+  // needs TMPDIR too (valgrind does not start without it).
+  if (!underWrapper()) {
+    writeFile(path("f.bin"), "ABCD");
+    options_.environment = {"TMPDIR=" + path("gone")};
+    RunResult noFolder = patch({"f.bin"});
+    EXPECT_EQ(noFolder.exitCode, 2);
+    EXPECT_EQ(noFolder.err,
+              "tavlorn-patch: -: cannot be copied to a scratch "
+              "file in " +
+                  path("gone") + ": No such file or directory\n");
+    EXPECT_EQ(readFile(path("f.bin")), "ABCD");
+    options_.environment.clear();
+  }
   options_.stdinFromPipe = false;
 
   // A FIFO, read as its writer writes it.

@@ -83,16 +83,19 @@ class PatchJournal : public FolderTest {
  protected:
   void SetUp() override {
     FolderTest::SetUp();
-    if (underLauncher())
+    if (underEmulator())
       GTEST_SKIP() << "journals, links, locks and modes of this platform";
     tracer_ = strace();
   }
 
-  // The patch of `args` under strace, with `inject` as its fault.
+  // The patch of `args` under strace, with `inject` as its fault; the
+  // patch through the wrapper, if there is one, so that it checks the patch
+  // and not strace.
   RunResult tracedPatch(const std::string& inject,
                         std::vector<std::string> args) const {
-    args.insert(args.begin(), {"-f", "-qq", "-o", "/dev/null", "-e", inject,
-                               patchToolPath()});
+    const std::vector<std::string> tool = wrappedTool(patchToolPath());
+    args.insert(args.begin(), tool.begin(), tool.end());
+    args.insert(args.begin(), {"-f", "-qq", "-o", "/dev/null", "-e", inject});
     return runTool(args, traced(options_, tracer_));
   }
 
@@ -392,9 +395,11 @@ TEST_F(PatchJournal, ConcurrentRunsDoNotMix) {
     const char* busy =
         c.rebuild ? "f.bin.tavlorn-patch-0" : "f.bin.tavlorn-journal";
     RunResult first;
-    // The first run's flush waits 1.5 s, with its lock held.
+    // The first run's flush waits 1.5 s, with its lock held; through a
+    // wrapper, which takes a second or more to start the second run, 5 s.
+    const std::string delay = underWrapper() ? "5000000" : "1500000";
     std::thread a([&] {
-      first = tracedPatch("inject=fsync:delay_enter=1500000:when=1",
+      first = tracedPatch("inject=fsync:delay_enter=" + delay + ":when=1",
                           {"f.bin", c.rebuild ? "h.txt" : "d.txt"});
     });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -419,12 +424,17 @@ TEST_F(PatchJournal, SignalStopsWaitForDump) {
   RunOptions shell = options_;
   shell.program = "/bin/sh";
   shell.timeoutSeconds = 5;
-  RunResult run = runTool(
-      {"-c",
-       "mkfifo p; sleep 8 > p & s=$!; timeout 1 \"$0\" --hex-only f.bin < p; "
-       "c=$?; kill $s; echo $c",
-       patchToolPath()},
-      shell);
+  // The patch is "$@", through the wrapper if there is one; that takes a
+  // second or more to start, and the signal is to find the patch waiting.
+  std::vector<std::string> args = {
+      "-c",
+      std::string("mkfifo p; sleep 8 > p & s=$!; timeout ") +
+          (underWrapper() ? "3" : "1") +
+          " \"$@\" --hex-only f.bin < p; c=$?; kill $s; echo $c",
+      "sh"};
+  const std::vector<std::string> tool = wrappedTool(patchToolPath());
+  args.insert(args.end(), tool.begin(), tool.end());
+  RunResult run = runTool(args, shell);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.out, "124\n") << run.err;
   EXPECT_TRUE(holds(path("f.bin"), "0123456789"));
@@ -438,16 +448,24 @@ TEST_F(PatchJournal, SignalStopsTheShellLoop) {
   for (const char* name : {"X1", "X2", "X3"}) writeFile(path(name), old_);
   RunOptions shell = options_;
   shell.program = "/bin/bash";
-  shell.timeoutSeconds = 5;
+  // The patch is "$@", through the wrapper if there is one; that takes a
+  // second or more to start, and the signal is to find the patch waiting
+  // for its dump, so the loop's times are longer then.
+  const bool wrapped = underWrapper();
+  shell.timeoutSeconds = wrapped ? 10 : 5;
   // The loop as a job of its own, so that the signal reaches its whole
   // process group, as a terminal's Ctrl-C does.
-  RunResult run = runTool(
-      {"-c",
-       "set -m; bash -c 'for f in X1 X2 X3; do { sleep 2; cat d.txt; } | "
-       "\"$0\" \"$f\" -; done' \"$0\" & job=$!; sleep 0.5; kill -INT -$job; "
-       "wait $job; echo $?",
-       patchToolPath()},
-      shell);
+  std::vector<std::string> args = {
+      "-c",
+      std::string("set -m; bash -c 'for f in X1 X2 X3; do { sleep ") +
+          (wrapped ? "4" : "2") +
+          "; cat d.txt; } | \"$@\" \"$f\" -; done' bash \"$@\" & job=$!; "
+          "sleep " +
+          (wrapped ? "2" : "0.5") + "; kill -INT -$job; wait $job; echo $?",
+      "bash"};
+  const std::vector<std::string> tool = wrappedTool(patchToolPath());
+  args.insert(args.end(), tool.begin(), tool.end());
+  RunResult run = runTool(args, shell);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.out, "130\n") << run.err;
   for (const char* name : {"X1", "X2", "X3"})

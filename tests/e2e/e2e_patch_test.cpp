@@ -560,7 +560,7 @@ TEST_F(Patch, FullDiskTellsHowFarTheWriteGot) {
   // What fits of 65,536 bytes beside the journal's page (under an emulator,
   // what its own files leave); the lines end at 0xA + 16k, so those ending
   // by the offset reached went in whole.
-  if (!underLauncher()) {
+  if (!underEmulator()) {
     EXPECT_EQ(reached, 0x10000u - 0x1000u);
   }
   ASSERT_GT(reached, 0xAu);

@@ -22,7 +22,8 @@ class Progress : public FolderTest {
 
   // A run of `tool` with its reads slowed down (each pread64 or read by
   // `delay` microseconds), standard output into out.txt, standard error as
-  // `errMode` says.
+  // `errMode` says. Not through a wrapper: its own reads would be slowed
+  // too, and valgrind's are a thousand before the program starts.
   RunResult slowed(const std::string& tool,
                    const std::vector<std::string>& args, StderrMode errMode,
                    const char* delay = "40000",
@@ -58,7 +59,8 @@ class Progress : public FolderTest {
 };
 
 TEST_F(Progress, DiffShowsItOnATerminalAndErasesIt) {
-  if (underLauncher()) GTEST_SKIP() << "a Unix terminal is no Windows console";
+  if (underEmulator()) GTEST_SKIP() << "a Unix terminal is no Windows console";
+  if (underWrapper()) GTEST_SKIP() << "the wrapper's reads would be slowed";
   if (!tracer_) GTEST_SKIP() << "strace is not installed";
   // 12 blocks a file, so that the slowed reads take about a second.
   const std::string before = patterned(12 << 20, 3);
@@ -92,7 +94,8 @@ TEST_F(Progress, DiffShowsItOnATerminalAndErasesIt) {
 // A rebuild (a diff of hunks) copies FILE's bytes: its line while it does,
 // and the file rebuilt as without it.
 TEST_F(Progress, PatchShowsItWhileItRebuilds) {
-  if (underLauncher()) GTEST_SKIP() << "a Unix terminal is no Windows console";
+  if (underEmulator()) GTEST_SKIP() << "a Unix terminal is no Windows console";
+  if (underWrapper()) GTEST_SKIP() << "the wrapper's reads would be slowed";
   if (!tracer_) GTEST_SKIP() << "strace is not installed";
   const std::string before = patterned(4 << 20, 5);
   std::string after = before;
@@ -119,7 +122,8 @@ TEST_F(Progress, PatchShowsItWhileItRebuilds) {
 
 // A search of a file whose size is known says how far of it.
 TEST_F(Progress, FindShowsItWhileItSearches) {
-  if (underLauncher()) GTEST_SKIP() << "a Unix terminal is no Windows console";
+  if (underEmulator()) GTEST_SKIP() << "a Unix terminal is no Windows console";
+  if (underWrapper()) GTEST_SKIP() << "the wrapper's reads would be slowed";
   if (!tracer_) GTEST_SKIP() << "strace is not installed";
   writeFile(path("big.bin"), patterned(12 << 20, 7) + "needle");
   RunResult shown =

@@ -23,6 +23,7 @@ const std::string exampleDump = exampleBytesDump();
 // With standard error closed, no file the run opens may take its number: a
 // message or the banner would land in the output file.
 TEST_F(Streams, ClosedStderrDropsMessagesAndKeepsTheExitCode) {
+  if (underWrapper()) GTEST_SKIP() << "the wrapper needs a standard error";
   options_.stderrMode = StderrMode::closed;
   RunResult dumped = runTool({"-oout.txt", "ex.bin"}, options_);
   EXPECT_EQ(dumped.exitCode, 0);
@@ -54,6 +55,8 @@ TEST_F(Streams, ClosedStdinIsNeverMissed) {
   EXPECT_EQ(dumped.exitCode, 0);
   EXPECT_EQ(readFile(dir_ + "/out.txt"), withLineEnds(exampleDump));
 
+  // Valgrind does not start without a standard error.
+  if (underWrapper()) return;
   options_.stderrMode = StderrMode::closed;
   RunResult refused = runTool({"-nl", "-oout.txt", "-s15", "ex.bin"}, options_);
   EXPECT_EQ(refused.exitCode, 3);
@@ -63,7 +66,7 @@ TEST_F(Streams, ClosedStdinIsNeverMissed) {
 // A FIFO cannot seek and has no size: it dumps as an empty file, and the
 // open does not wait for a writer that never comes.
 TEST_F(Streams, FifoWithoutWriterIsAnEmptyDump) {
-  if (underLauncher()) GTEST_SKIP() << "FIFOs are a POSIX file type";
+  if (underEmulator()) GTEST_SKIP() << "FIFOs are a POSIX file type";
   ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0644), 0);
   options_.timeoutSeconds = 10;
   RunResult result = runTool({"-nl", "fifo"}, options_);
@@ -77,7 +80,7 @@ TEST_F(Streams, FifoWithoutWriterIsAnEmptyDump) {
 // file of the same bytes does: a pipe, a FIFO with a writer, a file of /proc
 // that reports 0 bytes, a character device with a length.
 TEST_F(Streams, InputsOfUnknownSizeDumpAsFilesOfTheirBytes) {
-  if (underLauncher()) GTEST_SKIP() << "FIFOs and /proc are POSIX's";
+  if (underEmulator()) GTEST_SKIP() << "FIFOs and /proc are POSIX's";
   const std::string bytes = byteRun(0, 256) + exampleBytes();
   writeFile(path("same.bin"), bytes);
   // Standard input, a pipe, under a name that does not start like an option.
@@ -124,16 +127,17 @@ TEST_F(Streams, InputsOfUnknownSizeDumpAsFilesOfTheirBytes) {
   EXPECT_EQ(fifo.exitCode, 0);
 
   // /proc/self/cmdline reports 0 bytes: the run's own arguments, each
-  // ended by a NUL.
+  // ended by a NUL. Through a wrapper, the wrapper's own are there
+  // (valgrind's command line, the program's after it).
   ASSERT_EQ(symlink("/proc/self/cmdline", path("args").c_str()), 0);
-  RunResult proc = runTool({"-nl", "-w8", "args"}, options_);
-  if (proc.out.find("2D 6E 6C") == std::string::npos)
-    GTEST_SKIP() << "the tool runs under a program that changes its arguments";
-  std::string args = toolPath() + std::string("\0-nl\0-w8\0args\0", 14);
-  writeFile(path("args.bin"), args);
-  RunResult regular = runTool({"-nl", "-w8", "args.bin"}, options_);
-  EXPECT_EQ(proc.out, regular.out);
-  EXPECT_EQ(proc.exitCode, 0);
+  if (!underWrapper()) {
+    RunResult proc = runTool({"-nl", "-w8", "args"}, options_);
+    std::string args = toolPath() + std::string("\0-nl\0-w8\0args\0", 14);
+    writeFile(path("args.bin"), args);
+    RunResult regular = runTool({"-nl", "-w8", "args.bin"}, options_);
+    EXPECT_EQ(proc.out, regular.out);
+    EXPECT_EQ(proc.exitCode, 0);
+  }
 
   // A device that never ends stops at the length.
   writeFile(path("zeros.bin"), std::string(0x30, '\0'));

@@ -33,6 +33,12 @@ std::vector<std::string> splitWords(const char* text) {
   return words;
 }
 
+// One of the four programs, which the wrapper runs.
+bool isProgramUnderTest(const std::string& program) {
+  return program == toolPath() || program == patchToolPath() ||
+         program == diffToolPath() || program == findToolPath();
+}
+
 // Points the child's descriptor `target` at a file, at nothing, or at the
 // write end of the parent's pipe.
 void attachStream(int target, bool toFile, bool closed, const std::string& path,
@@ -96,10 +102,19 @@ void attachStream(int target, bool toFile, bool closed, const std::string& path,
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0)
     _exit(126);
 
+  const std::string program =
+      options.program.empty() ? toolPath() : options.program;
   std::vector<std::string> words;
-  if (const char* launcher = std::getenv("TAVLORN_LAUNCHER"))
-    words = splitWords(launcher);
-  words.push_back(options.program.empty() ? toolPath() : options.program);
+  // The wrapper runs the program under test, not strace or a shell that
+  // starts it: those have it in their arguments (see wrappedTool).
+  if (isProgramUnderTest(program))
+    words = wrappedTool(program);
+  else
+    words.push_back(program);
+  if (const char* launcher = std::getenv("TAVLORN_LAUNCHER")) {
+    std::vector<std::string> emulator = splitWords(launcher);
+    words.insert(words.end() - 1, emulator.begin(), emulator.end());
+  }
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(&w[0]);
@@ -295,7 +310,7 @@ RunResult runTool(const std::vector<std::string>& args,
   // The programs say why whenever they end with 1, but for tavlorn-find's
   // "not found", which a second run gives again; so a silent 1 is run again,
   // and a fault of the programs' own still shows.
-  bool emulated = platformWord() == "Win32" && underLauncher();
+  bool emulated = platformWord() == "Win32" && underEmulator();
   for (int again = 0;
        emulated && again < 2 && result.exitCode == 1 && result.out.empty() &&
        result.err.empty() && options.stdoutMode == StdoutMode::capture &&
@@ -305,9 +320,22 @@ RunResult runTool(const std::vector<std::string>& args,
   return result;
 }
 
-bool underLauncher() {
+bool underEmulator() {
   const char* launcher = std::getenv("TAVLORN_LAUNCHER");
   return launcher && *launcher;
+}
+
+bool underWrapper() {
+  const char* wrapper = std::getenv("TAVLORN_WRAPPER");
+  return wrapper && *wrapper;
+}
+
+std::vector<std::string> wrappedTool(const std::string& tool) {
+  std::vector<std::string> words;
+  if (const char* wrapper = std::getenv("TAVLORN_WRAPPER"))
+    words = splitWords(wrapper);
+  words.push_back(tool);
+  return words;
 }
 
 std::string platformWord() {

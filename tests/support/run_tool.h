@@ -61,9 +61,12 @@ struct RunResult {
 
 // The binary under test and how to start it. TAVLORN_TOOL_DIR in the
 // environment names the folder of all four programs (NAME or NAME.exe),
-// TAVLORN_TOOL overrides the path of one, and TAVLORN_LAUNCHER runs them
-// (a foreign binary, e.g. under an emulator); by default, the programs of
-// this build.
+// TAVLORN_TOOL overrides the path of one; by default, the programs of this
+// build. Two commands, each of words split at spaces, may go before them:
+// TAVLORN_LAUNCHER, the emulator that runs them when they are foreign
+// binaries (Wine, for a Windows build), and TAVLORN_WRAPPER, a program of
+// this platform that each run of one of the four goes through (valgrind,
+// for the memory check), ahead of the emulator if both are set.
 std::string toolPath();
 
 // tavlorn-patch and tavlorn-diff, found the same way; TAVLORN_PATCH_TOOL and
@@ -83,9 +86,22 @@ std::string withLineEnds(const std::string& text);
 RunResult runTool(const std::vector<std::string>& args,
                   const RunOptions& options);
 
-// True when the tool runs through a launcher (a foreign binary under an
-// emulator); cases that need this platform's own facilities skip then.
-bool underLauncher();
+// True when the programs are foreign binaries under an emulator
+// (TAVLORN_LAUNCHER): cases that need this platform's own files, streams,
+// terminals, signals, tracer or command lines skip then.
+bool underEmulator();
+
+// True when each run of a program goes through a wrapper (TAVLORN_WRAPPER):
+// a slower process with needs of its own (a standard error, TMPDIR) and
+// system calls of its own; cases that time the program, or count or slow
+// down its system calls under strace, skip then.
+bool underWrapper();
+
+// The words that start `tool` through the wrapper: its words, then the
+// path; the path alone without one. runTool wraps only the four programs,
+// so a run of strace or of a shell that starts one of them puts these in
+// its arguments, and the program under test is the one checked.
+std::vector<std::string> wrappedTool(const std::string& tool);
 
 // The platform word of the version screen that the tool under test shows.
 std::string platformWord();
