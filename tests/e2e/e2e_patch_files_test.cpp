@@ -492,6 +492,77 @@ TEST_F(PatchFileFailure, FailedFlushToTheDisk) {
 #endif
 }
 
+#if defined(__linux__)
+// A limit on the size of a file (ulimit -f) makes the journal, or the file a
+// rebuild stages, fail partway through a dump of many blocks: the message
+// says so with the system's reason, not that the dump changed, nor nothing;
+// FILE stays as it was, and neither journal nor staged file is left.
+TEST_F(PatchFileFailure, LargeDumpOverAFileSizeLimit) {
+  if (underEmulator() || underWrapper())
+    GTEST_SKIP() << "the limit is set by this platform's shell";
+  const std::string old = patterned(1 << 20);
+  // Every other line of the first 640 KiB changed, in lines without their
+  // character column: far more than a block of the dump, and a journal of
+  // one record each.
+  std::string gaps;
+  for (std::size_t at = 0; at < (640u << 10); at += 32) {
+    char line[80];
+    int n = std::snprintf(line, sizeof line, "%08zXh:", at);
+    gaps.append(line, static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < 16; ++i) {
+      std::snprintf(line, sizeof line, " %02X",
+                    static_cast<unsigned char>(old[at + i]) ^ 0x55u);
+      gaps += line;
+    }
+    gaps += "\n";
+  }
+  // Two bytes in front and a byte changed every 300: a diff of hunks.
+  std::string moved = "XY" + old;
+  for (std::size_t i = 0; i < moved.size(); i += 300)
+    moved[i] = static_cast<char>(moved[i] ^ 0x55);
+  writeFile(path("new.bin"), moved);
+  struct Case {
+    const char* name;
+    const char* limit;  // in blocks of the shell's ulimit -f
+    std::string err;
+  };
+  const Case cases[] = {
+      {"journal", "64",
+       "tavlorn-patch: f.bin: the journal cannot be written: File too "
+       "large\n"},
+      {"rebuild", "256",
+       "tavlorn-patch: f.bin: cannot be built anew beside it; left as it "
+       "was: File too large\n"},
+  };
+  for (const Case& c : cases) {
+    freshFolder("w");
+    writeFile(path("w/f.bin"), old);
+    if (std::string(c.name) == "journal") {
+      writeFile(path("w/d.txt"), gaps);
+    } else {
+      RunResult made = diff({"--color=never", "w/f.bin", "new.bin"});
+      ASSERT_EQ(made.exitCode, 1) << made.err;
+      ASSERT_GT(made.out.size(), 300000u);
+      writeFile(path("w/d.txt"), made.out);
+    }
+    RunOptions shell = options_;
+    shell.program = "/bin/sh";
+    shell.directory = path("w");
+    std::vector<std::string> args = {"-c",
+                                     std::string("trap '' XFSZ; ulimit -f ") +
+                                         c.limit + "; exec \"$@\" f.bin d.txt",
+                                     "sh", patchToolPath()};
+    RunResult result = runTool(args, shell);
+    EXPECT_EQ(result.exitCode, 2) << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
+    EXPECT_EQ(readFile(path("w/f.bin")), old) << c.name;
+    EXPECT_EQ(listing(path("w"), false),
+              (std::vector<std::string>{"d.txt", "f.bin"}))
+        << c.name;
+  }
+}
+#endif
+
 // --- Large and piped dumps.
 
 using PatchFileLargeDump = PatchFileTest;
