@@ -56,14 +56,11 @@ alone means, whatever
 says) or
 .BR never .
 )man")
-TAVLORN_OPTION(progress, "progress", 0, required, "WHEN",
-  TAVLORN_PROGRESS_HELP,
-  "a progress line on long work", "(auto always never)", "",
-  TAVLORN_PROGRESS_MANUAL_START R"man(
-("tavlorn\-diff: comparing 1.2 GiB of 5.0 GiB, 1.9 GiB/s, 2 s left";
-while it compares the files, indexes
-.IR old ,
-and follows them),
-)man" TAVLORN_PROGRESS_MANUAL_END)
+#define TAVLORN_PROGRESS_WORK                                                 \
+  "(\"tavlorn\\-diff: comparing 1.2 GiB of 5.0 GiB, 1.9 GiB/s, 2 s left\";\n" \
+  "while it compares the files, indexes\n"                                  \
+  ".IR old ,\n"                                                             \
+  "and follows them),\n"
+#include "program/progress_option.h"
 #include "program/command_options.h"
 // clang-format on

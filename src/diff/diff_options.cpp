@@ -22,11 +22,10 @@ const char* readOption(int row, const char* value, DiffOptions& o) {
                              "the context is a number of lines", o.context);
     case OptionId::brief:
       o.brief = true;
-      break;
-    default:
-      break;  // the program layer's, which readOptions reads
+      return nullptr;
+    default:  // the program layer's, which readOptions reads
+      return nullptr;
   }
-  return nullptr;
 }
 
 }  // namespace

@@ -110,13 +110,11 @@ is set),
 or
 .BR never .
 )man")
-TAVLORN_OPTION(progress, "progress", 0, required, "WHEN",
-  TAVLORN_PROGRESS_HELP,
-  "a progress line on long work", "(auto always never)", "",
-  TAVLORN_PROGRESS_MANUAL_START R"man(
-(while it searches a file,
-"tavlorn\-find: searching 3.1 GiB of 8.0 GiB, 2.4 GiB/s, 2 s left"; of a
-file whose size is not known ahead, how far and how fast),
-)man" TAVLORN_PROGRESS_MANUAL_END)
+#define TAVLORN_PROGRESS_WORK                                                 \
+  "(while it searches a file,\n"                                            \
+  "\"tavlorn\\-find: searching 3.1 GiB of 8.0 GiB, 2.4 GiB/s, 2 s left\"; "  \
+  "of a\n"                                                                  \
+  "file whose size is not known ahead, how far and how fast),\n"
+#include "program/progress_option.h"
 #include "program/command_options.h"
 // clang-format on

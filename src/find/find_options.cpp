@@ -52,7 +52,6 @@ struct Given {
 // Takes one of the companion's own options into o (see readOptions).
 const char* readOption(int row, const char* value, FindOptions& o,
                        Given& given) {
-  const char* problem = nullptr;
   switch (static_cast<OptionId>(row)) {
     case OptionId::pattern:
       return addPattern(o, value, false);
@@ -60,7 +59,7 @@ const char* readOption(int row, const char* value, FindOptions& o,
       return addPattern(o, value, true);
     case OptionId::ignoreCase:
       o.ignoreCase = true;
-      break;
+      return nullptr;
     case OptionId::width:
       return readWidthValue(value, o.width);
     case OptionId::context:
@@ -69,26 +68,27 @@ const char* readOption(int row, const char* value, FindOptions& o,
                              o.context);
     case OptionId::offsets:
       given.offsets = true;
-      break;
+      return nullptr;
     case OptionId::count:
       given.count = true;
-      break;
+      return nullptr;
     case OptionId::maxCount:
-      problem = readNumberValue(value, 0, ~std::uint64_t{0},
-                                "the most hits is a number", o.maxCount);
-      if (!problem) o.limited = true;
-      break;
+      if (const char* problem =
+              readNumberValue(value, 0, ~std::uint64_t{0},
+                              "the most hits is a number", o.maxCount))
+        return problem;
+      o.limited = true;
+      return nullptr;
     case OptionId::quiet:
       given.quiet = true;
-      break;
+      return nullptr;
     case OptionId::from:
       return readOffsetValue(value, o.from);
     case OptionId::to:
       return readOffsetValue(value, o.to);
-    default:
-      break;  // the program layer's, which readOptions reads
+    default:  // the program layer's, which readOptions reads
+      return nullptr;
   }
-  return problem;
 }
 
 void refuse(FindCommandLine& line, const char* problem) {

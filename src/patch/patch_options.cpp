@@ -23,37 +23,36 @@ const char* readOption(int row, const char* /* value */, PatchOptions& o,
   switch (static_cast<OptionId>(row)) {
     case OptionId::reverse:
       o.reverse = true;
-      break;
+      return nullptr;
     case OptionId::check:
       o.check = true;
-      break;
+      return nullptr;
     case OptionId::dryRun:
       o.dryRun = true;
-      break;
+      return nullptr;
     case OptionId::grow:
       o.grow = true;
-      break;
+      return nullptr;
     case OptionId::makeNew:
       o.makeNew = true;
-      break;
+      return nullptr;
     case OptionId::hexOnly:
       o.columns = DumpColumns::hexOnly;
       given.hexOnly = true;
-      break;
+      return nullptr;
     case OptionId::withText:
       o.columns = DumpColumns::withText;
       given.withText = true;
-      break;
+      return nullptr;
     case OptionId::noTextCheck:
       o.textCheck = false;
-      break;
+      return nullptr;
     case OptionId::recover:
       o.recover = true;
-      break;
-    default:
-      break;  // the program layer's, which readOptions reads
+      return nullptr;
+    default:  // the program layer's, which readOptions reads
+      return nullptr;
   }
-  return nullptr;
 }
 
 }  // namespace
