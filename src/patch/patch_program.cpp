@@ -25,19 +25,11 @@ constexpr char helpEnd[] =
 // getopt_long's table has an order of its own, not that of --help: an
 // ambiguous start lists its possibilities in it ("--n": '--no-text-check'
 // '--new'), and those messages stay as they have always been.
-constexpr int lookupOrder[] = {
-    static_cast<int>(OptionId::reverse),
-    static_cast<int>(OptionId::check),
-    static_cast<int>(OptionId::dryRun),
-    static_cast<int>(OptionId::noTextCheck),
-    static_cast<int>(OptionId::hexOnly),
-    static_cast<int>(OptionId::withText),
-    static_cast<int>(OptionId::grow),
-    static_cast<int>(OptionId::makeNew),
-    static_cast<int>(OptionId::recover),
-    static_cast<int>(OptionId::progress),
-    static_cast<int>(OptionId::help),
-    static_cast<int>(OptionId::version),
+constexpr OptionId lookupOrder[] = {
+    OptionId::reverse,     OptionId::check,   OptionId::dryRun,
+    OptionId::noTextCheck, OptionId::hexOnly, OptionId::withText,
+    OptionId::grow,        OptionId::makeNew, OptionId::recover,
+    OptionId::progress,    OptionId::help,    OptionId::version,
 };
 static_assert(std::size(lookupOrder) == std::size(rows) &&
                   eachPlaceOnce(lookupOrder),

@@ -198,19 +198,20 @@ struct OptionTexts {
 };
 
 // HelpLength is helpLength(start, rows, end). getopt_long's table lists the
-// long options in the order of `places` (each row's place once), or of the
-// rows when it is null: an ambiguous start lists its possibilities in it.
-template <std::size_t HelpLength, std::size_t Rows>
+// long options in the order of `places` (each row's place once, as an int
+// or the enum of the IDs), or of the rows when it is null: an ambiguous
+// start lists its possibilities in it.
+template <std::size_t HelpLength, std::size_t Rows, typename Place = int>
 constexpr OptionTexts<Rows, HelpLength> optionTexts(
     const char* start, const OptionRow (&rows)[Rows], const char* end,
-    const int* places = nullptr) {
+    const Place* places = nullptr) {
   OptionTexts<Rows, HelpLength> texts{};
   TextOut help{texts.help, 0};
   putHelp(help, start, rows, end);
   TextOut letters{texts.shortOptions, 0};
   putShortOptions(letters, rows);
   for (std::size_t i = 0; i < Rows; ++i) {
-    int place = places ? places[i] : static_cast<int>(i);
+    int place = places ? static_cast<int>(places[i]) : static_cast<int>(i);
     const OptionRow& row = rows[place];
     texts.longOptions[i] = {row.name, hasArgument(row.value), nullptr,
                             longOptionBase + place};
@@ -227,12 +228,12 @@ constexpr OptionTable optionTableOf(const OptionRow (&rows)[Rows],
 }
 
 // True when `places` holds each of the Rows places once.
-template <std::size_t Rows>
-constexpr bool eachPlaceOnce(const int (&places)[Rows]) {
+template <std::size_t Rows, typename Place>
+constexpr bool eachPlaceOnce(const Place (&places)[Rows]) {
   for (std::size_t i = 0; i < Rows; ++i) {
     std::size_t seen = 0;
-    for (int place : places)
-      if (place == static_cast<int>(i)) ++seen;
+    for (Place place : places)
+      if (static_cast<std::size_t>(place) == i) ++seen;
     if (seen != 1) return false;
   }
   return true;
