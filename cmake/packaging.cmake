@@ -10,12 +10,19 @@
 
 include(GNUInstallDirs)
 
+# The documents the README links to, installed beside it in docs/.
+set(TAVLORN_DOC_PAGES
+    docs/architecture.md docs/building.md docs/format.md docs/performance.md
+    docs/tavlorn.md docs/tavlorn-diff.md docs/tavlorn-find.md
+    docs/tavlorn-patch.md)
+
 if(WIN32)
   # Everything at the top of the zip, next to the program.
   install(TARGETS tavlorn tavlorn-patch tavlorn-diff tavlorn-find
           RUNTIME DESTINATION .)
   install(FILES README.md LICENSE NEWS.md docs/windows-notices.txt
           DESTINATION .)
+  install(FILES ${TAVLORN_DOC_PAGES} DESTINATION docs)
 else()
   install(TARGETS tavlorn tavlorn-patch tavlorn-diff tavlorn-find RUNTIME
           DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -24,11 +31,11 @@ else()
                 ${PROJECT_BINARY_DIR}/docs/tavlorn-diff.1
                 ${PROJECT_BINARY_DIR}/docs/tavlorn-find.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  # format.md, the dump line grammar the manual pages point at, stays in the
-  # Debian package too, where README, LICENSE and NEWS give way to the
-  # copyright file and the change log.
-  install(FILES README.md LICENSE NEWS.md docs/format.md
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The pages of docs/ (format.md, the dump line grammar the manual pages
+  # point at, among them) stay in the Debian package too, where README,
+  # LICENSE and NEWS give way to the copyright file and the change log.
+  install(FILES README.md LICENSE NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${TAVLORN_DOC_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
   # The completion, from the build folder, where the companions' is made
   # from their option tables (see CMakeLists.txt).
   foreach(program tavlorn tavlorn-patch tavlorn-diff tavlorn-find)
