@@ -1,4 +1,4 @@
-// The exit codes of a run; the README's table lists every cause.
+// The exit codes of a run; the table in docs/tavlorn.md lists every cause.
 #pragma once
 
 namespace tavlorn {

@@ -6,8 +6,8 @@
 
 namespace tavlorn_test {
 
-// The 20-byte example of the README: "Data blk", a tab, "line", CR, LF, NUL,
-// "END!". Its default dump is one full line and a final partial line of 4.
+// The 20-byte example of docs/tavlorn.md: "Data blk", a tab, "line", CR, LF,
+// NUL, "END!". Its default dump is one full line and a final partial line of 4.
 std::string exampleBytes();
 
 // The dump of exampleBytes with the default options and without the
