@@ -282,6 +282,15 @@ TEST(FindSearch, PatternSearchGoesLinearWhereTheFilterCannot) {
 
 class FindScanTest : public ::testing::Test {
  protected:
+  static void readPatterns(const std::vector<std::string>& texts,
+                           PatternSet& set) {
+    set.count = texts.size();
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      EXPECT_EQ(readHexPattern(texts[k].c_str(), set.patterns[k]).status,
+                PatternStatus::ok);
+      set.lengths[k] = set.patterns[k].length;
+    }
+  }
   void SetUp() override {
     initChannels();
     out.sink = capture;
@@ -298,12 +307,7 @@ class FindScanTest : public ::testing::Test {
     options.output = FindOutput::offsets;
     options.from = from;
     options.to = to;
-    set.count = texts.size();
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-      EXPECT_EQ(readHexPattern(texts[k].c_str(), set.patterns[k]).status,
-                PatternStatus::ok);
-      set.lengths[k] = set.patterns[k].length;
-    }
+    readPatterns(texts, set);
     scan.blockBytes = block;
     scan.read = readSource;
     sourceAt = 0;
@@ -322,12 +326,7 @@ class FindScanTest : public ::testing::Test {
     FindOptions options;
     options.context = context;
     options.fileCount = 1;
-    set.count = texts.size();
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-      EXPECT_EQ(readHexPattern(texts[k].c_str(), set.patterns[k]).status,
-                PatternStatus::ok);
-      set.lengths[k] = set.patterns[k].length;
-    }
+    readPatterns(texts, set);
     scan.read = readSource;
     sourceAt = 0;
     sourceStep = source.size();
