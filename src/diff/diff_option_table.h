@@ -62,5 +62,6 @@ says) or
   ".IR old ,\n"                                                             \
   "and follows them),\n"
 #include "program/progress_option.h"
+// --help and --version, last as in every companion.
 #include "program/command_options.h"
 // clang-format on

@@ -116,5 +116,6 @@ or
   "of a\n"                                                                  \
   "file whose size is not known ahead, how far and how fast),\n"
 #include "program/progress_option.h"
+// --help and --version, last as in every companion.
 #include "program/command_options.h"
 // clang-format on
