@@ -122,12 +122,16 @@ bool finishJournal(JournalWriter& j) {
   return true;
 }
 
-bool commitJournal(JournalWriter& j) {
-  bool removed = platform::removeFile(j.name.c_str());
-  if (!removed) j.error = platform::lastError();
+JournalCommit commitJournal(JournalWriter& j) {
+  if (!platform::removeFile(j.name.c_str())) {
+    j.error = platform::lastError();
+    return JournalCommit::kept;
+  }
   platform::closeFile(j.handle);
   j.handle = platform::noHandle;
-  return removed && platform::flushFolderOf(j.name.c_str());
+  if (platform::flushFolderOf(j.name.c_str())) return JournalCommit::done;
+  j.error = platform::lastError();
+  return JournalCommit::unflushed;
 }
 
 void dropJournal(JournalWriter& j) {

@@ -93,8 +93,17 @@ bool journalRange(JournalWriter& journal, platform::Handle file,
 // FILE may change.
 bool finishJournal(JournalWriter& journal);
 
-// The commit: removes the journal and flushes the folder.
-bool commitJournal(JournalWriter& journal);
+// How the commit went.
+enum class JournalCommit {
+  done,       // the journal is gone, and so on the disk
+  kept,       // it could not be removed: the patch is not committed
+  unflushed,  // removed, but its folder could not be flushed to the disk
+};
+
+// The commit: removes the journal and flushes the folder; journal.error
+// holds the system's reason when it is not done. A journal kept stays open,
+// for undoUncommitted.
+JournalCommit commitJournal(JournalWriter& journal);
 
 // Drops a journal that was never finished (FILE untouched).
 void dropJournal(JournalWriter& journal);
@@ -142,5 +151,11 @@ void closeJournal(FoundJournal& found);
 // Puts FILE back from this run's own journal, after a failure on the way.
 bool rollBack(JournalWriter& journal, platform::Handle file,
               const JournalSubject& subject);
+
+// Puts FILE back from this run's own journal when the commit could not
+// remove it: the journal stays, and a later run that plays it back finds
+// FILE as it already is.
+bool undoUncommitted(JournalWriter& journal, platform::Handle file,
+                     const JournalSubject& subject);
 
 }  // namespace tavlorn

@@ -249,8 +249,12 @@ void findJournal(FoundJournal& found, const char* file, platform::Handle handle,
   judgeJournal(found, handle, space);
 }
 
-bool playBack(FoundJournal& found, platform::Handle file,
-              JournalWriter& space) {
+namespace {
+
+// FILE's old size and bytes from the journal, flushed to the disk; the
+// journal stays.
+bool restoreFrom(FoundJournal& found, platform::Handle file,
+                 JournalWriter& space) {
   // The old size first, so that bytes cut off have their place again.
   if (!platform::resizeFile(file, found.subject.oldSize)) {
     found.error = platform::lastError();
@@ -258,8 +262,19 @@ bool playBack(FoundJournal& found, platform::Handle file,
   }
   walkJournal(found, file, space);
   if (found.state != JournalState::whole) return false;
-  if (!platform::flushToDisk(file) ||
-      !platform::removeFile(found.name.c_str())) {
+  if (!platform::flushToDisk(file)) {
+    found.error = platform::lastError();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool playBack(FoundJournal& found, platform::Handle file,
+              JournalWriter& space) {
+  if (!restoreFrom(found, file, space)) return false;
+  if (!platform::removeFile(found.name.c_str())) {
     found.error = platform::lastError();
     return false;
   }
@@ -281,15 +296,36 @@ void closeJournal(FoundJournal& found) {
   found.handle = platform::noHandle;
 }
 
-bool rollBack(JournalWriter& journal, platform::Handle file,
-              const JournalSubject& subject) {
+namespace {
+
+// This run's own journal as one found, to be played back.
+FoundJournal ownJournal(JournalWriter& journal, const JournalSubject& subject) {
   FoundJournal own;
   own.name = journal.name;
   own.handle = journal.handle;
   own.subject = subject;
   journal.handle = platform::noHandle;
+  return own;
+}
+
+}  // namespace
+
+bool rollBack(JournalWriter& journal, platform::Handle file,
+              const JournalSubject& subject) {
+  FoundJournal own = ownJournal(journal, subject);
   bool ok =
       platform::sizeOf(own.handle, &own.size) && playBack(own, file, journal);
+  if (!ok && !own.error) own.error = platform::lastError();
+  journal.error = own.error;
+  closeJournal(own);
+  return ok;
+}
+
+bool undoUncommitted(JournalWriter& journal, platform::Handle file,
+                     const JournalSubject& subject) {
+  FoundJournal own = ownJournal(journal, subject);
+  bool ok = platform::sizeOf(own.handle, &own.size) &&
+            restoreFrom(own, file, journal);
   if (!ok && !own.error) own.error = platform::lastError();
   journal.error = own.error;
   closeJournal(own);

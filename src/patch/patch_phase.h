@@ -14,8 +14,9 @@
 //   journalling  the old bytes under every write, flushed  as it was
 //   writing      FILE resized and written in place, and    as it was (the
 //                flushed                                   journal played back)
-//   committing   the journal removed, its folder flushed   new (as it was while
-//                                                          the journal stays)
+//   committing   the journal removed, its folder flushed   new; as it was, put
+//                                                          back, when the
+//                                                          journal stays
 //   rebuilding   a diff of hunks: FILE's new bytes into a  as it was
 //                staged file beside it
 //   replacing    the staged file sealed and renamed over   as it was, or new

@@ -308,16 +308,38 @@ bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
                       "--recover on it",
                       journal.error);
     }
-  } else if (!commitJournal(journal)) {
-    // FILE is written and flushed; only the journal could not go, and the
-    // next run would play it back.
-    reportWithError(report, file.name,
-                    "is written, but its journal cannot be removed",
-                    journal.error);
-    ok = false;
-  } else if (marked) {
-    // A mark left by a power cut here leads to no journal, and is dropped.
-    platform::removeAttribute(file.handle, journalAttribute);
+  } else {
+    switch (commitJournal(journal)) {
+      case JournalCommit::done:
+        // A mark left by a power cut here leads to no journal, and is
+        // dropped.
+        if (marked) platform::removeAttribute(file.handle, journalAttribute);
+        break;
+      case JournalCommit::kept: {
+        // Not committed: the next run would play the journal back, and
+        // undo the patch unseen. It is undone now instead, and said.
+        int cause = journal.error;
+        if (undoUncommitted(journal, file.handle, subject))
+          reportWithError(report, file.name,
+                          "is as it was before the patch: its journal "
+                          "cannot be removed",
+                          cause);
+        else
+          reportWithError(report, file.name,
+                          "could not be put back as it was; run "
+                          "tavlorn-patch --recover on it",
+                          journal.error);
+        ok = false;
+        break;
+      }
+      case JournalCommit::unflushed:
+        reportWithError(report, file.name,
+                        "is written, but the removal of its journal may not "
+                        "be on the disk: a power cut may yet put it back",
+                        journal.error);
+        ok = false;
+        break;
+    }
   }
   platform::closeFile(file.handle);
   file.handle = platform::noHandle;

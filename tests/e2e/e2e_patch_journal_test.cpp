@@ -546,6 +546,32 @@ TEST_F(PatchJournal, DeviceIsNotPatched) {
 
 // An empty journal was cut short before FILE changed: runs that only look
 // answer as without it, and the next writing run removes it.
+// A journal that cannot be removed is a patch not committed: the next run
+// would play it back, and undo the patch unseen. The run puts FILE back at
+// once and says so; the journal, which then holds what FILE holds, stays,
+// and the next run finds FILE as it is.
+TEST_F(PatchJournal, JournalThatCannotBeRemovedUndoesThePatch) {
+  if (!tracer_) GTEST_SKIP() << "strace is not installed";
+  // The wrapper's own files would be refused their removal too.
+  if (underWrapper()) GTEST_SKIP() << "the wrapper removes files of its own";
+  makeInPlace();
+  const std::string journal = path("f.bin.tavlorn-journal");
+  RunResult run = tracedPatch("inject=unlink:error=EACCES", {"f.bin", "d.txt"});
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_EQ(run.err,
+            "tavlorn-patch: f.bin: is as it was before the patch: its journal "
+            "cannot be removed: Permission denied\n");
+  EXPECT_TRUE(holds(path("f.bin"), old_));
+  EXPECT_TRUE(present(journal));
+  RunResult recovered = patch({"--recover", "f.bin"});
+  EXPECT_EQ(recovered.exitCode, 0) << recovered.err;
+  EXPECT_TRUE(holds(path("f.bin"), old_));
+  EXPECT_FALSE(present(journal));
+  RunResult again = patch({"f.bin", "d.txt"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_TRUE(holds(path("f.bin"), new_));
+}
+
 TEST_F(PatchJournal, EmptyJournalIsCutShort) {
   makeInPlace();
   const std::string journal = path("f.bin.tavlorn-journal");
