@@ -43,7 +43,14 @@ std::vector<std::string> tracedPatch(const std::string& inject,
   return words;
 }
 
-TEST_F(PatchCrash, KilledAtEveryPointLeavesOldOrNew) {
+// A patch killed at each system call of the kinds that change the disk,
+// one kind of patch a test so that they run side by side: in place over
+// several blocks of the journal and of the writes, grown, cut, and a new
+// FILE.
+class PatchCrashKilled : public FolderTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PatchCrashKilled, AtEveryPointLeavesOldOrNew) {
   if (underEmulator()) GTEST_SKIP() << "strace traces this platform's programs";
   // A wrapper's own calls (valgrind opens a hundred files of its own) would
   // be points too, each a run that costs a second under it.
@@ -56,8 +63,6 @@ TEST_F(PatchCrash, KilledAtEveryPointLeavesOldOrNew) {
     std::string before, after;
     std::vector<std::string> flags;
   };
-  // In place over several blocks of the journal and of the writes, grown,
-  // cut, and a new FILE.
   const std::string old = patterned(200 * 1024, 1);
   const std::string edited = patterned(200 * 1024, 2);
   const Case cases[] = {
@@ -68,7 +73,10 @@ TEST_F(PatchCrash, KilledAtEveryPointLeavesOldOrNew) {
   };
   const char* calls[] = {"openat", "pwrite64",  "ftruncate", "fsync",
                          "unlink", "renameat2", "link"};
+  bool known = false;
   for (const Case& c : cases) {
+    if (std::string(c.name) != GetParam()) continue;
+    known = true;
     // The dump that makes `after` of `before`: the new bytes, and a size
     // line where the size changes.
     writeFile(path("new.bin"), c.after);
@@ -123,7 +131,14 @@ TEST_F(PatchCrash, KilledAtEveryPointLeavesOldOrNew) {
                 c.name, points);
     EXPECT_GT(points, 5) << c.name;
   }
+  EXPECT_TRUE(known) << "no kind of patch named " << GetParam();
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PatchCrashKilled,
+                         ::testing::Values("InPlace", "Grown", "Cut", "New"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 // SIGINT, SIGTERM and SIGHUP are caught: at a safe point the run stops, puts
 // FILE back as it was (or leaves no new FILE), says so, and ends by that
