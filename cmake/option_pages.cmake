@@ -327,8 +327,8 @@ foreach(i RANGE ${last_row})
 endforeach()
 list(JOIN repeated_words "|" TAVLORN_REPEATED_WORDS)
 
-# zsh: one _arguments spec a row.
-set(specs "")
+# zsh: one _arguments entry a row.
+set(entries "")
 foreach(i RANGE ${last_row})
   set(long "--${row_${i}_LONG}")
   set(letter "${row_${i}_LETTER}")
@@ -369,14 +369,14 @@ foreach(i RANGE ${last_row})
     set(group "")
   endif()
   if(letter STREQUAL "0")
-    set(spec "'${group}${long}${long_mark}[${summary}]${value}'")
+    set(entry "'${group}${long}${long_mark}[${summary}]${value}'")
   else()
-    set(spec "'${group}'{-${letter}${short_mark},${long}${long_mark}}")
-    string(APPEND spec "'[${summary}]${value}'")
+    set(entry "'${group}'{-${letter}${short_mark},${long}${long_mark}}")
+    string(APPEND entry "'[${summary}]${value}'")
   endif()
-  string(APPEND specs "  ${spec} \\\n")
+  string(APPEND entries "  ${entry} \\\n")
 endforeach()
-string(REGEX REPLACE "\n$" "" TAVLORN_ZSH_OPTIONS "${specs}")
+string(REGEX REPLACE "\n$" "" TAVLORN_ZSH_OPTIONS "${entries}")
 
 # ---- The files -------------------------------------------------------------
 
