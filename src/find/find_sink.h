@@ -30,8 +30,8 @@ struct HitSink {
   GroupBuilder groups;
 };
 
-// Starts a file: hits go to `output` as `options` ask, through the printer
-// started for this file.
+// Starts a file: hits go as `options` ask, through `printer`, started for
+// this file and its channel; `lengths` are the patterns'.
 void startSink(HitSink& sink, const FindOptions& options,
                const FindPrinter& printer, const std::size_t* lengths);
 
