@@ -135,7 +135,7 @@ void alignPair(benchmark::State& state, Kind kind) {
       ++hunks;
       changed += hunk.oldLength + hunk.newLength;
     }
-    if (aligner.failed) state.SkipWithError("a read failed");
+    if (!ok(aligner.status)) state.SkipWithError("a read failed");
     stopAligner(aligner);
   }
   state.counters["hunks"] = static_cast<double>(hunks);

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     oldBytes += hunk.oldLength;
     newBytes += hunk.newLength;
   }
-  bool failed = aligner.failed;
+  bool failed = !ok(aligner.status);
   stopAligner(aligner);
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)

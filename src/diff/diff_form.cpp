@@ -45,7 +45,7 @@ bool mayHideShift(DiffScan& scan, std::uint64_t line, FormChoice& choice,
     previous = line;
     any = nextChangedLine(scan, line + 1, line);
   }
-  return !scan.failed;
+  return ok(scan.status);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ bool chooseForm(DiffScan& scan, Aligner& aligner, std::uint64_t first,
     }
   }
   choice.complete = keptAll;
-  return !aligner.failed;
+  return ok(aligner.status);
 }
 
 bool nextChange(FormChoice& choice, DiffScan& scan, std::uint64_t line,

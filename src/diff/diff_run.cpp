@@ -95,7 +95,7 @@ void printChanges(DiffScan& scan, FormChoice& choice,
   std::uint64_t end = previous + 1 + context;
   std::uint64_t lines = lineCount(scan);
   if (end < previous || end > lines) end = lines;
-  if (!printContext(scan, printer, next, end) || scan.failed) return;
+  if (!printContext(scan, printer, next, end) || !ok(scan.status)) return;
   printLineSummary(*printer.to, t.lines, t.replaced, t.added, t.removed);
 }
 
@@ -108,38 +108,29 @@ bool printHunks(DiffScan& scan, HunkWindows& windows, Aligner& aligner,
   startHunkWriter(writer, scan, windows, printer, context);
   if (choice.complete || choice.resumes) {
     for (std::size_t i = 0; i < choice.keptCount; ++i) {
-      if (channelStopped(*printer.to) || scan.failed) break;
+      if (channelStopped(*printer.to) || !ok(scan.status)) break;
       addHunk(writer, choice.kept[i]);
     }
   }
   if (!choice.complete) {
     if (!choice.resumes) startAligner(aligner, scan.oldFile, scan.newFile);
     Hunk hunk;
-    while (!channelStopped(*printer.to) && !scan.failed &&
+    while (!channelStopped(*printer.to) && ok(scan.status) &&
            nextHunk(aligner, hunk))
       addHunk(writer, hunk);
-    if (aligner.failed) return false;
+    if (!ok(aligner.status)) return false;
   }
   finishHunks(writer);
-  if (!channelStopped(*printer.to) && !scan.failed)
+  if (!channelStopped(*printer.to) && ok(scan.status))
     printHunkSummary(*printer.to, writer.hunks, writer.removed, writer.added);
   return true;
 }
 
-// Why the comparison failed: a read of the scan's or of the alignment's,
-// or no memory for the alignment.
-void reportFailure(DiffScan& scan, const Aligner& aligner, Channel& to) {
-  if (aligner.failed && aligner.noMemory) {
-    writeMessageStart(to, diffProgram);
-    writeText(to, "not enough memory to follow the content of the files\n");
-    return;
-  }
-  if (aligner.failed) {
-    scan.failed = true;
-    scan.failedFile = aligner.failedFile;
-    scan.error = aligner.error;
-  }
-  reportReadFailure(scan, to);
+// Why the comparison failed, said once: the alignment's fault (a read, or
+// no memory), else the scan's.
+void reportFailure(const DiffScan& scan, const Aligner& aligner, Channel& to) {
+  writeStatus(to, diffProgram.name,
+              ok(aligner.status) ? scan.status : aligner.status);
 }
 
 // The run proper; what it opens and takes, runDiff lets go of.
@@ -148,19 +139,23 @@ DiffExit compareFiles(const DiffOptions& options, DiffRun& run, Channel& output,
   DiffScan& scan = run.scan;
   DiffPrinter printer;
   // The blocks are free until the comparison starts.
-  if (!openDiffInput(scan.oldFile, options.oldPath, scan.oldBlock,
-                     sizeof scan.oldBlock, messages) ||
-      !openDiffInput(scan.newFile, options.newPath, scan.oldBlock,
-                     sizeof scan.oldBlock, messages))
+  Status opened = openDiffInput(scan.oldFile, options.oldPath, scan.oldBlock,
+                                sizeof scan.oldBlock);
+  if (ok(opened))
+    opened = openDiffInput(scan.newFile, options.newPath, scan.oldBlock,
+                           sizeof scan.oldBlock);
+  if (!ok(opened)) {
+    writeStatus(messages, diffProgram.name, opened);
     return DiffExit::trouble;
+  }
   scan.width = options.width;
 
   progressPhase(scan.progress, "comparing", scan.newFile.size);
   std::uint64_t first;
   bool differ = nextChangedLine(scan, 0, first);
-  if (scan.failed) {
+  if (!ok(scan.status)) {
     endProgress(scan.progress);
-    reportReadFailure(scan, messages);
+    reportFailure(scan, run.aligner, messages);
     return DiffExit::trouble;
   }
   if (!differ) return DiffExit::same;
@@ -187,17 +182,17 @@ DiffExit compareFiles(const DiffOptions& options, DiffRun& run, Channel& output,
     printSizeLine(output, oldSidePrefix, scan.oldFile.size);
     printSizeLine(output, newSidePrefix, scan.newFile.size);
   }
-  bool ok = true;
+  bool printed = true;
   if (!moved) {
     printChanges(scan, choice, printer, first, options.context);
   } else {
-    ok = printHunks(scan, run.windows, aligner, choice, printer,
-                    options.context);
+    printed = printHunks(scan, run.windows, aligner, choice, printer,
+                         options.context);
   }
-  ok = ok && !scan.failed;
+  printed = printed && ok(scan.status);
   endProgress(scan.progress);
-  if (!ok) reportFailure(scan, aligner, messages);
-  return ok ? DiffExit::differ : DiffExit::trouble;
+  if (!printed) reportFailure(scan, aligner, messages);
+  return printed ? DiffExit::differ : DiffExit::trouble;
 }
 
 }  // namespace

@@ -28,9 +28,7 @@ void startDiffScan(DiffScan& scan) {
   scan.oldFile = DiffFile{};
   scan.newFile = DiffFile{};
   scan.width = 16;
-  scan.failed = false;
-  scan.failedFile = nullptr;
-  scan.error = 0;
+  scan.status = Status{};
   // What the blocks held was another run's: a cache that says otherwise
   // would answer for files it never read.
   scan.cacheStart = scan.cacheEnd = 0;
@@ -45,15 +43,20 @@ long readDiffFile(const DiffFile& file, unsigned char* into, std::size_t n,
   return static_cast<long>(n);
 }
 
+Status readFailure(const DiffFile& file, long got) {
+  if (got < 0)
+    return failure(Fault::cannotRead, file.path, "", platform::lastError());
+  return failure(Fault::cannotRead, file.path,
+                 "holds fewer bytes than its size says");
+}
+
 bool readWhole(DiffScan& scan, const DiffFile& file, unsigned char* into,
                std::size_t n, std::uint64_t at) {
   std::size_t got = 0;
   while (got < n) {
     long step = readDiffFile(file, into + got, n - got, at + got);
     if (step <= 0) {
-      scan.failed = true;
-      scan.failedFile = &file;
-      scan.error = step < 0 ? platform::lastError() : 0;
+      if (ok(scan.status)) scan.status = readFailure(file, step);
       return false;
     }
     got += static_cast<std::size_t>(step);

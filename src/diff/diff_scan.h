@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "io/status.h"
 #include "platform/platform.h"
 #include "program/progress.h"
 
@@ -34,11 +35,9 @@ constexpr std::size_t diffBlockBytes = 1 << 20;
 struct DiffScan {
   DiffFile oldFile, newFile;
   std::uint32_t width = 16;
-  bool failed = false;  // a read failed: the answer is not to be trusted
-  // Then which file, and the system's code for why; 0 when the file held
-  // fewer bytes than its size.
-  const DiffFile* failedFile = nullptr;
-  int error = 0;
+  // The first read that failed (the answer is then not to be trusted):
+  // which file, and why.
+  Status status;
   // The stretch of both files read last into the blocks: [cacheStart,
   // cacheEnd). Only the compare reads into them (the hunk writer has its
   // own windows), so what they hold stays what the cache says.
@@ -54,8 +53,12 @@ struct DiffScan {
 // they hold the files'.
 void startDiffScan(DiffScan& scan);
 
-// Reads n bytes of file at `at`; false, with the file and the cause kept in
-// scan (failed, failedFile, error), when they are not all there.
+// Why a read of file that gave `got` (-1 or 0) bytes failed: the system's
+// reason, or a file that holds fewer bytes than its size says.
+Status readFailure(const DiffFile& file, long got);
+
+// Reads n bytes of file at `at`; false, with the fault kept in
+// scan.status, when they are not all there.
 bool readWhole(DiffScan& scan, const DiffFile& file, unsigned char* into,
                std::size_t n, std::uint64_t at);
 
@@ -67,8 +70,7 @@ std::uint64_t lineCount(const DiffScan& scan);
 bool nextChangedLine(DiffScan& scan, std::uint64_t from, std::uint64_t& line);
 
 // Reads line `index` of a file into bytes (width bytes of room); returns how
-// many it has there, 0 past its end. Sets scan.failed (and what failed) on
-// a read error.
+// many it has there, 0 past its end. Sets scan.status on a read error.
 std::size_t readLineOf(DiffScan& scan, const DiffFile& file,
                        std::uint64_t index, unsigned char* bytes);
 

@@ -1,6 +1,7 @@
 #include "find/find_run.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "find/find_program.h"
 #include "find/find_scan.h"
@@ -12,15 +13,28 @@ namespace tavlorn {
 
 namespace {
 
-void writePatternStart(Channel& to, const PatternSource& source) {
-  writeMessageStart(to, findProgram);
-  writeText(to, source.isText ? "text '" : "pattern '");
-  writeText(to, source.text);
-  writeText(to, "': ");
+// What is wrong with a pattern, after the words that name it.
+std::string problemText(const PatternProblem& problem) {
+  std::string column = "column " + std::to_string(problem.column) + ": ";
+  switch (problem.status) {
+    case PatternStatus::badCharacter:
+      return column + "not a hexadecimal digit, ? or blank";
+    case PatternStatus::loneDigit:
+      return column + "a byte needs two digits";
+    case PatternStatus::empty:
+      return "empty: it would match anywhere";
+    case PatternStatus::allWildcards:
+      return "nothing but wildcards: it would match anywhere";
+    case PatternStatus::tooLong:
+      return "longer than 4096 bytes";
+    case PatternStatus::ok:
+      break;
+  }
+  return "";
 }
 
-// Reads every pattern; false, with a message, for the first that is wrong.
-bool readPatterns(const FindOptions& options, PatternSet& set, Channel& to) {
+// Reads every pattern; not ok for the first that is wrong.
+Status readPatterns(const FindOptions& options, PatternSet& set) {
   set.count = options.patternCount;
   for (std::size_t k = 0; k < set.count; ++k) {
     const PatternSource& source = options.patterns[k];
@@ -31,41 +45,19 @@ bool readPatterns(const FindOptions& options, PatternSet& set, Channel& to) {
             : readHexPattern(source.text, pattern);
     set.lengths[k] = pattern.length;
     if (problem.status == PatternStatus::ok) continue;
-    writePatternStart(to, source);
-    switch (problem.status) {
-      case PatternStatus::badCharacter:
-        writeText(to, "column ");
-        writeDecimal(to, problem.column);
-        writeText(to, ": not a hexadecimal digit, ? or blank\n");
-        break;
-      case PatternStatus::loneDigit:
-        writeText(to, "column ");
-        writeDecimal(to, problem.column);
-        writeText(to, ": a byte needs two digits\n");
-        break;
-      case PatternStatus::empty:
-        writeText(to, "empty: it would match anywhere\n");
-        break;
-      case PatternStatus::allWildcards:
-        writeText(to, "nothing but wildcards: it would match anywhere\n");
-        break;
-      case PatternStatus::tooLong:
-        writeText(to, "longer than 4096 bytes\n");
-        break;
-      case PatternStatus::ok:
-        break;
-    }
-    return false;
+    return failure(Fault::badValue, nullptr,
+                   std::string(source.isText ? "text '" : "pattern '") +
+                       source.text + "': " + problemText(problem));
   }
-  return true;
+  return Status{};
 }
 
-void writeFileProblem(Channel& to, const char* name, int error) {
+// "PROG: FILE: TEXT: CAUSE", the name quoted as the lines quote it.
+void reportFileFault(Channel& to, const Status& status) {
   writeMessageStart(to, findProgram);
-  writeFileName(to, name);
+  writeFileName(to, status.name);
   writeText(to, ": ");
-  // No reason from the system: a folder (Windows says nothing more).
-  writeText(to, error == 0 ? "is a folder" : platform::errorText(error));
+  writeText(to, withCause(status.text, status.error).c_str());
   writeChar(to, '\n');
 }
 
@@ -76,19 +68,16 @@ struct OpenFile {
   bool isInput = false;  // standard input: not closed here
 };
 
-// Opens FILE, or takes standard input for "-"; false, with the system's
-// reason in error, when it cannot be read.
-bool openFile(const char* name, OpenFile& file, int& error) {
+// Opens FILE, or takes standard input for "-"; not ok when it cannot be
+// read.
+Status openFile(const char* name, OpenFile& file) {
   file.isInput = name[0] == '-' && name[1] == '\0';
   if (file.isInput) {
     file.handle = platform::standardInput();
-    if (file.handle == platform::noHandle) {
-      error = platform::lastError();
-      return false;
-    }
+    if (file.handle == platform::noHandle)
+      return readFault(name, platform::lastError());
   } else if (!platform::openForStreaming(name, &file.handle)) {
-    error = platform::lastError();
-    return false;
+    return readFault(name, platform::lastError());
   }
   // A size of 0 is no size: files of /proc and /sys say so and hold bytes.
   file.sizeKnown = platform::sizeOf(file.handle, &file.size) && file.size > 0;
@@ -99,7 +88,7 @@ bool openFile(const char* name, OpenFile& file, int& error) {
     std::uint64_t here = at > 0 ? static_cast<std::uint64_t>(at) : 0;
     file.size = file.size > here ? file.size - here : 0;
   }
-  return true;
+  return Status{};
 }
 
 }  // namespace
@@ -108,7 +97,11 @@ FindExit runFind(FindRun& run, const FindOptions& options, Channel& output,
                  Channel& messages) {
   PatternSet& set = run.set;
   FindScan& scan = run.scan;
-  if (!readPatterns(options, set, messages)) return FindExit::trouble;
+  Status patterns = readPatterns(options, set);
+  if (!ok(patterns)) {
+    writeStatus(messages, findProgram.name, patterns);
+    return FindExit::trouble;
+  }
   startProgress(run.progress, options.progress, findProgram.name, messages,
                 output);
   scan.progress = &run.progress;
@@ -123,9 +116,9 @@ FindExit runFind(FindRun& run, const FindOptions& options, Channel& output,
   for (int i = 0; i < count; ++i) {
     const char* name = names[i];
     OpenFile file;
-    int error = 0;
-    if (!openFile(name, file, error)) {
-      writeFileProblem(messages, name, error);
+    Status opened = openFile(name, file);
+    if (!ok(opened)) {
+      reportFileFault(messages, opened);
       trouble = true;
       continue;
     }
@@ -135,8 +128,8 @@ FindExit runFind(FindRun& run, const FindOptions& options, Channel& output,
     if (!file.isInput) platform::closeFile(file.handle);
     if (result.hits > 0) found = true;
     if (options.output == FindOutput::quiet && found) return FindExit::found;
-    if (result.readFailed) {
-      writeFileProblem(messages, name, result.error);
+    if (!ok(result.status)) {
+      reportFileFault(messages, result.status);
       trouble = true;
     }
     if (options.output == FindOutput::count)

@@ -19,6 +19,7 @@ struct Pass {
   const PatternSet& set;
   const FindOptions& options;
   platform::Handle handle;
+  const char* name;
   ScanResult result;
   bool searching = true;
   std::uint64_t end = 0;  // hits end at or before this offset
@@ -127,8 +128,7 @@ bool skipTo(Pass& pass, std::uint64_t at) {
         static_cast<std::size_t>(lesser(at - done, sizeof pass.scan.buffer));
     long got = pass.scan.read(pass.handle, pass.scan.buffer, n);
     if (got < 0) {
-      pass.result.readFailed = true;
-      pass.result.error = platform::lastError();
+      pass.result.status = readFault(pass.name, platform::lastError());
       return false;
     }
     if (got == 0) return true;  // the stream ends before the range
@@ -139,11 +139,17 @@ bool skipTo(Pass& pass, std::uint64_t at) {
 
 }  // namespace
 
+Status readFault(const char* name, int error) {
+  // No reason from the system: a folder (Windows says nothing more).
+  return failure(Fault::cannotRead, name, error == 0 ? "is a folder" : "",
+                 error);
+}
+
 ScanResult scanFile(FindScan& scan, const PatternSet& set,
                     const FindOptions& options, bool color,
                     platform::Handle handle, std::uint64_t size, bool sizeKnown,
                     const char* name, Channel& output) {
-  Pass pass{scan, set, options, handle, ScanResult{}, true, 0, 0, 0, {}};
+  Pass pass{scan, set, options, handle, name, ScanResult{}, true, 0, 0, 0, {}};
   std::uint32_t width = options.width;
   pass.end = sizeKnown ? lesser(options.to, size) : options.to;
   FindPrinter printer;
@@ -189,10 +195,8 @@ ScanResult scanFile(FindScan& scan, const PatternSet& set,
     bool atEnd = room == 0;
     if (!atEnd) {
       long got = scan.read(handle, scan.buffer + kept, room);
-      if (got < 0) {
-        pass.result.readFailed = true;
-        pass.result.error = platform::lastError();
-      }
+      if (got < 0)
+        pass.result.status = readFault(pass.name, platform::lastError());
       if (got <= 0) atEnd = true;
       if (got > 0) pass.bufEnd += static_cast<std::uint64_t>(got);
     }

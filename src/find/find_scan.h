@@ -17,6 +17,7 @@
 #include "find/pattern_search.h"
 #include "io/channels.h"
 #include "io/input_file.h"
+#include "io/status.h"
 #include "platform/platform.h"
 #include "program/progress.h"
 
@@ -40,8 +41,7 @@ struct PatternSet {
 
 struct ScanResult {
   std::uint64_t hits = 0;
-  bool readFailed = false;  // and then error holds the system's reason
-  int error = 0;
+  Status status;               // not ok when a read failed
   bool outputStopped = false;  // the output failed or its reader went away
 };
 
@@ -63,6 +63,10 @@ struct FindScan {
   // Told how far the search of a file got; the run's, or null.
   Progress* progress = nullptr;
 };
+
+// Why FILE cannot be read: the system's reason (error), or none at all
+// for a folder.
+Status readFault(const char* name, int error);
 
 // Searches the open handle to its end (or the range's), the hits written to
 // `output`. size is the file's size when sizeKnown; name is how messages and

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         back.newSpan.length != hunk.newLength)
       std::abort();
   }
-  if (aligner.failed) std::abort();
+  if (!ok(aligner.status)) std::abort();
   stopAligner(aligner);
   if (before.size() - oldAt != after.size() - newAt) std::abort();
   rebuilt += before.substr(oldAt);

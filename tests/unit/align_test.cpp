@@ -37,7 +37,6 @@ std::string randomBytes(std::size_t size, std::uint64_t seed) {
 struct Aligned {
   std::vector<Hunk> hunks;
   bool failed = false;
-  const DiffFile* failedFile = nullptr;
   int error = 0;
   bool failedBefore = false;  // the failed file was OLD
 };
@@ -68,10 +67,9 @@ Aligned alignFiles(const std::string& before, const std::string& after,
   startAligner(aligner, old, young);
   Hunk hunk;
   while (nextHunk(aligner, hunk)) result.hunks.push_back(hunk);
-  result.failed = aligner.failed;
-  result.failedFile = aligner.failedFile;
-  result.failedBefore = aligner.failedFile == &old;
-  result.error = aligner.error;
+  result.failed = !ok(aligner.status);
+  result.failedBefore = aligner.status.name == old.path;
+  result.error = aligner.status.error;
   stopAligner(aligner);
   if (!held) {
     platform::closeFile(old.handle);

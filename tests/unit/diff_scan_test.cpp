@@ -52,7 +52,7 @@ class ScanFiles {
     open(scan.oldFile, beforePath_, dir_ + "/before.bin", before);
     open(scan.newFile, afterPath_, dir_ + "/after.bin", after);
     scan.width = width;
-    scan.failed = false;
+    scan.status = Status{};
     scan.cacheStart = scan.cacheEnd = 0;
   }
   ~ScanFiles() {
@@ -200,7 +200,7 @@ TEST(DiffScan, ChangedLinesAtTheBlockEdges) {
       }
       from = line + 1;
     }
-    EXPECT_FALSE(scan.failed) << c.name;
+    EXPECT_TRUE(ok(scan.status)) << c.name;
     EXPECT_EQ(linesText(found), linesText(c.changed)) << c.name;
   }
 }
@@ -265,7 +265,7 @@ TEST(DiffScan, ReadLineAcrossTheEndOfTheStretch) {
               lineOf(bytes, c.index, 100))
         << name << ", line " << c.index;
   }
-  EXPECT_FALSE(scan.failed);
+  EXPECT_TRUE(ok(scan.status));
   ASSERT_TRUE(nextChangedLine(scan, 10486, line));
   EXPECT_EQ(line, 10486u);
   EXPECT_FALSE(nextChangedLine(scan, 10487, line));

@@ -15,6 +15,7 @@
 #include "find/shift_and.h"
 #include "find/two_way.h"
 #include "io/channels.h"
+#include "support/captured_channel.h"
 
 namespace tavlorn {
 namespace {
@@ -23,7 +24,6 @@ namespace {
 std::string source;
 std::size_t sourceAt;
 std::size_t sourceStep;
-std::string captured;
 
 long readSource(platform::Handle, void* buffer, std::size_t n) {
   std::size_t left = source.size() - sourceAt;
@@ -32,12 +32,6 @@ long readSource(platform::Handle, void* buffer, std::size_t n) {
   std::memcpy(buffer, source.data() + sourceAt, n);
   sourceAt += n;
   return static_cast<long>(n);
-}
-
-platform::WriteStatus capture(platform::Handle, const char* data,
-                              std::size_t n) {
-  captured.append(data, n);
-  return platform::WriteStatus::ok;
 }
 
 bool naiveMatch(const Pattern& p, const std::string& data, std::size_t at) {
@@ -293,8 +287,8 @@ class FindScanTest : public ::testing::Test {
   }
   void SetUp() override {
     initChannels();
-    out.sink = capture;
-    captured.clear();
+    out.sink = tavlorn_test::captureWrite;
+    tavlorn_test::captured.clear();
   }
   // --offsets of a run over `data` through blocks of `block` bytes.
   std::string run(const std::vector<std::string>& texts, std::uint64_t from,
@@ -312,10 +306,10 @@ class FindScanTest : public ::testing::Test {
     scan.read = readSource;
     sourceAt = 0;
     sourceStep = step;
-    captured.clear();
+    tavlorn_test::captured.clear();
     scanFile(scan, set, options, false, platform::noHandle, 0, false, "-", out);
     flushChannel(out);
-    return captured;
+    return tavlorn_test::captured;
   }
   // The dump lines of a run over `data`, 16 bytes a line, with `context`
   // lines around each hit, the file named `name`.
@@ -330,11 +324,11 @@ class FindScanTest : public ::testing::Test {
     scan.read = readSource;
     sourceAt = 0;
     sourceStep = source.size();
-    captured.clear();
+    tavlorn_test::captured.clear();
     scanFile(scan, set, options, false, platform::noHandle, source.size(), true,
              name, out);
     flushChannel(out);
-    return captured;
+    return tavlorn_test::captured;
   }
 };
 

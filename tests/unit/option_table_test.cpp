@@ -16,6 +16,7 @@
 #include "find/find_program.h"
 #include "patch/patch_options.h"
 #include "patch/patch_program.h"
+#include "support/captured_channel.h"
 
 namespace tavlorn {
 namespace {
@@ -219,13 +220,6 @@ TEST(OptionTable, HelpLayout) {
 }
 
 // A fault's text, as the program layer writes it.
-std::string captured;
-platform::WriteStatus capture(platform::Handle, const char* data,
-                              std::size_t n) {
-  captured.append(data, n);
-  return platform::WriteStatus::ok;
-}
-
 std::string faultText(const OptionTable& table,
                       const std::vector<std::string>& words) {
   std::vector<std::string> all = words;
@@ -240,12 +234,9 @@ std::string faultText(const OptionTable& table,
   startOptions();
   while (nextOption(table, shared, argc, argv.data(), word).row >= 0) {
   }
-  Channel to{};
-  to.sink = capture;
-  to.status = platform::WriteStatus::ok;
-  captured.clear();
+  Channel to = tavlorn_test::capturingChannel();
   writeOptionFault(to, word);
-  return captured;
+  return tavlorn_test::captured;
 }
 
 TEST(OptionTable, FaultsNameLongOptionsAsTheCompanionDoes) {

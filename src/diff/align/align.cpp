@@ -37,7 +37,7 @@ bool findHunk(Aligner& aligner, Hunk& hunk) {
   Work& work = *aligner.work;
   for (;;) {
     follow(aligner);
-    if (aligner.failed) return false;
+    if (!ok(aligner.status)) return false;
     bool oldEnd = aligner.oldAt == work.oldLimit;
     bool newEnd = aligner.newAt == work.newLimit;
     if (oldEnd && newEnd) {
@@ -51,7 +51,7 @@ bool findHunk(Aligner& aligner, Hunk& hunk) {
     }
     std::uint64_t inPlace = 0;
     if (alignHere(aligner, hunk, inPlace)) return true;
-    if (aligner.failed) return false;
+    if (!ok(aligner.status)) return false;
     if (work.inStretch) {
       // Too different to align exactly: the stretch is one hunk.
       takeRest(aligner, hunk);
@@ -65,14 +65,17 @@ bool findHunk(Aligner& aligner, Hunk& hunk) {
 
 }  // namespace
 
+void markNoMemory(Aligner& aligner) {
+  aligner.status = failure(Fault::noMemory, nullptr,
+                           "not enough memory to follow the content of the "
+                           "files");
+}
+
 void resetAligner(Aligner& aligner) {
   stopAligner(aligner);
   aligner.oldFile = aligner.newFile = nullptr;
   aligner.oldAt = aligner.newAt = 0;
-  aligner.failed = false;
-  aligner.failedFile = nullptr;
-  aligner.error = 0;
-  aligner.noMemory = false;
+  aligner.status = Status{};
 }
 
 void startAligner(Aligner& aligner, const DiffFile& oldFile,
@@ -82,7 +85,7 @@ void startAligner(Aligner& aligner, const DiffFile& oldFile,
   aligner.newFile = &newFile;
   void* room = std::malloc(sizeof(Work));
   if (room == nullptr) {
-    aligner.failed = aligner.noMemory = true;
+    markNoMemory(aligner);
     return;
   }
   // Placement: the C library's memory, so that the program needs no more.
@@ -96,7 +99,7 @@ void startAligner(Aligner& aligner, const DiffFile& oldFile,
     // faster than into memory that starts inside a page.
     work->windowRoom[i] = std::malloc(windowBytes + windowAlignment);
     if (work->windowRoom[i] == nullptr) {
-      aligner.failed = aligner.noMemory = true;
+      markNoMemory(aligner);
       return;
     }
     std::uintptr_t at = reinterpret_cast<std::uintptr_t>(work->windowRoom[i]);
@@ -113,7 +116,7 @@ void startAligner(Aligner& aligner, const DiffFile& oldFile,
 }
 
 bool nextHunk(Aligner& aligner, Hunk& hunk) {
-  if (aligner.failed) return false;
+  if (!ok(aligner.status)) return false;
   Work& work = *aligner.work;
   Hunk next;
   while (!work.done) {
@@ -138,7 +141,7 @@ bool nextHunk(Aligner& aligner, Hunk& hunk) {
     held = next;
     return true;
   }
-  if (aligner.failed || !work.holding) return false;
+  if (!ok(aligner.status) || !work.holding) return false;
   hunk = work.held;
   work.holding = false;
   return true;

@@ -57,10 +57,9 @@ struct Aligner {
   const DiffFile* newFile = nullptr;
   // Where the files are followed next: OLD's and NEW's offsets.
   std::uint64_t oldAt = 0, newAt = 0;
-  bool failed = false;  // a read failed: stop, the hunks are not to be used
-  const DiffFile* failedFile = nullptr;
-  int error = 0;          // the system's code; 0 when the file held fewer bytes
-  bool noMemory = false;  // failed for want of memory, not of a read
+  // Not ok once a read failed or memory ran out: stop, the hunks are not
+  // to be used.
+  Status status;
   // Told how far NEW is followed, and how far OLD is indexed; the caller's,
   // or null.
   Progress* progress = nullptr;
@@ -76,12 +75,12 @@ void resetAligner(Aligner& aligner);
 
 // Starts following before and after (both open, their sizes known) from
 // their first bytes. Without memory for its blocks it fails at once
-// (failed and noMemory set; nextHunk gives nothing).
+// (status says noMemory; nextHunk gives nothing).
 void startAligner(Aligner& aligner, const DiffFile& oldFile,
                   const DiffFile& newFile);
 
 // The next hunk; false when there is none left (and on a read failure,
-// with aligner.failed set).
+// with aligner.status set).
 bool nextHunk(Aligner& aligner, Hunk& hunk);
 
 // Frees the index and the work space.

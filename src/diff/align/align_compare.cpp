@@ -24,14 +24,7 @@ std::size_t firstDifference(const unsigned char* a, const unsigned char* b,
 
 const unsigned char* see(Aligner& aligner, FileWindow& window, std::uint64_t at,
                          std::size_t n, std::size_t keep) {
-  Work& work = *aligner.work;
-  const unsigned char* bytes = viewBytes(window, at, n, keep, work.fault);
-  if (bytes == nullptr) {
-    aligner.failed = true;
-    aligner.failedFile = work.fault.file;
-    aligner.error = work.fault.error;
-  }
-  return bytes;
+  return viewBytes(window, at, n, keep, aligner.status);
 }
 
 // The compares below start with a small step and double it, so that a

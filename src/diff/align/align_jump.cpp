@@ -43,7 +43,7 @@ bool buildIndex(Aligner& aligner) {
   std::uint64_t size = aligner.oldFile->size;
   work.indexed = true;
   if (!makeChunkIndex(work.index, size - aligner.oldAt)) {
-    aligner.failed = aligner.noMemory = true;
+    markNoMemory(aligner);
     return false;
   }
   ChunkIndex& index = work.index;
@@ -141,7 +141,7 @@ std::uint64_t agreesPastChanges(Aligner& aligner, std::uint64_t oldAt,
                        newAt + skip, 1) == 1)
         break;
     }
-    if (skip > changedInPlace || aligner.failed) return agreed;
+    if (skip > changedInPlace || !ok(aligner.status)) return agreed;
     oldAt += skip;
     newAt += skip;
     std::uint64_t room = least(oldSize - oldAt, newSize - newAt);
@@ -210,7 +210,7 @@ void tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
     std::uint64_t forward =
         matchForward(aligner, work.oldProbe, work.newProbe, oldCut, newCut,
                      least(forwardRoom, confirmBytes));
-    if (aligner.failed) return;
+    if (!ok(aligner.status)) return;
     // A match that shifts the files far against each other must be long:
     // a short one may be content that NEW still has further on.
     std::uint64_t need = shift / shiftPerMatch;
@@ -224,14 +224,14 @@ void tryCut(Aligner& aligner, std::uint64_t hash, std::uint64_t newCut,
       // what agrees on the diagonal past bytes changed in place counts.
       std::uint64_t more = agreesPastChanges(
           aligner, oldCut + forward, newCut + forward, need - back - forward);
-      if (aligner.failed) return;
+      if (!ok(aligner.status)) return;
       confirmed = back + forward + more >= need;
     }
     if (!confirmed) continue;
     if (back == confirmBytes && backRoom > back) {
       back += matchBackward(aligner, work.oldProbe, work.newProbe,
                             oldCut - back, newCut - back, backRoom - back);
-      if (aligner.failed) return;
+      if (!ok(aligner.status)) return;
     }
     std::uint64_t oldEnd = oldCut - back, newEnd = newCut - back;
     if (oldEnd == aligner.oldAt && newEnd == aligner.newAt) continue;
@@ -258,9 +258,9 @@ bool findLanding(Aligner& aligner, Landing& best) {
                if (best.found && newCut - aligner.newAt > reach(best) + slack)
                  return false;
                tryCut(aligner, hash, newCut, best);
-               return !aligner.failed;
+               return ok(aligner.status);
              }) &&
-         !aligner.failed;
+         ok(aligner.status);
 }
 
 // The shortest period, up to maxPeriod, of the bytes OLD has from `at` on
@@ -296,7 +296,7 @@ Landing slid(Aligner& aligner, const Landing& from, std::uint64_t period,
             : matchBackward(aligner, work.oldProbe, work.newProbe,
                             from.oldEnd + span, from.newEnd, least(room, span));
   std::uint64_t by = repeats / period * period;
-  if (by == 0 || aligner.failed) return from;
+  if (by == 0 || !ok(aligner.status)) return from;
   if (inOld) {
     moved.oldEnd -= by;
   } else {
@@ -319,7 +319,7 @@ Landing slid(Aligner& aligner, const Landing& from, std::uint64_t period,
 void slideInPeriod(Aligner& aligner, Landing& best) {
   std::uint64_t agreed = least(best.agreed, confirmBytes);
   std::size_t period = periodAt(aligner, best.oldEnd, agreed);
-  if (period == 0 || aligner.failed) return;
+  if (period == 0 || !ok(aligner.status)) return;
   Work& work = *aligner.work;
   std::uint64_t span = agreed / period * period;
   // OLD repeats its period over the whole span: it agrees with NEW shifted
@@ -327,11 +327,11 @@ void slideInPeriod(Aligner& aligner, Landing& best) {
   std::uint64_t repeat =
       matchForward(aligner, work.oldProbe, work.newProbe, best.oldEnd,
                    best.newEnd + period, span - period);
-  if (repeat < span - period || aligner.failed) return;
+  if (repeat < span - period || !ok(aligner.status)) return;
   const bool sides[] = {false, true};
   for (bool inOld : sides) {
     Landing moved = slid(aligner, best, period, span, inOld);
-    if (aligner.failed) return;
+    if (!ok(aligner.status)) return;
     if (moved.cost < best.cost) best = moved;
   }
 }
@@ -353,12 +353,12 @@ Jump jumpAhead(Aligner& aligner, Hunk& hunk, std::uint64_t inPlace) {
         aligner, work.oldProbe, work.newProbe, from, to,
         least(longAgreement,
               least(aligner.oldFile->size - from, aligner.newFile->size - to)));
-    if (aligner.failed) return Jump::none;
+    if (!ok(aligner.status)) return Jump::none;
     best = {true, from, to, 2 * inPlace, agreed, true};
   }
   if (!findLanding(aligner, best)) return Jump::none;
   if (best.found && !best.inPlace) slideInPeriod(aligner, best);
-  if (aligner.failed) return Jump::none;
+  if (!ok(aligner.status)) return Jump::none;
   if (!best.found) {
     hunk = {aligner.oldAt, aligner.oldFile->size - aligner.oldAt, aligner.newAt,
             aligner.newFile->size - aligner.newAt};

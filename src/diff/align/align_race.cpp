@@ -90,7 +90,7 @@ std::size_t race(Aligner& aligner, Run* runs, std::size_t count) {
   }
   std::size_t best = order[0];
   measure(aligner, runs[best]);
-  for (std::size_t i = 1; i < count && !aligner.failed; ++i) {
+  for (std::size_t i = 1; i < count && ok(aligner.status); ++i) {
     const std::size_t next = order[i];
     Run& run = runs[next];
     // One that starts where the best stops agreeing, or after, lies past a
@@ -266,7 +266,7 @@ bool alignHere(Aligner& aligner, Hunk& hunk, std::uint64_t& declined) {
                          maxAlignEdits)) {
       chosen = count == 1 ? 0 : race(aligner, runs, count);
       if (count == 1) measure(aligner, runs[0]);
-      if (aligner.failed) return false;
+      if (!ok(aligner.status)) return false;
       raced = !mayBeOutrun(aligner, runs[chosen], a, oldCount, b, newCount);
     }
     if (!raced) {
@@ -282,7 +282,7 @@ bool alignHere(Aligner& aligner, Hunk& hunk, std::uint64_t& declined) {
   }
   if (!raced) {
     chosen = count == 1 ? 0 : race(aligner, runs, count);
-    if (aligner.failed) return false;
+    if (!ok(aligner.status)) return false;
   }
   if (count > 1 || raced) {
     work.agreedOld = runs[chosen].oldEnd;

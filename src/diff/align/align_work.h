@@ -74,7 +74,6 @@ struct Aligner::Work {
   // Following the files, and checking a match found through the index.
   FileWindow oldFollow, newFollow, oldProbe, newProbe;
   void* windowRoom[4] = {};  // as allocated: the windows start on a page
-  WindowFault fault;
   AlignSearch search;
   ChunkIndex index;
   bool indexed = false;
@@ -100,5 +99,8 @@ struct Aligner::Work {
   Hunk held;
   bool done = false;
 };
+
+// Stops the alignment for want of memory: aligner.status says so.
+void markNoMemory(Aligner& aligner);
 
 }  // namespace tavlorn

@@ -6,7 +6,7 @@ namespace tavlorn {
 
 const unsigned char* viewBytes(FileWindow& window, std::uint64_t offset,
                                std::size_t n, std::size_t keepBefore,
-                               WindowFault& fault) {
+                               Status& fault) {
   if (offset >= window.start && offset + n <= window.start + window.length)
     return window.bytes + (offset - window.start);
   const FileWindow* other = window.shares;
@@ -25,9 +25,7 @@ const unsigned char* viewBytes(FileWindow& window, std::uint64_t offset,
     long got = readDiffFile(*window.file, window.bytes + window.length,
                             want - window.length, from + window.length);
     if (got <= 0) {
-      fault.failed = true;
-      fault.file = window.file;
-      fault.error = got < 0 ? platform::lastError() : 0;
+      if (ok(fault)) fault = readFailure(*window.file, got);
       window.length = 0;
       return nullptr;
     }

@@ -26,14 +26,6 @@ struct FileWindow {
   std::size_t length = 0;   // how many bytes hold the file's
 };
 
-// Why a read failed: the system's code, or 0 when the file held fewer bytes
-// than its size.
-struct WindowFault {
-  bool failed = false;
-  const DiffFile* file = nullptr;
-  int error = 0;
-};
-
 // How many bytes from offset on the window holds; 0 when offset is outside.
 inline std::size_t heldFrom(const FileWindow& window, std::uint64_t offset) {
   if (offset < window.start || offset >= window.start + window.length) return 0;
@@ -45,10 +37,11 @@ inline std::size_t heldFrom(const FileWindow& window, std::uint64_t offset) {
 // not held, the window is reloaded from keepBefore bytes before offset (so
 // that a caller going backwards, or following two offsets close together,
 // does not reload at each step), with those bytes, the n asked for and, up
-// to the window's leastRead, what follows. Null when a read failed (fault says
-// why); the pointer is valid until the next call on this window.
+// to the window's leastRead, what follows. Null when a read failed (`fault`
+// says why, unless it held an earlier fault); the pointer is valid until the
+// next call on this window.
 const unsigned char* viewBytes(FileWindow& window, std::uint64_t offset,
                                std::size_t n, std::size_t keepBefore,
-                               WindowFault& fault);
+                               Status& fault);
 
 }  // namespace tavlorn
