@@ -22,18 +22,18 @@ void writeZeros(Channel& to, std::uint32_t count) {
 
 }  // namespace
 
-DumpStatus writeDumpLine(Channel& to, const LineLayout& layout, InputFile& file,
-                         DumpPlan& plan, std::uint64_t offset, std::size_t n,
-                         std::size_t pad) {
+Status writeDumpLine(Channel& to, const LineLayout& layout, InputFile& file,
+                     DumpPlan& plan, std::uint64_t offset, std::size_t n,
+                     std::size_t pad) {
   std::size_t got = readInput(file, plan.lineBuffer, n);
   return writeLineBytes(to, layout, plan, offset, n, got, pad);
 }
 
-DumpStatus writeLineBytes(Channel& to, const LineLayout& layout, DumpPlan& plan,
-                          std::uint64_t offset, std::size_t n, std::size_t got,
-                          std::size_t pad) {
+Status writeLineBytes(Channel& to, const LineLayout& layout, DumpPlan& plan,
+                      std::uint64_t offset, std::size_t n, std::size_t got,
+                      std::size_t pad) {
   if (got < n) {
-    if (got == 0) return DumpStatus::shortRead;
+    if (got == 0) return statusOf(Fault::cannotRead);
     // Keep the characters of a cut line under those of the lines above it;
     // the sole short line has no column to keep.
     if (pad > 0 || n == plan.lineWidth) pad += 3 * (n - got);
@@ -52,13 +52,13 @@ DumpStatus writeLineBytes(Channel& to, const LineLayout& layout, DumpPlan& plan,
   flushChannel(to);
 
   // A lost line outweighs a cut one: the run reports what the user missed.
-  if (writeFailed(to)) return DumpStatus::outputFailed;
-  if (got < n) return DumpStatus::shortRead;
-  return readerGone(to) ? DumpStatus::outputGone : DumpStatus::ok;
+  if (writeFailed(to)) return statusOf(Fault::cannotWrite);
+  if (got < n) return statusOf(Fault::cannotRead);
+  return readerGone(to) ? statusOf(Fault::outputGone) : Status{};
 }
 
-DumpStatus dumpRange(Channel& to, const DumpSettings& settings, InputFile& file,
-                     DumpPlan& plan) {
+Status dumpRange(Channel& to, const DumpSettings& settings, InputFile& file,
+                 DumpPlan& plan) {
   LineLayout layout;
   makeLineLayout(settings, plan.offsetWidth, layout);
   std::uint64_t offset = plan.startOffset;
@@ -68,12 +68,12 @@ DumpStatus dumpRange(Channel& to, const DumpSettings& settings, InputFile& file,
                          static_cast<std::size_t>(plan.dumpLength), 0);
 
   for (std::uint64_t line = 0; line < plan.fullLines; ++line) {
-    DumpStatus status =
+    Status status =
         writeDumpLine(to, layout, file, plan, offset, plan.lineWidth, 0);
-    if (status != DumpStatus::ok) return status;
+    if (!ok(status)) return status;
     offset += plan.lineWidth;
   }
-  if (plan.remainder == 0) return DumpStatus::ok;
+  if (plan.remainder == 0) return Status{};
   return writeDumpLine(to, layout, file, plan, offset, plan.remainder,
                        3 * (plan.lineWidth - plan.remainder));
 }

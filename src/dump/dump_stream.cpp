@@ -18,11 +18,11 @@ bool skipBytes(InputFile& file, DumpPlan& plan, std::uint64_t n) {
 
 }  // namespace
 
-PlanStatus planStream(const DumpSettings& settings, InputFile& file,
-                      DumpPlan& plan) {
+Status planStream(const DumpSettings& settings, InputFile& file,
+                  DumpPlan& plan) {
   startPlan(settings, plan);
   if (!skipBytes(file, plan, plan.startOffset))
-    return PlanStatus::startBeyondEnd;
+    return statusOf(Fault::outOfRange);
   const std::uint64_t length = settings.dumpLength;
   const bool shortRange = length != 0 && length < plan.lineWidth;
   std::size_t want =
@@ -36,36 +36,34 @@ PlanStatus planStream(const DumpSettings& settings, InputFile& file,
       plan.lineWidth = static_cast<std::uint32_t>(size);
     plan.dumpLength = got;
     plan.fullLines = plan.lineWidth && got == plan.lineWidth ? 1 : 0;
-    if (plan.fullLines == 0) return PlanStatus::ok;
+    if (plan.fullLines == 0) return Status{};
     plan.remainder = 0;
-    return settleOffsetWidth(settings, plan, size)
-               ? PlanStatus::ok
-               : PlanStatus::offsetWidthTooSmall;
+    return settleOffsetWidth(settings, plan, size) ? Status{}
+                                                   : statusOf(Fault::badValue);
   }
   // Full lines follow, as many as the input holds.
   plan.fullLines = 1;
   plan.remainder = 0;
   if (settings.offsetWidth == 0 && length == 0) {
     plan.offsetWidth = 8;
-    return PlanStatus::ok;
+    return Status{};
   }
   std::uint64_t end = plan.startOffset + (length ? length : plan.lineWidth);
-  return settleOffsetWidth(settings, plan, end)
-             ? PlanStatus::ok
-             : PlanStatus::offsetWidthTooSmall;
+  return settleOffsetWidth(settings, plan, end) ? Status{}
+                                                : statusOf(Fault::badValue);
 }
 
-DumpStatus dumpStream(Channel& to, const DumpSettings& settings,
-                      InputFile& file, DumpPlan& plan) {
+Status dumpStream(Channel& to, const DumpSettings& settings, InputFile& file,
+                  DumpPlan& plan) {
   LineLayout layout;
   makeLineLayout(settings, plan.offsetWidth, layout);
   std::uint64_t offset = plan.startOffset;
   // A read that failed is no end: the run says the input could not be read.
-  const DumpStatus atEnd = file.failed ? DumpStatus::shortRead : DumpStatus::ok;
+  const Status atEnd = file.failed ? statusOf(Fault::cannotRead) : Status{};
   if (plan.fullLines == 0) {
-    DumpStatus status = writeLineBytes(to, layout, plan, offset, plan.remainder,
-                                       plan.remainder, 0);
-    return status == DumpStatus::ok ? atEnd : status;
+    Status status = writeLineBytes(to, layout, plan, offset, plan.remainder,
+                                   plan.remainder, 0);
+    return ok(status) ? atEnd : status;
   }
   const std::uint32_t width = plan.lineWidth;
   std::uint64_t left = settings.dumpLength ? settings.dumpLength : ~0ull;
@@ -73,16 +71,16 @@ DumpStatus dumpStream(Channel& to, const DumpSettings& settings,
   for (;;) {
     // A line shorter than the rest is the last, kept in column.
     std::size_t pad = got < width ? 3 * (width - got) : 0;
-    DumpStatus status = writeLineBytes(to, layout, plan, offset, got, got, pad);
+    Status status = writeLineBytes(to, layout, plan, offset, got, got, pad);
     left -= got;
     offset += got;
-    if (status != DumpStatus::ok) return status;
+    if (!ok(status)) return status;
     if (got < width || left == 0) break;
     std::size_t want = left < width ? static_cast<std::size_t>(left) : width;
     got = readInput(file, plan.lineBuffer, want);
     if (got == 0) break;
   }
-  return file.failed ? DumpStatus::shortRead : DumpStatus::ok;
+  return file.failed ? statusOf(Fault::cannotRead) : Status{};
 }
 
 }  // namespace tavlorn

@@ -21,14 +21,14 @@
 namespace tavlorn {
 
 // Skips to the start offset and reads the first line into the plan;
-// startBeyondEnd when the input ends before the start, offsetWidthTooSmall
-// as planRange says it.
-PlanStatus planStream(const DumpSettings& settings, InputFile& file,
-                      DumpPlan& plan);
+// outOfRange when the input ends before the start, badValue as planRange
+// says it.
+Status planStream(const DumpSettings& settings, InputFile& file,
+                  DumpPlan& plan);
 
 // Writes the first line on `to`, then reads and writes the rest to the end or
 // to the length.
-DumpStatus dumpStream(Channel& to, const DumpSettings& settings,
-                      InputFile& file, DumpPlan& plan);
+Status dumpStream(Channel& to, const DumpSettings& settings, InputFile& file,
+                  DumpPlan& plan);
 
 }  // namespace tavlorn

@@ -26,13 +26,13 @@ bool settleOffsetWidth(const DumpSettings& settings, DumpPlan& plan,
   return plan.offsetWidth >= needed;
 }
 
-PlanStatus planRange(const DumpSettings& settings, InputFile& file,
-                     DumpPlan& plan) {
+Status planRange(const DumpSettings& settings, InputFile& file,
+                 DumpPlan& plan) {
   startPlan(settings, plan);
   seekInput(file, plan.startOffset);
 
   std::uint64_t size = fileSize(file);
-  if (plan.startOffset > size) return PlanStatus::startBeyondEnd;
+  if (plan.startOffset > size) return statusOf(Fault::outOfRange);
   std::uint64_t rest = size - plan.startOffset;
   if (plan.dumpLength == 0 || plan.dumpLength > rest) plan.dumpLength = rest;
 
@@ -45,20 +45,20 @@ PlanStatus planRange(const DumpSettings& settings, InputFile& file,
   if (plan.lineWidth == 0) {
     plan.fullLines = 0;
     plan.remainder = 0;
-    return PlanStatus::ok;
+    return Status{};
   }
   plan.fullLines = plan.dumpLength / plan.lineWidth;
   plan.remainder = static_cast<std::uint32_t>(plan.dumpLength -
                                               plan.fullLines * plan.lineWidth);
 
   // A single short line shows its offset whole; nothing to settle or test.
-  if (plan.fullLines == 0) return PlanStatus::ok;
+  if (plan.fullLines == 0) return Status{};
 
   // Measured on the end offset, one past the last byte: 0x100 bytes from 0
   // need three digits although the last line starts at F0.
   return settleOffsetWidth(settings, plan, plan.startOffset + plan.dumpLength)
-             ? PlanStatus::ok
-             : PlanStatus::offsetWidthTooSmall;
+             ? Status{}
+             : statusOf(Fault::badValue);
 }
 
 }  // namespace tavlorn

@@ -9,6 +9,7 @@
 #include "dump/hex.h"
 #include "dump/settings.h"
 #include "io/input_file.h"
+#include "io/status.h"
 
 namespace tavlorn {
 
@@ -21,12 +22,6 @@ struct DumpPlan {
   std::uint32_t remainder = 0;    // bytes of a last, shorter line; 0 for none
   // One line's bytes; every line is read into it in turn.
   unsigned char lineBuffer[maxLineWidth];
-};
-
-enum class PlanStatus {
-  ok,
-  offsetWidthTooSmall,  // a given offset width cannot show the range's offsets
-  startBeyondEnd,       // the start offset lies past the end of the file
 };
 
 // Size of the file in bytes; leaves the file position where it was. 0 for
@@ -44,8 +39,9 @@ bool settleOffsetWidth(const DumpSettings& settings, DumpPlan& plan,
 
 // Positions the input at the start offset, cuts the length and the line width
 // to the file, splits the range into lines and settles the offset width, all
-// into plan. On an error the plan is not usable and the caller ends the run.
-PlanStatus planRange(const DumpSettings& settings, InputFile& file,
-                     DumpPlan& plan);
+// into plan. On an error the plan is not usable and the caller ends the run:
+// badValue when an offset width the user gave cannot show the range's
+// offsets, outOfRange when the start offset lies past the end of the file.
+Status planRange(const DumpSettings& settings, InputFile& file, DumpPlan& plan);
 
 }  // namespace tavlorn

@@ -41,6 +41,13 @@ struct Status {
 
 inline bool ok(const Status& status) { return status.fault == Fault::none; }
 
+// A fault that needs no words: the top says it in its own.
+inline Status statusOf(Fault fault) {
+  Status status;
+  status.fault = fault;
+  return status;
+}
+
 // A fault about `name` (null for none).
 Status failure(Fault fault, const char* name, std::string text, int error = 0);
 

@@ -1,34 +1,41 @@
 #include "patch/dump_source.h"
 
 #include <cstring>
+#include <string>
 
 namespace tavlorn {
 
 namespace {
 
-DumpOpened failure(DumpOpen status) {
-  DumpOpened opened;
-  opened.status = status;
-  opened.error = platform::lastError();
-  return opened;
+// The cause is taken first, before any other call can change it.
+Status unreadable(const DumpSource& source, const char* text) {
+  return failure(Fault::cannotRead, source.name, text, platform::lastError());
+}
+
+Status cannotSpool(const DumpSource& source) {
+  int error = platform::lastError();
+  return failure(Fault::cannotWrite, source.name,
+                 std::string("cannot be copied to a scratch file in ") +
+                     platform::scratchFolder(),
+                 error);
 }
 
 // Copies what `in` holds to a scratch file, through the look-back reader's
 // buffer, which is not in use yet.
-DumpOpened spool(platform::Handle in, DumpSource& source) {
+Status spool(platform::Handle in, DumpSource& source) {
   platform::Handle scratch;
-  if (!platform::createScratch(&scratch)) return failure(DumpOpen::cannotSpool);
+  if (!platform::createScratch(&scratch)) return cannotSpool(source);
   source.handle = scratch;
   source.owned = true;
   unsigned char* block = source.again.buffer;
   std::uint64_t at = 0;
   for (;;) {
     long got = platform::readSome(in, block, sizeof source.again.buffer);
-    if (got < 0) return failure(DumpOpen::cannotRead);
-    if (got == 0) return DumpOpened();
+    if (got < 0) return unreadable(source, "cannot be read to its end");
+    if (got == 0) return Status{};
     std::size_t n = static_cast<std::size_t>(got);
     if (platform::writeAt(source.handle, block, n, at) != n)
-      return failure(DumpOpen::cannotSpool);
+      return cannotSpool(source);
     at += n;
   }
 }
@@ -52,26 +59,28 @@ void startReader(DumpReader& reader) {
 
 void startDumpSource(DumpSource& source) {
   closeDumpSource(source);
+  source.name = "-";
   startReader(source.reader);
   startReader(source.again);
 }
 
-DumpOpened openDumpSource(DumpSource& source, const char* name) {
+Status openDumpSource(DumpSource& source, const char* name) {
+  source.name = name;
   platform::Handle in = platform::noHandle;
   bool named = std::strcmp(name, "-") != 0;
   if (named) {
     if (!platform::openForStreaming(name, &in))
-      return failure(DumpOpen::cannotOpen);
+      return unreadable(source, "cannot be read");
   } else {
     in = platform::standardInput();
-    if (in == platform::noHandle) return failure(DumpOpen::cannotOpen);
+    if (in == platform::noHandle) return unreadable(source, "cannot be read");
   }
   if (readsTwice(in)) {
     source.handle = in;
     source.owned = named;
-    return DumpOpened();
+    return Status{};
   }
-  DumpOpened opened = spool(in, source);
+  Status opened = spool(in, source);
   // The copy is what is read from here on.
   if (named) platform::closeFile(in);
   return opened;

@@ -6,11 +6,13 @@
 #pragma once
 
 #include "dump/dump_reader.h"
+#include "io/status.h"
 #include "platform/platform.h"
 
 namespace tavlorn {
 
 struct DumpSource {
+  const char* name = "-";  // as the messages call it
   platform::Handle handle = platform::noHandle;
   // The handle is the run's own (the dump's file, or its scratch copy), to
   // close when the run ends; standard input is not.
@@ -19,24 +21,14 @@ struct DumpSource {
   DumpReader again;   // the look back at earlier lines
 };
 
-enum class DumpOpen {
-  done,
-  cannotOpen,   // the name leads to nothing readable
-  cannotSpool,  // no scratch file could take a copy
-  cannotRead,   // reading it failed partway
-};
-
-struct DumpOpened {
-  DumpOpen status = DumpOpen::done;
-  int error = 0;  // the system's reason, for the message
-};
-
 // Forgets the dump of an earlier run (closed if it is still open): neither
 // reader started or watched.
 void startDumpSource(DumpSource& source);
 
-// Opens the dump named `name`; "-" is standard input.
-DumpOpened openDumpSource(DumpSource& source, const char* name);
+// Opens the dump named `name`; "-" is standard input. Not ok when it
+// cannot be read ("cannot be read", "cannot be read to its end") or copied
+// ("cannot be copied to a scratch file in FOLDER").
+Status openDumpSource(DumpSource& source, const char* name);
 
 // Closes the dump or its scratch copy, if the run opened one.
 void closeDumpSource(DumpSource& source);

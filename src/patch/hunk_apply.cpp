@@ -18,10 +18,9 @@ namespace {
 struct Build {
   const PatchFile* file = nullptr;
   platform::Handle stage = platform::noHandle;
-  std::uint64_t fromAt = 0;  // FILE's first byte not taken yet
-  std::uint64_t outAt = 0;   // the staged file's next byte
-  int error = 0;
-  bool reported = false;         // the failure is said already
+  std::uint64_t fromAt = 0;      // FILE's first byte not taken yet
+  std::uint64_t outAt = 0;       // the staged file's next byte
+  int error = 0;                 // why a copy or a write failed
   Progress* progress = nullptr;  // told how far the staged file got
 };
 
@@ -45,46 +44,55 @@ bool copyUnchanged(Build& build, std::uint64_t end) {
   return true;
 }
 
+const char cannotBuild[] = "cannot be built anew beside it; left as it was";
+
+// Why the staged file could not be written whole.
+Status buildFailure(const Build& build) {
+  if (platform::interruption()) return interruptedStatus();
+  const PatchFile& file = *build.file;
+  return failure(Fault::cannotWrite, file.name,
+                 file.exists ? cannotBuild : "cannot be created", build.error);
+}
+
 // The dump's hunks and new bytes into the staged file, each block of the
-// dump compared with the checked one; false on a failure, a changed dump
-// (said here) or a signal.
-bool buildFromDump(Build& build, DumpLines& lines, WriteBlock& block,
-                   PatchReport& report) {
+// dump compared with the checked one; not ok on a failure, a changed dump
+// or a signal.
+Status buildFromDump(Build& build, DumpLines& lines, WriteBlock& block) {
   DumpPass pass;
   startPass(pass, lines, lines.source.reader, PassWatch::compare);
   HunkTracker& tracker = *pass.tracker;
-  bool ok = true;
-  while (ok && !platform::interruption() && nextPassLine(pass)) {
+  bool going = true;
+  while (going && !platform::interruption() && nextPassLine(pass)) {
     const PatchLine& line = pass.line;
     if (line.role == LineRole::hunk) {
       takeHunk(tracker, line.hunk);
-      ok = copyUnchanged(build, tracker.from.start);
+      going = copyUnchanged(build, tracker.from.start);
       build.fromAt = tracker.fromEnd;
       continue;
     }
     if (line.role != LineRole::write) continue;
     LineBytes b = readLineBytes(lines, *pass.reader, line);
     LinePieces pieces = splitLine(tracker, line, b.offset, b.count);
-    for (std::size_t i = 0; ok && i < pieces.count; ++i) {
+    for (std::size_t i = 0; going && i < pieces.count; ++i) {
       const LinePiece& p = pieces.piece[i];
       if (p.use != PieceUse::write) continue;
       // Checked already: the new bytes come in the order they stand in.
-      ok = p.offset == build.outAt &&
-           addToBlock(block, p.offset, b.bytes + p.first, p.count);
+      going = p.offset == build.outAt &&
+              addToBlock(block, p.offset, b.bytes + p.first, p.count);
       build.outAt += p.count;
-      if (!ok) build.error = block.error;
+      if (!going) build.error = block.error;
     }
   }
   // A copy or a write that failed stops the pass early: the staged file
   // failed, not the dump.
-  bool whole = ok && !platform::interruption();
+  bool whole = going && !platform::interruption();
   endPass(pass, whole);
-  if (!reportPassEnd(report, pass, "nothing was written")) {
-    build.reported = true;
-    return false;
-  }
-  return whole &&
-         copyUnchanged(build, build.file->exists ? build.file->size : 0);
+  Status read = passEnd(pass, "nothing was written");
+  if (!ok(read)) return read;
+  if (!whole ||
+      !copyUnchanged(build, build.file->exists ? build.file->size : 0))
+    return buildFailure(build);
+  return Status{};
 }
 
 // FILE's name, or the file its symbolic links lead to.
@@ -102,69 +110,55 @@ bool targetOf(const PatchFile& file, std::string& target, int& error) {
   return true;
 }
 
-const char cannotBuild[] = "cannot be built anew beside it; left as it was";
-
 // The staged file renamed over FILE's target, once FILE is still the one
 // checked.
-bool replaceTarget(PatchFile& file, Stage& stage, const std::string& target,
-                   PatchReport& report) {
+Status replaceTarget(PatchFile& file, Stage& stage, const std::string& target) {
   platform::FileId named;
   if (!platform::identityOfPath(target.c_str(), &named) ||
       !(named == file.id)) {
-    reportFile(report, file.name,
-               "was replaced while it was being checked; nothing was written");
     platform::removeFile(stage.name.c_str());
-    return false;
+    return failure(Fault::changed, file.name,
+                   "was replaced while it was being checked; nothing was "
+                   "written");
   }
   if (!platform::renameReplacing(stage.name.c_str(), target.c_str())) {
-    reportWithError(report, file.name, cannotBuild, platform::lastError());
+    int error = platform::lastError();
     platform::removeFile(stage.name.c_str());
-    return false;
+    return failure(Fault::cannotWrite, file.name, cannotBuild, error);
   }
-  if (!platform::flushFolderOf(target.c_str())) {
-    reportFlushFailure(report, file.name);
-    return false;
-  }
-  return true;
+  if (!platform::flushFolderOf(target.c_str())) return flushFailure(file.name);
+  return Status{};
 }
 
 }  // namespace
 
-bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
-                std::uint64_t size, PatchReport& report, Progress* progress,
-                PhaseTrail& trail) {
+Status applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
+                  std::uint64_t size, Progress* progress, PhaseTrail& trail) {
   enterPhase(trail, PatchPhase::rebuilding);
   std::string target;
   int error = 0;
-  if (!targetOf(file, target, error)) {
-    reportWithError(report, file.name, cannotBuild, error);
-    return false;
-  }
+  if (!targetOf(file, target, error))
+    return failure(Fault::cannotWrite, file.name, cannotBuild, error);
   Stage stage;
-  if (!openStage(stage, block, target.c_str(), report,
-                 file.exists ? file.name : nullptr))
-    return false;
+  Status built = openStage(stage, block, target.c_str(),
+                           file.exists ? file.name : nullptr);
+  if (!ok(built)) return built;
   Build build;
   build.file = &file;
   build.stage = stage.handle;
   build.progress = progress;
   progressPhase(progress, "rebuilding", size);
-  bool ok = buildFromDump(build, lines, block, report);
+  built = buildFromDump(build, lines, block);
   endProgress(progress);
-  if (ok && build.outAt != size) ok = false;
-  if (!ok) {
-    if (!build.reported && !platform::interruption()) {
-      reportWithError(report, file.name,
-                      file.exists ? cannotBuild : "cannot be created",
-                      build.error);
-    }
+  if (ok(built) && build.outAt != size) built = buildFailure(build);
+  if (!ok(built)) {
     dropStage(stage);
-    return false;
+    return built;
   }
   enterPhase(trail, PatchPhase::replacing);
-  if (!file.exists) return finishStage(stage, block, size, file.name, report);
-  if (!sealStage(stage, block, size, file.name, file.handle, report))
-    return false;
+  if (!file.exists) return finishStage(stage, block, size, file.name);
+  built = sealStage(stage, block, size, file.name, file.handle);
+  if (!ok(built)) return built;
 #if defined(_WIN32)
   // Windows replaces no file that is open.
   platform::closeFile(file.handle);
@@ -172,10 +166,10 @@ bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
 #endif
   // Elsewhere FILE stays open, and locked, until its new bytes have its
   // name: no other run copies it meanwhile.
-  return replaceTarget(file, stage, target, report);
+  return replaceTarget(file, stage, target);
 }
 
-bool listHunks(DumpLines& lines, Channel& to, PatchReport& report) {
+Status listHunks(DumpLines& lines, Channel& to) {
   DumpPass pass;
   startPass(pass, lines, lines.source.reader, PassWatch::compare);
   const HunkTracker& tracker = *pass.tracker;
@@ -195,7 +189,7 @@ bool listHunks(DumpLines& lines, Channel& to, PatchReport& report) {
     writeText(to, " bytes\n");
   }
   endPass(pass, !channelStopped(to));
-  return reportPassEnd(report, pass, "nothing was written");
+  return passEnd(pass, "nothing was written");
 }
 
 }  // namespace tavlorn

@@ -28,17 +28,15 @@
 
 namespace tavlorn {
 
-// Builds FILE of `size` bytes from the checked dump; false, with the
-// message, when FILE stays as it was (or, new, is not made). Tells progress
-// (when not null) how far the new bytes got, and ends its line before any
-// message.
-bool applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
-                std::uint64_t size, PatchReport& report, Progress* progress,
-                PhaseTrail& trail);
+// Builds FILE of `size` bytes from the checked dump; not ok when FILE stays
+// as it was (or, new, is not made). Tells progress (when not null) how far
+// the new bytes got, and ends its line before it returns.
+Status applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
+                  std::uint64_t size, Progress* progress, PhaseTrail& trail);
 
 // "replace 0xSTART to 0xEND (N bytes) with N bytes", one line per hunk in
-// FILE's terms, from the dump's headers, on `to`; false, once said in the
-// report, when the dump is no longer the one checked.
-bool listHunks(DumpLines& lines, Channel& to, PatchReport& report);
+// FILE's terms, from the dump's headers, on `to`; not ok when the dump is
+// no longer the one checked.
+Status listHunks(DumpLines& lines, Channel& to);
 
 }  // namespace tavlorn

@@ -231,7 +231,8 @@ void checkWrite(PatchCheck& check, const LineBytes& b, std::uint64_t n,
       !addToBlock(*check.stage, b.offset, b.bytes, b.count)) {
     // The staged file goes: say why FILE is not there, not how far it got.
     check.trouble = true;
-    reportCreateFailure(check.report, check.file.name, check.stage->error);
+    reportStatus(check.report,
+                 createFailure(check.file.name, check.stage->error));
   }
   if (end > tally.writeEnd) tally.writeEnd = end;
   if (check.file.exists && end > check.file.size && !tally.firstPastEnd)
@@ -361,21 +362,20 @@ void reportTrouble(PatchCheck& check, std::uint64_t line, std::size_t column,
   reportLine(check.report, line, column, text, detail);
 }
 
-void reportChangedDump(PatchReport& report, const char* written) {
+Status changedDump(const DumpSource& dump, const char* written) {
   // A signal cuts the reading short, and what was read then matches less
   // than the whole: the dump did not change, and the signal is reported.
-  if (platform::interruption()) return;
-  std::string text = std::string("changed while it was being read; ") + written;
-  reportFile(report, report.dumpName, text.c_str());
+  if (platform::interruption()) return interruptedStatus();
+  return failure(Fault::changed, dump.name,
+                 std::string("changed while it was being read; ") + written);
 }
 
-bool reportPassEnd(PatchReport& report, const DumpPass& pass,
-                   const char* written) {
-  if (pass.changed)
-    reportChangedDump(report, written);
-  else if (pass.failed)
-    reportFile(report, report.dumpName, "cannot be read again");
-  return !pass.changed && !pass.failed;
+Status passEnd(const DumpPass& pass, const char* written) {
+  const DumpSource& dump = pass.lines->source;
+  if (pass.changed) return changedDump(dump, written);
+  if (pass.failed)
+    return failure(Fault::cannotRead, dump.name, "cannot be read again");
+  return Status{};
 }
 
 void checkLines(PatchCheck& check, const PatchOptions& options) {
@@ -445,7 +445,8 @@ void checkLines(PatchCheck& check, const PatchOptions& options) {
                rewound ? "cannot be read to its end" : "cannot be read again");
   if (check.lines.changed || check.lines.hashes.failed) {
     if (check.lines.changed)
-      reportChangedDump(check.report, "nothing was written");
+      reportStatus(check.report,
+                   changedDump(check.lines.source, "nothing was written"));
     else
       reportFile(check.report, check.report.dumpName,
                  "cannot be checked: no room for a scratch file");

@@ -85,14 +85,14 @@ void reportTrouble(PatchCheck& check, std::uint64_t line, std::size_t column,
 void checkLines(PatchCheck& check, const PatchOptions& options);
 
 // "DUMP: changed while it was being read; WRITTEN", for a dump whose blocks
-// differ from the checked ones; nothing once a signal stopped the reading.
-void reportChangedDump(PatchReport& report, const char* written);
+// differ from the checked ones; interrupted once a signal stopped the
+// reading (what was read then matches less than the whole).
+Status changedDump(const DumpSource& dump, const char* written);
 
-// What an ended pass that compares found, said once: the dump changed (as
-// reportChangedDump says it), or "DUMP: cannot be read again" for one that
-// could not be rewound. True, saying nothing, for a dump read as checked.
-bool reportPassEnd(PatchReport& report, const DumpPass& pass,
-                   const char* written);
+// What an ended pass that compares found: the dump changed (as changedDump
+// says it), or "DUMP: cannot be read again" for one that could not be
+// rewound; ok for a dump read as checked.
+Status passEnd(const DumpPass& pass, const char* written);
 
 // What holds for the whole dump, once every line is read: the sizes and
 // the end of FILE.

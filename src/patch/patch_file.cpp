@@ -1,7 +1,5 @@
 #include "patch/patch_file.h"
 
-#include <string>
-
 #include "platform/platform.h"
 
 namespace tavlorn {
@@ -11,8 +9,8 @@ namespace {
 enum class Opened { done, missing, refused, again };
 
 // One try: FILE opened, locked and still named so. `again` when another
-// file took its name before the lock was ours.
-Opened openOnce(PatchFile& file, bool writes, PatchReport& report) {
+// file took its name before the lock was ours; `refused` with why in fault.
+Opened openOnce(PatchFile& file, bool writes, Status& fault) {
   file.writable = writes && platform::openForUpdate(file.name, &file.handle);
   file.writeError = writes && !file.writable ? platform::lastError() : 0;
   bool opened =
@@ -21,23 +19,24 @@ Opened openOnce(PatchFile& file, bool writes, PatchReport& report) {
     int error = platform::lastError();
     file.handle = platform::noHandle;
     if (!platform::pathExists(file.name)) return Opened::missing;
-    std::string text = "is not a file that can be read";
-    if (error) text += std::string(": ") + platform::errorText(error);
-    reportFile(report, file.name, text.c_str());
+    fault = failure(Fault::cannotRead, file.name,
+                    "is not a file that can be read", error);
     return Opened::refused;
   }
   if (!platform::sizeOf(file.handle, &file.size) ||
       !platform::identityOf(file.handle, &file.id)) {
     // A FIFO or a device: nothing that can be checked and written whole.
     closePatchFile(file);
-    reportFile(report, file.name,
-               "is not a regular file; tavlorn-patch writes only into those");
+    fault = failure(Fault::badValue, file.name,
+                    "is not a regular file; tavlorn-patch writes only into "
+                    "those");
     return Opened::refused;
   }
   if (!(writes ? platform::lockFile(file.handle)
                : platform::lockShared(file.handle))) {
     closePatchFile(file);
-    reportFile(report, file.name, "is being patched by another run");
+    fault = failure(Fault::cannotWrite, file.name,
+                    "is being patched by another run");
     return Opened::refused;
   }
   // A run that held the lock may have renamed a new file over the name
@@ -52,34 +51,34 @@ Opened openOnce(PatchFile& file, bool writes, PatchReport& report) {
 
 }  // namespace
 
-bool openPatchFile(PatchFile& file, const PatchOptions& options,
-                   PatchReport& report) {
+Status openPatchFile(PatchFile& file, const PatchOptions& options) {
   file.name = options.file;
   bool writes = !options.check && !options.dryRun;
+  Status fault;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    switch (openOnce(file, writes, report)) {
+    switch (openOnce(file, writes, fault)) {
       case Opened::done:
         file.exists = true;
-        return true;
+        return Status{};
       case Opened::missing:
         file.exists = false;
-        if (!options.check) return true;
-        reportFile(report, file.name, "does not exist");
-        return false;
+        if (!options.check) return Status{};
+        return failure(Fault::cannotRead, file.name, "does not exist");
       case Opened::refused:
-        return false;
+        return fault;
       case Opened::again:
         break;
     }
   }
-  reportFile(report, file.name, "keeps being replaced by another run");
-  return false;
+  return failure(Fault::changed, file.name,
+                 "keeps being replaced by another run");
 }
 
-bool refreshPatchFile(PatchFile& file, PatchReport& report) {
-  if (!file.exists || platform::sizeOf(file.handle, &file.size)) return true;
-  reportWithError(report, file.name, "cannot be read", platform::lastError());
-  return false;
+Status refreshPatchFile(PatchFile& file) {
+  if (!file.exists || platform::sizeOf(file.handle, &file.size))
+    return Status{};
+  return failure(Fault::cannotRead, file.name, "cannot be read",
+                 platform::lastError());
 }
 
 void closePatchFile(PatchFile& file) {

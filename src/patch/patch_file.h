@@ -14,13 +14,12 @@ namespace tavlorn {
 
 // Opens and locks FILE, for writing too when the run writes, and makes
 // sure its name still leads to the file locked. A FILE that does not exist
-// is no failure (file.exists is false) unless the run only checks. False,
-// with the message, when FILE cannot be used.
-bool openPatchFile(PatchFile& file, const PatchOptions& options,
-                   PatchReport& report);
+// is no failure (file.exists is false) unless the run only checks. Not ok
+// when FILE cannot be used.
+Status openPatchFile(PatchFile& file, const PatchOptions& options);
 
 // Reads FILE's size again (after a journal was played back into it).
-bool refreshPatchFile(PatchFile& file, PatchReport& report);
+Status refreshPatchFile(PatchFile& file);
 
 // Closes FILE, which ends the lock.
 void closePatchFile(PatchFile& file);

@@ -20,9 +20,8 @@ void removeStaged(const char* file, const char* name, PatchReport& report) {
   }
 }
 
-// The message for a journal that is left as it is. False.
-bool reportLeft(const FoundJournal& found, const char* file,
-                PatchReport& report) {
+// Why a journal is left as it is.
+Status leftJournal(const FoundJournal& found, const char* file) {
   const std::string journal = "its journal " + found.name;
   std::string text;
   switch (found.state) {
@@ -61,41 +60,34 @@ bool reportLeft(const FoundJournal& found, const char* file,
       text += "; left as it is";
       break;
   }
-  reportFile(report, file, text.c_str());
-  return false;
+  return failure(Fault::changed, file, text);
 }
 
-// A whole journal of FILE's: played back by a run that writes; a run that
-// only reads stops.
-bool settleWhole(FoundJournal& found, PatchFile& file, bool writes,
-                 JournalWriter& space, PatchReport& report) {
-  if (!writes) {
-    reportFile(report, file.name,
-               "holds part of an interrupted patch; tavlorn-patch --recover "
-               "restores it");
-    return false;
-  }
-  if (!file.writable) {
-    reportFile(report, file.name,
-               "holds part of an interrupted patch, and cannot be opened to "
-               "write it back");
-    return false;
-  }
-  if (!playBack(found, file.handle, space)) {
-    reportWithError(report, file.name,
-                    "cannot be restored from its journal of an interrupted "
-                    "patch",
-                    found.error);
-    return false;
-  }
+// A whole journal of FILE's: played back by a run that writes (which says
+// so); a run that only reads stops.
+Status settleWhole(FoundJournal& found, PatchFile& file, bool writes,
+                   JournalWriter& space, PatchReport& report) {
+  if (!writes)
+    return failure(Fault::changed, file.name,
+                   "holds part of an interrupted patch; tavlorn-patch "
+                   "--recover restores it");
+  if (!file.writable)
+    return failure(Fault::cannotWrite, file.name,
+                   "holds part of an interrupted patch, and cannot be opened "
+                   "to write it back");
+  if (!playBack(found, file.handle, space))
+    return failure(Fault::cannotWrite, file.name,
+                   "cannot be restored from its journal of an interrupted "
+                   "patch",
+                   found.error);
   reportFile(report, file.name, "restored from an interrupted patch");
-  return true;
+  return Status{};
 }
 
 }  // namespace
 
-bool settleJournal(PatchFile& file, bool writes, JournalWriter& space,
-                   PatchReport& report) {
+Status settleJournal(PatchFile& file, bool writes, JournalWriter& space,
+                     PatchReport& report) {
   if (writes) {
     removeStaged(file.name, file.name, report);
     // A FILE rebuilt through its symbolic link is staged beside its target.
@@ -109,7 +101,7 @@ bool settleJournal(PatchFile& file, bool writes, JournalWriter& space,
   // What a power cut after a commit can leave: a name of no journal.
   if (writes && found.staleMark && file.writable)
     platform::removeAttribute(file.handle, journalAttribute);
-  bool ok = true;
+  Status settled;
   switch (found.state) {
     case JournalState::none:
       break;
@@ -122,14 +114,14 @@ bool settleJournal(PatchFile& file, bool writes, JournalWriter& space,
                  "wrote anything");
       break;
     case JournalState::whole:
-      ok = settleWhole(found, file, writes, space, report);
+      settled = settleWhole(found, file, writes, space, report);
       break;
     default:
-      ok = reportLeft(found, file.name, report);
+      settled = leftJournal(found, file.name);
       break;
   }
   closeJournal(found);
-  return ok;
+  return settled;
 }
 
 }  // namespace tavlorn

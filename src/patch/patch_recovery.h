@@ -13,10 +13,10 @@ namespace tavlorn {
 
 // FILE open and locked (or missing). A run that writes removes staged
 // files of killed runs and plays back FILE's journal; one that only reads
-// stops where FILE may hold part of a patch. False, with the message, when
-// FILE cannot be brought back, may hold part of a patch, or its journal is
-// not to be trusted.
-bool settleJournal(PatchFile& file, bool writes, JournalWriter& space,
-                   PatchReport& report);
+// stops where FILE may hold part of a patch. What it removed or played
+// back is said in the report; not ok when FILE cannot be brought back, may
+// hold part of a patch, or its journal is not to be trusted.
+Status settleJournal(PatchFile& file, bool writes, JournalWriter& space,
+                     PatchReport& report);
 
 }  // namespace tavlorn

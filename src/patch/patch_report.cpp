@@ -67,49 +67,42 @@ void reportText(PatchReport& report, const char* text) {
   writeChar(*report.to, '\n');
 }
 
-namespace {
-
-void reportWithCause(PatchReport& report, const char* file, std::string text,
-                     int error) {
-  if (error) text += std::string(": ") + platform::errorText(error);
-  reportFile(report, file, text.c_str());
+void reportStatus(PatchReport& report, const Status& status) {
+  if (ok(status) || status.fault == Fault::interrupted) return;
+  const char* name = status.name ? status.name : report.dumpName;
+  reportFile(report, name, withCause(status.text, status.error).c_str());
+  if (!status.after.empty()) reportFile(report, name, status.after.c_str());
 }
 
-}  // namespace
-
-void reportWriteFailure(PatchReport& report, const char* file,
-                        std::uint64_t reached, std::uint64_t lines, int error) {
+Status writeFailure(const char* file, std::uint64_t reached,
+                    std::uint64_t lines, int error) {
   char at[numberTextSize], count[numberTextSize];
   numberText(at, reached, true);
   numberText(count, lines, false);
-  reportWithCause(report, file,
-                  std::string("writing failed at offset ") + at + " after " +
-                      count + " lines",
-                  error);
+  return failure(Fault::cannotWrite, file,
+                 std::string("writing failed at offset ") + at + " after " +
+                     count + " lines",
+                 error);
 }
 
-void reportResizeFailure(PatchReport& report, const char* file,
-                         std::uint64_t size, int error) {
+Status resizeFailure(const char* file, std::uint64_t size, int error) {
   char bytes[numberTextSize];
   numberText(bytes, size, false);
-  reportWithCause(report, file,
-                  std::string("cannot be resized to ") + bytes + " bytes",
-                  error);
+  return failure(Fault::cannotWrite, file,
+                 std::string("cannot be resized to ") + bytes + " bytes",
+                 error);
 }
 
-void reportWithError(PatchReport& report, const char* name, const char* text,
-                     int error) {
-  reportWithCause(report, name, text, error);
+Status createFailure(const char* file, int error) {
+  return failure(Fault::cannotWrite, file, "cannot be created", error);
 }
 
-void reportCreateFailure(PatchReport& report, const char* file, int error) {
-  reportWithCause(report, file, "cannot be created", error);
+Status flushFailure(const char* file) {
+  return failure(Fault::cannotWrite, file,
+                 "flushing to the disk failed; the data may not be all there");
 }
 
-void reportFlushFailure(PatchReport& report, const char* file) {
-  reportFile(report, file,
-             "flushing to the disk failed; the data may not be all there");
-}
+Status interruptedStatus() { return failure(Fault::interrupted, nullptr, ""); }
 
 void countHidden(PatchReport& report, std::uint64_t n) { report.hidden += n; }
 

@@ -5,7 +5,10 @@
 //   tavlorn-patch: DUMP:LINE:COLUMN: what is wrong
 //   tavlorn-patch: FILE: what is wrong
 //
-// At most the first 20 are shown; then one line counts the rest.
+// At most the first 20 are shown; then one line counts the rest. The check
+// reports each problem it finds and the run each thing it tidied up as it
+// goes; a step that fails returns a Status (made by the functions below
+// where its text is the same everywhere), and the run reports that once.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "io/channels.h"
+#include "io/status.h"
 
 namespace tavlorn {
 
@@ -39,25 +43,26 @@ std::string pairsText(const unsigned char* bytes, std::size_t count);
 // A problem said whole, its names in it.
 void reportText(PatchReport& report, const char* text);
 
+// A step's fault, its lines counted as problems.
+void reportStatus(PatchReport& report, const Status& status);
+
 // "writing failed at offset X after N lines: CAUSE": the file's new bytes
 // stop at `reached`, and it holds `lines` of the dump's lines whole; `error`
 // is the system's reason (0 for none known).
-void reportWriteFailure(PatchReport& report, const char* file,
-                        std::uint64_t reached, std::uint64_t lines, int error);
+Status writeFailure(const char* file, std::uint64_t reached,
+                    std::uint64_t lines, int error);
 
 // "cannot be resized to N bytes: CAUSE".
-void reportResizeFailure(PatchReport& report, const char* file,
-                         std::uint64_t size, int error);
-
-// "TEXT: CAUSE" about a file, or TEXT alone for error 0.
-void reportWithError(PatchReport& report, const char* name, const char* text,
-                     int error);
+Status resizeFailure(const char* file, std::uint64_t size, int error);
 
 // "cannot be created: CAUSE", for a new FILE that is not there after all.
-void reportCreateFailure(PatchReport& report, const char* file, int error);
+Status createFailure(const char* file, int error);
 
 // The bytes went out but may not have reached the disk.
-void reportFlushFailure(PatchReport& report, const char* file);
+Status flushFailure(const char* file);
+
+// What a step says when a signal stopped it: nothing, the run says it.
+Status interruptedStatus();
 
 // Counts n problems as found but not shown.
 void countHidden(PatchReport& report, std::uint64_t n);

@@ -29,40 +29,16 @@ void listOne(void* to, std::uint64_t start, std::uint64_t end) {
 // What the lines would do: for lines in order of offset, the bytes that
 // change; for lines out of order (a later one may write over an earlier
 // one), the ranges they write, merged where they meet.
-// False, once said, when the dump is no longer the one checked.
-bool listRanges(DumpLines& lines, WrittenRanges& ranges, const PatchFile& file,
-                Channel& to, PatchReport& report) {
+// Not ok when the dump is no longer the one checked.
+Status listRanges(DumpLines& lines, WrittenRanges& ranges,
+                  const PatchFile& file, Channel& to) {
   if (!ranges.inOrder) {
     visitMerged(ranges, listOne, &to);
-    return true;
+    return Status{};
   }
   listChanges(lines, file, to);
-  if (!lines.changed) return true;
-  reportChangedDump(report, "nothing was written");
-  return false;
-}
-
-// The message for a dump that cannot be read; false then.
-bool reportDumpOpen(const DumpOpened& opened, PatchReport& report) {
-  std::string text;
-  switch (opened.status) {
-    case DumpOpen::done:
-      return true;
-    case DumpOpen::cannotOpen:
-      text = "cannot be read";
-      break;
-    case DumpOpen::cannotRead:
-      text = "cannot be read to its end";
-      break;
-    case DumpOpen::cannotSpool:
-      text = std::string("cannot be copied to a scratch file in ") +
-             platform::scratchFolder();
-      break;
-  }
-  if (opened.error)
-    text += std::string(": ") + platform::errorText(opened.error);
-  reportFile(report, report.dumpName, text.c_str());
-  return false;
+  if (!lines.changed) return Status{};
+  return changedDump(lines.source, "nothing was written");
 }
 
 // A run stopped by a signal: FILE is as it was, or a new FILE not made.
@@ -72,6 +48,17 @@ PatchExit interrupted(const PatchFile& file, PatchReport& report) {
                          : "stopped by a signal; not made");
   finishReport(report);
   return PatchExit::interrupted;
+}
+
+// How a step's fault ends the run: said once, then the count of problems
+// not shown; a signal's end says so instead of a fault of its own.
+PatchExit endWith(const Status& status, const PatchFile& file,
+                  PatchReport& report) {
+  reportStatus(report, status);
+  if (status.fault == Fault::interrupted || platform::interruption())
+    return interrupted(file, report);
+  finishReport(report);
+  return PatchExit::trouble;
 }
 
 // The run proper. FILE, the check (with its report) and the staged file
@@ -86,41 +73,42 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
   PhaseTrail& trail = storage.phases;
   bool writes = !options.check && !options.dryRun;
   // FILE stays locked from here to the end of the run.
-  if (!openPatchFile(file, options, report)) return PatchExit::trouble;
+  Status step = openPatchFile(file, options);
+  if (!ok(step)) return endWith(step, file, report);
   enterPhase(trail, PatchPhase::recovering);
-  if (!settleJournal(file, writes, storage.journal, report) ||
-      !refreshPatchFile(file, report))
-    return PatchExit::trouble;
+  step = settleJournal(file, writes, storage.journal, report);
+  if (ok(step)) step = refreshPatchFile(file);
+  if (!ok(step)) return endWith(step, file, report);
   if (options.recover) return PatchExit::done;
-  DumpOpened opened = openDumpSource(lines.source, options.dump);
+  step = openDumpSource(lines.source, options.dump);
   if (platform::interruption()) return interrupted(file, report);
-  if (!reportDumpOpen(opened, report)) return PatchExit::trouble;
+  if (!ok(step)) return endWith(step, file, report);
   platform::FileId dumpId;
   if (file.exists && platform::identityOf(lines.source.handle, &dumpId) &&
       dumpId == file.id) {
     // Writing the file would change the very dump being written from.
-    reportFile(report, options.dump, "is the file to be patched itself");
-    return PatchExit::trouble;
+    return endWith(failure(Fault::badValue, options.dump,
+                           "is the file to be patched itself"),
+                   file, report);
   }
 
   enterPhase(trail, PatchPhase::settling);
-  if (!settleReading(lines, options)) {
-    reportFile(report, report.dumpName, "cannot be read again");
-    return PatchExit::trouble;
-  }
+  if (!settleReading(lines, options))
+    return endWith(
+        failure(Fault::cannotRead, options.dump, "cannot be read again"), file,
+        report);
   if (platform::interruption()) return interrupted(file, report);
-  if (lines.source.reader.utf16) {
-    reportFile(report, report.dumpName,
-               "is UTF-16 text; save it as UTF-8 or ASCII");
-    return PatchExit::trouble;
-  }
+  if (lines.source.reader.utf16)
+    return endWith(failure(Fault::badValue, options.dump,
+                           "is UTF-16 text; save it as UTF-8 or ASCII"),
+                   file, report);
   if (lines.reading.nulLine) {
     char number[numberTextSize];
     numberText(number, lines.reading.nulLine, false);
-    std::string text = std::string("holds a NUL byte (line ") + number +
-                       "): it is no dump, which is text";
-    reportFile(report, report.dumpName, text.c_str());
-    return PatchExit::trouble;
+    return endWith(failure(Fault::badValue, options.dump,
+                           std::string("holds a NUL byte (line ") + number +
+                               "): it is no dump, which is text"),
+                   file, report);
   }
   if (lines.reading.ambiguousLine) {
     reportLine(report, lines.reading.ambiguousLine, 0,
@@ -136,8 +124,8 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
   enterPhase(trail, PatchPhase::checking);
   bool building = !file.exists && !options.check && !options.dryRun;
   if (building) {
-    if (!openStage(stage, block, options.file, report))
-      return PatchExit::trouble;
+    step = openStage(stage, block, options.file);
+    if (!ok(step)) return endWith(step, file, report);
     check.stage = &block;
   }
   checkLines(check, options);
@@ -158,9 +146,9 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
     // -R would write the very lines it undoes nothing of: say so rather
     // than seem to undo an edit.
     dropStage(stage);
-    reportFile(report, report.dumpName,
-               "holds no diff lines; -R undoes a tavlorn-diff");
-    return PatchExit::trouble;
+    return endWith(failure(Fault::badValue, options.dump,
+                           "holds no diff lines; -R undoes a tavlorn-diff"),
+                   file, report);
   }
   if (!file.exists && !options.makeNew && !options.check &&
       !(check.tally.expectsSize && check.tally.oldSize == 0) &&
@@ -168,8 +156,9 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
     // A name typed wrong would make a file: only a diff from an empty file
     // or --new makes one.
     dropStage(stage);
-    reportFile(report, file.name, "No such file or directory; --new makes it");
-    return PatchExit::trouble;
+    return endWith(failure(Fault::cannotRead, file.name,
+                           "No such file or directory; --new makes it"),
+                   file, report);
   }
   if (asksNothing(check.tally)) {
     // Nothing to write or to hold: FILE stays as it is, or is not made.
@@ -182,33 +171,29 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
   bool hunks = check.tally.hunkDiff;
   if (options.dryRun) {
     enterPhase(trail, PatchPhase::listing);
-    if (hunks ? !listHunks(lines, output, report)
-              : !listRanges(lines, check.ranges, file, output, report)) {
-      finishReport(report);
-      return PatchExit::trouble;
-    }
+    step = hunks ? listHunks(lines, output)
+                 : listRanges(lines, check.ranges, file, output);
+    if (!ok(step)) return endWith(step, file, report);
     listSummary(output, hunks ? check.hunks.hunks : check.tally.writeLines,
                 hunks ? "hunks" : "lines", check.tally.writeBytes, options.file,
                 file.exists, size);
     return PatchExit::done;
   }
 
-  bool ok = false;
   if (hunks && file.exists && !file.writable) {
-    reportWithError(report, file.name, "cannot be opened to write",
-                    file.writeError);
+    step = failure(Fault::cannotWrite, file.name, "cannot be opened to write",
+                   file.writeError);
   } else if (hunks && !(file.exists && check.hunks.keepsLengths)) {
-    ok = applyHunks(file, lines, block, size, report, &storage.progress, trail);
+    step = applyHunks(file, lines, block, size, &storage.progress, trail);
   } else if (building) {
     enterPhase(trail, PatchPhase::replacing);
-    ok = finishStage(stage, block, size, options.file, report);
+    step = finishStage(stage, block, size, options.file);
   } else {
-    ok = applyToExisting(file, lines, block, storage.journal, size, report,
-                         trail);
+    step = applyToExisting(file, lines, block, storage.journal, size, trail);
   }
-  if (!ok && platform::interruption()) return interrupted(file, report);
+  if (!ok(step)) return endWith(step, file, report);
   finishReport(report);
-  return ok ? PatchExit::done : PatchExit::trouble;
+  return PatchExit::done;
 }
 
 }  // namespace

@@ -22,11 +22,11 @@ struct Stage {
 };
 
 // Creates the staged file for FILE (a name not in use, taken exclusively)
-// and starts the block writer on it. When it cannot, says FILE cannot be
+// and starts the block writer on it. When it cannot: FILE cannot be
 // created, or, where an existing FILE is rebuilt (`rebuilt` its name as
-// given), that it cannot be built anew beside it.
-bool openStage(Stage& stage, WriteBlock& block, const char* file,
-               PatchReport& report, const char* rebuilt = nullptr);
+// given), it cannot be built anew beside it.
+Status openStage(Stage& stage, WriteBlock& block, const char* file,
+                 const char* rebuilt = nullptr);
 
 // Removes the staged file, if any.
 void dropStage(Stage& stage);
@@ -35,20 +35,21 @@ void dropStage(Stage& stage);
 // attributes of `like` (FILE, open; noHandle for a new FILE: the mode a new
 // file gets), flushes it to the disk and closes it; on failure (or a signal)
 // the staged file is removed. Until then it is readable by its owner alone.
-bool sealStage(Stage& stage, WriteBlock& block, std::uint64_t size,
-               const char* file, platform::Handle like, PatchReport& report);
+Status sealStage(Stage& stage, WriteBlock& block, std::uint64_t size,
+                 const char* file, platform::Handle like);
 
 // Seals the staged file and renames it to FILE, which must not exist; on
 // failure the staged file is removed.
-bool finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
-                 const char* file, PatchReport& report);
+Status finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
+                   const char* file);
 
 // Pass 3 for an existing FILE, through its journal: the old bytes that will
 // be overwritten go to the journal first; then FILE gets its size and every
 // writing line of the dump, and is flushed; then the journal goes. A
-// failure or an interruption on the way plays the journal back.
-bool applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
-                     JournalWriter& journal, std::uint64_t size,
-                     PatchReport& report, PhaseTrail& trail);
+// failure or an interruption on the way plays the journal back, and the
+// status says after its fault what that left.
+Status applyToExisting(PatchFile& file, DumpLines& lines, WriteBlock& block,
+                       JournalWriter& journal, std::uint64_t size,
+                       PhaseTrail& trail);
 
 }  // namespace tavlorn

@@ -33,9 +33,9 @@ ExitCode failWithPath(Channel& messages, const char* text,
   return code;
 }
 
-ExitCode planFailure(Channel& messages, PlanStatus status,
+ExitCode planFailure(Channel& messages, const Status& status,
                      const DumpSettings& settings) {
-  if (status == PlanStatus::startBeyondEnd) {
+  if (status.fault == Fault::outOfRange) {
     writeText(messages, startBeyondEndMessage);
   } else {
     // The width shown is the user's own: a computed width always passes.
@@ -126,26 +126,19 @@ ExitCode run(TavlornRun& state, int argc, const char* const* argv) {
   // An input that cannot tell its size is read to its end instead.
   std::uint64_t size = 0;
   bool measured = measureInput(inputFile, size);
-  PlanStatus planned = measured ? planRange(settings, inputFile, plan)
-                                : planStream(settings, inputFile, plan);
-  if (planned != PlanStatus::ok)
-    return planFailure(messages, planned, settings);
+  Status planned = measured ? planRange(settings, inputFile, plan)
+                            : planStream(settings, inputFile, plan);
+  if (!ok(planned)) return planFailure(messages, planned, settings);
 
-  DumpStatus dumped = measured ? dumpRange(output, settings, inputFile, plan)
-                               : dumpStream(output, settings, inputFile, plan);
-  switch (dumped) {
-    case DumpStatus::ok:
-    case DumpStatus::outputGone:
-      // A reader that went away ends the run as a success: it saw what it
-      // wanted.
-      break;
-    case DumpStatus::shortRead:
-      return failWithPath(messages, readingFileMessage, settings,
-                          ExitCode::inputError);
-    case DumpStatus::outputFailed:
-      // endRun reports the lost output.
-      return ExitCode::outputError;
-  }
+  Status dumped = measured ? dumpRange(output, settings, inputFile, plan)
+                           : dumpStream(output, settings, inputFile, plan);
+  // A reader that went away ends the run as a success: it saw what it
+  // wanted.
+  if (dumped.fault == Fault::cannotRead)
+    return failWithPath(messages, readingFileMessage, settings,
+                        ExitCode::inputError);
+  // endRun reports the lost output.
+  if (dumped.fault == Fault::cannotWrite) return ExitCode::outputError;
   closeInput(inputFile);
   return ExitCode::ok;
 }

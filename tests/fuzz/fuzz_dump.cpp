@@ -154,18 +154,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   static std::unique_ptr<InputFile> input(new InputFile);
   if (!openInput(*input, scratchPath())) std::abort();
   DumpPlan plan;
-  PlanStatus planned = planRange(s, *input, plan);
-  bool ok = true;
-  if (planned == PlanStatus::startBeyondEnd) {
-    ok = expected.startBeyondEnd;
-  } else if (planned == PlanStatus::offsetWidthTooSmall) {
-    ok = expected.widthTooSmall;
+  Status planned = planRange(s, *input, plan);
+  bool right = true;
+  if (planned.fault == Fault::outOfRange) {
+    right = expected.startBeyondEnd;
+  } else if (planned.fault == Fault::badValue) {
+    right = expected.widthTooSmall;
   } else {
-    ok = !expected.startBeyondEnd && !expected.widthTooSmall &&
-         dumpRange(out, s, *input, plan) == DumpStatus::ok &&
-         captured == expected.text;
+    right = !expected.startBeyondEnd && !expected.widthTooSmall &&
+            ok(dumpRange(out, s, *input, plan)) && captured == expected.text;
   }
   closeInput(*input);
-  if (!ok) std::abort();
+  if (!right) std::abort();
   return 0;
 }

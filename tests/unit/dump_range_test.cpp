@@ -61,14 +61,14 @@ class DumpRange : public ::testing::Test {
   }
 
   // Plans by hand what planning makes of a 20-byte file with these settings.
-  DumpStatus run(std::uint64_t length, std::uint32_t width) {
+  Fault run(std::uint64_t length, std::uint32_t width) {
     plan_.startOffset = settings_.startOffset;
     plan_.dumpLength = length;
     plan_.lineWidth = width;
     plan_.offsetWidth = settings_.offsetWidth;
     plan_.fullLines = length / width;
     plan_.remainder = static_cast<std::uint32_t>(length % width);
-    return dumpRange(out, settings_, *file_, plan_);
+    return dumpRange(out, settings_, *file_, plan_).fault;
   }
 
   std::string output() const {
@@ -87,7 +87,7 @@ const std::string line0 =
     "Data blk.line...\n";
 
 TEST_F(DumpRange, OneWritePerLine) {
-  EXPECT_EQ(run(20, 16), DumpStatus::ok);
+  EXPECT_EQ(run(20, 16), Fault::none);
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_EQ(writes[0], line0);
   EXPECT_EQ(writes[1],
@@ -97,20 +97,20 @@ TEST_F(DumpRange, OneWritePerLine) {
 }
 
 TEST_F(DumpRange, SoleShortLineHasNoAlignment) {
-  EXPECT_EQ(run(4, 16), DumpStatus::ok);
+  EXPECT_EQ(run(4, 16), Fault::none);
   EXPECT_EQ(output(), "00000000h: 44 61 74 61 Data\n");
   EXPECT_EQ(settings_.startOffset, 0u);
 }
 
 TEST_F(DumpRange, ExactMultipleHasNoPartialLine) {
-  EXPECT_EQ(run(20, 5), DumpStatus::ok);
+  EXPECT_EQ(run(20, 5), Fault::none);
   EXPECT_EQ(writes.size(), 4u);
   EXPECT_EQ(writes[3], "0000000Fh: 00 45 4E 44 21 .END!\n");
 }
 
 TEST_F(DumpRange, ZeroBytesIsOneBareLine) {
   settings_.startOffset = 20;
-  EXPECT_EQ(run(0, 16), DumpStatus::ok);
+  EXPECT_EQ(run(0, 16), Fault::none);
   EXPECT_EQ(output(), "00000014h: \n");
 }
 
@@ -118,7 +118,7 @@ TEST_F(DumpRange, ZeroBytesIsOneBareLine) {
 // still in column, and the dump stops there.
 TEST_F(DumpRange, ShortReadShowsOnlyTheBytesRead) {
   available = 19;
-  EXPECT_EQ(run(20, 16), DumpStatus::shortRead);
+  EXPECT_EQ(run(20, 16), Fault::cannotRead);
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_EQ(writes[1], "00000010h: 45 4E 44 " + std::string(39, ' ') + "END\n");
   EXPECT_EQ(writes[1].find("END"), writes[0].find("Data"));
@@ -126,7 +126,7 @@ TEST_F(DumpRange, ShortReadShowsOnlyTheBytesRead) {
 
 TEST_F(DumpRange, ShortReadInAFullLineKeepsTheColumn) {
   available = 10;
-  EXPECT_EQ(run(20, 16), DumpStatus::shortRead);
+  EXPECT_EQ(run(20, 16), Fault::cannotRead);
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0], "00000000h: 44 61 74 61 20 62 6C 6B 09 6C " +
                            std::string(18, ' ') + "Data blk.l\n");
@@ -134,14 +134,14 @@ TEST_F(DumpRange, ShortReadInAFullLineKeepsTheColumn) {
 
 TEST_F(DumpRange, NothingReadWritesNoLine) {
   available = 16;
-  EXPECT_EQ(run(20, 16), DumpStatus::shortRead);
+  EXPECT_EQ(run(20, 16), Fault::cannotRead);
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0], line0);
 }
 
 TEST_F(DumpRange, ShortReadInSoleShortLine) {
   available = 3;
-  EXPECT_EQ(run(6, 16), DumpStatus::shortRead);
+  EXPECT_EQ(run(6, 16), Fault::cannotRead);
   EXPECT_EQ(output(), "00000000h: 44 61 74 Dat\n");
 }
 
@@ -149,7 +149,7 @@ TEST_F(DumpRange, ShortReadInSoleShortLine) {
 TEST_F(DumpRange, ReaderGoneStopsReading) {
   perRead = 1;
   writesBeforeClose = 1;
-  EXPECT_EQ(run(20, 1), DumpStatus::outputGone);
+  EXPECT_EQ(run(20, 1), Fault::outputGone);
   EXPECT_EQ(writes.size(), 1u);
   EXPECT_EQ(reads, 2u);
 }
@@ -160,7 +160,7 @@ TEST_F(DumpRange, FailedWriteStopsAfterThatLine) {
   perRead = 1;
   writesBeforeClose = 2;
   statusAfterClose = platform::WriteStatus::failed;
-  EXPECT_EQ(run(20, 1), DumpStatus::outputFailed);
+  EXPECT_EQ(run(20, 1), Fault::cannotWrite);
   EXPECT_EQ(writes.size(), 2u);
   EXPECT_EQ(reads, 3u);
   EXPECT_TRUE(writeFailed(out));
@@ -169,7 +169,7 @@ TEST_F(DumpRange, FailedWriteStopsAfterThatLine) {
 
 TEST_F(DumpRange, HugeOffsetWidthNeedsNoLineMemory) {
   settings_.offsetWidth = 100000;
-  EXPECT_EQ(run(4, 16), DumpStatus::ok);
+  EXPECT_EQ(run(4, 16), Fault::none);
   std::string all = output();
   ASSERT_EQ(all.size(), 100000u + 3 + 12 + 4 + 1);
   EXPECT_EQ(all.find_first_not_of('0'), 100000u);
@@ -189,9 +189,9 @@ TEST_F(DumpRange, StreamEndsOrFails) {
     failsAtEnd = fails;
     std::uint64_t size = 0;
     ASSERT_FALSE(measureInput(*file_, size));
-    ASSERT_EQ(planStream(settings_, *file_, plan_), PlanStatus::ok);
-    EXPECT_EQ(dumpStream(out, settings_, *file_, plan_),
-              fails ? DumpStatus::shortRead : DumpStatus::ok);
+    ASSERT_EQ(planStream(settings_, *file_, plan_).fault, Fault::none);
+    EXPECT_EQ(dumpStream(out, settings_, *file_, plan_).fault,
+              fails ? Fault::cannotRead : Fault::none);
     EXPECT_EQ(output(), line0 + "00000010h: 45 4E 44 21 " +
                             std::string(36, ' ') + "END!\n")
         << fails;

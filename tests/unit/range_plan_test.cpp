@@ -37,7 +37,7 @@ struct PlanInput {
 
 // What planning makes of them.
 struct PlanExpected {
-  PlanStatus status;
+  Fault status;
   std::uint64_t length;
   std::uint32_t width, offsetWidth;
   std::uint64_t fullLines;
@@ -56,55 +56,55 @@ struct PlanCase {
 const PlanCase planCases[] = {
     {"WholeSmallFile",
      {20, 0, 0, 16, 8, false},
-     {PlanStatus::ok, 20, 16, 8, 1, 4}},
+     {Fault::none, 20, 16, 8, 1, 4}},
     {"LengthPastEnd",
      {100, 0x50, 0x30, 16, 8, false},
-     {PlanStatus::ok, 20, 16, 8, 1, 4}},
+     {Fault::none, 20, 16, 8, 1, 4}},
     {"LengthFarPastEnd",
      {100, 0x50, 0x40, 16, 8, false},
-     {PlanStatus::ok, 20, 16, 8, 1, 4}},
+     {Fault::none, 20, 16, 8, 1, 4}},
     {"NoLengthFromOffset",
      {100, 0x50, 0, 16, 8, false},
-     {PlanStatus::ok, 20, 16, 8, 1, 4}},
+     {Fault::none, 20, 16, 8, 1, 4}},
     {"LengthThatFits",
      {100, 0x50, 0x10, 16, 8, false},
-     {PlanStatus::ok, 16, 16, 8, 1, 0}},
+     {Fault::none, 16, 16, 8, 1, 0}},
     {"FileNarrowerThanLine",
      {10, 0, 0, 16, 8, false},
-     {PlanStatus::ok, 10, 10, 8, 1, 0}},
+     {Fault::none, 10, 10, 8, 1, 0}},
     {"NarrowFileFromOffset",
      {10, 4, 0, 16, 8, false},
-     {PlanStatus::ok, 6, 10, 8, 0, 6}},
+     {Fault::none, 6, 10, 8, 0, 6}},
     {"ShortRangeKeepsZeroWidth",
      {0x1000, 0x100, 4, 16, 0, false},
-     {PlanStatus::ok, 4, 16, 0, 0, 4}},
+     {Fault::none, 4, 16, 0, 0, 4}},
     {"ShortRangeSkipsWidthTest",
      {0x1000, 0x100, 4, 16, 1, true},
-     {PlanStatus::ok, 4, 16, 1, 0, 4}},
+     {Fault::none, 4, 16, 1, 0, 4}},
     {"ComputedWidth",
      {20, 0, 0, 16, 0, false},
-     {PlanStatus::ok, 20, 16, 2, 1, 4}},
+     {Fault::none, 20, 16, 2, 1, 4}},
     {"WidthTooSmall",
      {0x200, 0, 0x100, 16, 2, true},
-     {PlanStatus::offsetWidthTooSmall, 0x100, 16, 2, 16, 0}},
+     {Fault::badValue, 0x100, 16, 2, 16, 0}},
     {"WidthJustEnough",
      {0x200, 0, 0x100, 16, 3, true},
-     {PlanStatus::ok, 0x100, 16, 3, 16, 0}},
+     {Fault::none, 0x100, 16, 3, 16, 0}},
     {"NegativeWidthPasses",
      {0x200, 0, 0x100, 16, 0xFFFFFFFF, true},
-     {PlanStatus::ok, 0x100, 16, 0xFFFFFFFF, 16, 0}},
+     {Fault::none, 0x100, 16, 0xFFFFFFFF, 16, 0}},
     {"ExactMultiple",
      {64, 0, 0, 16, 8, false},
-     {PlanStatus::ok, 64, 16, 8, 4, 0}},
+     {Fault::none, 64, 16, 8, 4, 0}},
     {"EmptyFile",
      {0, 0, 0, 16, 8, false},
-     {PlanStatus::ok, 0, 0, 8, 0, 0}},
+     {Fault::none, 0, 0, 8, 0, 0}},
     {"StartAtEnd",
      {20, 20, 0, 16, 8, false},
-     {PlanStatus::ok, 0, 16, 8, 0, 0}},
+     {Fault::none, 0, 16, 8, 0, 0}},
     {"StartBeyondEnd",
      {20, 21, 0, 16, 8, false},
-     {PlanStatus::startBeyondEnd, 0, 16, 8, 0, 0}},
+     {Fault::outOfRange, 0, 16, 8, 0, 0}},
 };
 // clang-format on
 
@@ -137,8 +137,8 @@ TEST_P(PlanRange, SettlesTheLayout) {
   s.offsetWidth = in.offsetWidth;
   s.offsetWidthGiven = in.widthGiven;
   DumpPlan plan;
-  ASSERT_EQ(planRange(s, *file_, plan), want.status);
-  if (want.status == PlanStatus::startBeyondEnd) return;
+  ASSERT_EQ(planRange(s, *file_, plan).fault, want.status);
+  if (want.status == Fault::outOfRange) return;
   EXPECT_EQ(plan.startOffset, in.start);
   EXPECT_EQ(plan.dumpLength, want.length);
   EXPECT_EQ(plan.lineWidth, want.width);
