@@ -492,6 +492,49 @@ TEST_F(PatchFileFailure, FailedFlushToTheDisk) {
 #endif
 }
 
+// A staged file whose close fails after its flush went well may not hold
+// its bytes: the run says so and fails, the staged file goes, and FILE is
+// as it was (a rebuild) or not made (a new FILE).
+TEST_F(PatchFileFailure, StagedFileThatCannotBeClosed) {
+#ifdef TAVLORN_FAILS_SHIM
+  if (underEmulator()) GTEST_SKIP() << "the shim works on Linux programs only";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* file;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"New", {"--new", "w/n.bin", "d.txt"}, "n.bin", {"f.bin 0644 ABCD"}},
+      {"Rebuilt", {"w/f.bin", "h.txt"}, "f.bin", {"f.bin 0644 ABCD"}},
+  };
+  options_.umask = 022;
+  for (const Case& c : cases) {
+    freshFolder("w");
+    writeFile(path("w/f.bin"), "ABCD");
+    ASSERT_EQ(chmod(path("w/f.bin").c_str(), 0644), 0);
+    writeFile(path("d.txt"), "00000001h: 5A Z\n");
+    // Two bytes in for one: a hunk that moves bytes, so FILE is rebuilt.
+    writeFile(path("h.txt"),
+              "-size 4\n+size 5\n@@ -00000001h,1 +00000001h,2 @@\n"
+              "-00000000h: 41 42 43 44 ABCD\n"
+              "+00000000h: 41 58 59 43 44 AXYCD\n");
+    options_.environment = {
+        std::string("LD_PRELOAD=") + TAVLORN_FAILS_SHIM,
+        std::string("TAVLORN_CLOSE_FAILS=") + c.file + ".tavlorn-patch-0"};
+    RunResult result = patch(c.args);
+    EXPECT_EQ(result.exitCode, 2) << c.name;
+    EXPECT_EQ(result.err, std::string("tavlorn-patch: w/") + c.file +
+                              ": flushing to the disk failed; the data may "
+                              "not be all there\n")
+        << c.name;
+    EXPECT_EQ(listing(path("w")), c.after) << c.name;
+  }
+#else
+  GTEST_SKIP() << "needs the Linux shim";
+#endif
+}
+
 #if defined(__linux__)
 // A limit on the size of a file (ulimit -f) makes the journal, or the file a
 // rebuild stages, fail partway through a dump of many blocks: the message
