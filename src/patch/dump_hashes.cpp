@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "patch/patch_report.h"
+
 namespace tavlorn {
 
 namespace {
@@ -74,12 +76,12 @@ void recordBlock(void* context, const unsigned char* block, std::size_t n) {
   std::uint64_t hash = hashBlock(block, n);
   if (hashes.spill == platform::noHandle && hashes.kept.size() == keptMost &&
       !startSpill(hashes))
-    hashes.failed = true;
+    hashes.status = scratchFailure(platform::lastError());
   if (hashes.spill == platform::noHandle) {
     hashes.kept.push_back(hash);
   } else if (platform::writeAt(hashes.spill, &hash, sizeof hash,
                                hashes.count * sizeof hash) != sizeof hash) {
-    hashes.failed = true;
+    hashes.status = scratchFailure(platform::lastError());
   }
   ++hashes.count;
 }
@@ -103,7 +105,7 @@ void startDumpHashes(DumpHashes& hashes) {
   // Kept, every later reading would be compared with another dump's blocks.
   hashes.kept.clear();
   hashes.count = 0;
-  hashes.failed = false;
+  hashes.status = Status{};
 }
 
 void closeDumpHashes(DumpHashes& hashes) {

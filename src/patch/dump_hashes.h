@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "io/status.h"
 #include "platform/platform.h"
 
 namespace tavlorn {
@@ -21,7 +22,7 @@ struct DumpHashes {
   std::vector<std::uint64_t> kept;  // the first blocks', while they fit
   platform::Handle spill = platform::noHandle;
   std::uint64_t count = 0;
-  bool failed = false;  // the scratch file could not be written
+  Status status;  // not ok once the scratch file could not be written
 };
 
 // One reading of the dump: the next block it expects, and what it found.

@@ -304,10 +304,7 @@ void reportInvalid(PatchCheck& check, const PatchLine& line, const LineBytes& b,
 void reportOverlaps(PatchCheck& check) {
   Overlaps overlaps;
   if (!findOverlaps(check.ranges, overlaps)) {
-    std::string text = "cannot be checked: no room for a scratch file";
-    if (check.ranges.error)
-      text += std::string(": ") + platform::errorText(check.ranges.error);
-    reportFile(check.report, check.report.dumpName, text.c_str());
+    reportStatus(check.report, check.ranges.status);
     check.trouble = true;
     return;
   }
@@ -443,13 +440,11 @@ void checkLines(PatchCheck& check, const PatchOptions& options) {
   if (pass.failed)
     reportFile(check.report, check.report.dumpName,
                rewound ? "cannot be read to its end" : "cannot be read again");
-  if (check.lines.changed || check.lines.hashes.failed) {
-    if (check.lines.changed)
-      reportStatus(check.report,
-                   changedDump(check.lines.source, "nothing was written"));
-    else
-      reportFile(check.report, check.report.dumpName,
-                 "cannot be checked: no room for a scratch file");
+  if (check.lines.changed || !ok(check.lines.hashes.status)) {
+    reportStatus(check.report,
+                 check.lines.changed
+                     ? changedDump(check.lines.source, "nothing was written")
+                     : check.lines.hashes.status);
     check.trouble = true;
   }
   check.trouble = check.trouble || pass.failed;

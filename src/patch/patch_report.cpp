@@ -102,6 +102,11 @@ Status flushFailure(const char* file) {
                  "flushing to the disk failed; the data may not be all there");
 }
 
+Status scratchFailure(int error) {
+  return failure(Fault::cannotWrite, nullptr,
+                 "cannot be checked: no room for a scratch file", error);
+}
+
 Status interruptedStatus() { return failure(Fault::interrupted, nullptr, ""); }
 
 void countHidden(PatchReport& report, std::uint64_t n) { report.hidden += n; }

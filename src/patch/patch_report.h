@@ -61,6 +61,10 @@ Status createFailure(const char* file, int error);
 // The bytes went out but may not have reached the disk.
 Status flushFailure(const char* file);
 
+// "DUMP: cannot be checked: no room for a scratch file: CAUSE", for the
+// scratch files the check keeps what it learns in.
+Status scratchFailure(int error);
+
 // What a step says when a signal stopped it: nothing, the run says it.
 Status interruptedStatus();
 

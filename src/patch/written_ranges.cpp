@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "patch/patch_report.h"
+
 namespace tavlorn {
 
 namespace {
@@ -15,8 +17,7 @@ bool writeRecords(WrittenRanges& ranges, const RangeRecord* records,
   std::size_t bytes = n * sizeof(RangeRecord);
   if (platform::writeAt(ranges.spill, records, bytes,
                         ranges.spilled * sizeof(RangeRecord)) != bytes) {
-    ranges.failed = true;
-    ranges.error = platform::lastError();
+    ranges.status = scratchFailure(platform::lastError());
     return false;
   }
   ranges.spilled += n;
@@ -28,8 +29,7 @@ bool spillBuffer(WrittenRanges& ranges) {
   if (ranges.buffer.empty()) return true;
   if (ranges.spill == platform::noHandle &&
       !platform::createScratch(&ranges.spill)) {
-    ranges.failed = true;
-    ranges.error = platform::lastError();
+    ranges.status = scratchFailure(platform::lastError());
     return false;
   }
   std::sort(ranges.buffer.begin(), ranges.buffer.end(), byOffset);
@@ -42,7 +42,7 @@ bool spillBuffer(WrittenRanges& ranges) {
 
 void keep(WrittenRanges& ranges, std::uint64_t start, std::uint64_t end,
           std::uint64_t line) {
-  if (ranges.failed) return;
+  if (!ok(ranges.status)) return;
   if (ranges.buffer.capacity() < ranges.runRecords)
     ranges.buffer.reserve(ranges.runRecords);
   if (ranges.buffer.size() == ranges.runRecords && !spillBuffer(ranges)) return;
@@ -64,8 +64,7 @@ bool refill(WrittenRanges& ranges, RunCursor& c) {
   if (n > 0 &&
       platform::readAt(ranges.spill, c.piece, static_cast<std::size_t>(want),
                        c.next * sizeof(RangeRecord)) != want) {
-    ranges.failed = true;
-    ranges.error = platform::lastError();
+    ranges.status = scratchFailure(platform::lastError());
     return false;
   }
   c.next += n;
@@ -133,7 +132,7 @@ bool reduceRuns(WrittenRanges& ranges) {
       RangeRecord* out = ranges.buffer.data();
       std::size_t used = 0;
       std::uint64_t written = 0;
-      bool ok =
+      bool read =
           mergeRuns(ranges, first, count, outRoom, [&](const RangeRecord& r) {
             out[used++] = r;
             if (used == outRoom) {
@@ -142,20 +141,20 @@ bool reduceRuns(WrittenRanges& ranges) {
               used = 0;
             }
           });
-      if (!ok || ranges.failed || !writeRecords(ranges, out, used))
+      if (!read || !ok(ranges.status) || !writeRecords(ranges, out, used))
         return false;
       merged.push_back(written + used);
     }
     ranges.runsBase = base;
     ranges.runs.swap(merged);
   }
-  return !ranges.failed;
+  return !!ok(ranges.status);
 }
 
 // Calls take(record) for every kept record in order of offset.
 template <typename Take>
 bool forEachRecord(WrittenRanges& ranges, Take take) {
-  if (ranges.failed) return false;
+  if (!ok(ranges.status)) return false;
   if (ranges.runs.empty()) {
     std::sort(ranges.buffer.begin(), ranges.buffer.end(), byOffset);
     for (const RangeRecord& r : ranges.buffer) take(r);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "io/status.h"
 #include "platform/platform.h"
 
 namespace tavlorn {
@@ -46,8 +47,7 @@ struct WrittenRanges {
   std::vector<std::uint64_t> runs;  // the record count of each run, in order
   std::uint64_t runsBase = 0;       // where the first run starts, in records
   std::uint64_t spilled = 0;        // records in the scratch file
-  bool failed = false;              // the scratch file could not be written
-  int error = 0;                    // and the system's reason
+  Status status;  // not ok once the scratch file could not be written
 };
 
 enum class RangeAdd {
@@ -89,7 +89,7 @@ struct Overlaps {
   std::size_t kept = 0;
 };
 
-// After the last line. False when the scratch file failed (ranges.error).
+// After the last line. False when the scratch file failed (ranges.status).
 bool findOverlaps(WrittenRanges& ranges, Overlaps& overlaps);
 
 // Calls visit(start, end) for the claimed ranges kept as records, merged

@@ -89,7 +89,7 @@ TEST(DumpHashes, HashesPastMemoryAreComparedFromTheirScratchFile) {
     byte[0] = static_cast<unsigned char>(i * 7);
     recordBlock(&hashes, byte, 1);
   }
-  ASSERT_FALSE(hashes.failed);
+  ASSERT_TRUE(ok(hashes.status));
   ASSERT_NE(hashes.spill, platform::noHandle);
   for (bool damaged : {false, true}) {
     DumpCheck check;

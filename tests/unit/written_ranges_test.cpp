@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
@@ -180,6 +182,32 @@ TEST(WrittenRanges, ReversedLinesApart) {
   expectAsByHand(ranges, lines, "reversed");
   closeWrittenRanges(ranges);
 }
+
+#if !defined(_WIN32)
+// Lines out of order past what the memory keeps, with no folder for the
+// scratch file: the check cannot be made, and the status says why with the
+// system's cause.
+TEST(WrittenRanges, NoRoomForTheScratchFile) {
+  const char* was = std::getenv("TMPDIR");
+  std::string saved = was ? was : "";
+  setenv("TMPDIR", "/nonexistent-tavlorn-folder", 1);
+  std::vector<Line> lines;
+  for (std::uint64_t i = 200; i-- > 0;) lines.push_back({i * 32, i * 32 + 16});
+  WrittenRanges ranges;
+  ranges.runRecords = 16;
+  claimAll(ranges, lines);
+  Overlaps overlaps;
+  EXPECT_FALSE(findOverlaps(ranges, overlaps));
+  EXPECT_EQ(ranges.status.text,
+            "cannot be checked: no room for a scratch file");
+  EXPECT_EQ(ranges.status.error, ENOENT);
+  closeWrittenRanges(ranges);
+  if (was)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+}
+#endif
 
 }  // namespace
 }  // namespace tavlorn
