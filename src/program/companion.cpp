@@ -13,31 +13,38 @@ void writeMessageStart(Channel& to, const Companion& program) {
   writeText(to, ": ");
 }
 
-void answerCommand(const Companion& program, const CommandWord& word) {
+int answerWith(const Companion& program, const CommandWord& word,
+               Channel& output, Channel& messages) {
   switch (word.command) {
     case Command::run:
-      return;
+      break;
     case Command::help:
-      writeText(out, program.help);
+      writeText(output, program.help);
       break;
     case Command::version:
-      writeText(out, program.name);
-      writeText(out, " (" TAVLORN_PRODUCT_NAME ") " TAVLORN_VERSION_TEXT "\n");
+      writeText(output, program.name);
+      writeText(output,
+                " (" TAVLORN_PRODUCT_NAME ") " TAVLORN_VERSION_TEXT "\n");
       break;
     case Command::usageError:
-      writeMessageStart(err, program);
-      writeOptionFault(err, word);
-      writeText(err, word.problem);
+      writeMessageStart(messages, program);
+      writeOptionFault(messages, word);
+      writeText(messages, word.problem);
       if (*word.argument) {
-        writeText(err, ": ");
-        writeText(err, word.argument);
+        writeText(messages, ": ");
+        writeText(messages, word.argument);
       }
-      writeText(err, "\nTry '");
-      writeText(err, program.name);
-      writeText(err, " --help' for more information.\n");
-      endCompanion(program, program.troubleCode);
+      writeText(messages, "\nTry '");
+      writeText(messages, program.name);
+      writeText(messages, " --help' for more information.\n");
+      return program.troubleCode;
   }
-  endCompanion(program, program.okCode);
+  return program.okCode;
+}
+
+void answerCommand(const Companion& program, const CommandWord& word) {
+  if (word.command == Command::run) return;
+  endCompanion(program, answerWith(program, word, out, err));
 }
 
 void endCompanion(const Companion& program, int code) {

@@ -25,8 +25,13 @@ struct Companion {
 // Writes "PROG: " on `to`, the start of each of the program's messages.
 void writeMessageStart(Channel& to, const Companion& program);
 
-// For anything but Command::run: shows the help or the version on out, or
-// the usage error on err, and ends the run. Returns for Command::run.
+// For anything but Command::run: shows the help or the version on output,
+// or the usage error on messages; returns the code the run ends with (the
+// ok code for Command::run, which writes nothing).
+int answerWith(const Companion& program, const CommandWord& word,
+               Channel& output, Channel& messages);
+
+// answerWith on out and err, then ends the run. Returns for Command::run.
 void answerCommand(const Companion& program, const CommandWord& word);
 
 // Ends the run with code: hands over what out holds and closes standard

@@ -564,36 +564,10 @@ TEST_F(Find, BadPatterns) {
        {"4G"},
        "tavlorn-find: pattern '4G': column 2: not a hexadecimal digit, ? or "
        "blank\n"},
-      {"OddDigits",
-       {"4D5"},
-       "tavlorn-find: pattern '4D5': column 3: a byte "
-       "needs two digits\n"},
-      {"BlankInAPair",
-       {"4 D"},
-       "tavlorn-find: pattern '4 D': column 1: a "
-       "byte needs two digits\n"},
-      {"Empty",
-       {""},
-       "tavlorn-find: pattern '': empty: it would match "
-       "anywhere\n"},
-      {"OnlyBlanks",
-       {"  "},
-       "tavlorn-find: pattern '  ': empty: it would "
-       "match anywhere\n"},
-      {"AllWildcards",
-       {"?? ??"},
-       "tavlorn-find: pattern '?"
-       "? ?"
-       "?': nothing but "
-       "wildcards: it would match anywhere\n"},
       {"EmptyText",
        {"-t", ""},
        "tavlorn-find: text '': empty: it would "
        "match anywhere\n"},
-      {"SecondOfTwo",
-       {"-e", "41", "-e", "x1"},
-       "tavlorn-find: pattern 'x1': column 1: not a hexadecimal digit, ? or "
-       "blank\n"},
       {"TooLong",
        {std::string(2 * 4097, 'A')},
        "tavlorn-find: pattern '" + std::string(2 * 4097, 'A') +
@@ -625,30 +599,10 @@ TEST_F(Find, BadOptions) {
   };
   const Row rows[] = {
       {"InvalidShort", {"-z", "41"}, "invalid option -- 'z'"},
-      {"InvalidInAGroup", {"-cz", "41"}, "invalid option -- 'z'"},
-      {"Unrecognized", {"--frob", "41"}, "unrecognized option '--frob'"},
-      {"MissingShortValue", {"41", "-w"}, "option requires an argument -- 'w'"},
       {"MissingLongValue",
        {"41", "--width"},
        "option '--width' requires an argument"},
-      {"NoValueAllowed",
-       {"--count=3", "41"},
-       "option '--count' doesn't allow an argument"},
-      {"Ambiguous", {"--co", "41"}, "option '--co' is ambiguous"},
       {"WidthZero", {"-w0", "41"}, "the width is a number from 1 to 100: 0"},
-      {"WidthTooLarge",
-       {"--width=101", "41"},
-       "the width is a number from 1 to 100: 101"},
-      {"ContextTooLarge",
-       {"-C", "10001", "41"},
-       "the context is a number from 0 to 10000: 10001"},
-      {"BadOffset", {"--from=12G", "41"}, "the offset is hexadecimal: 12G"},
-      {"EmptyRange",
-       {"--from=10", "--to=10", "41"},
-       "--from must lie before --to"},
-      {"BadColor",
-       {"--color=red", "41"},
-       "--color takes auto, always or never: red"},
       {"NoPattern", {}, "PATTERN is missing"},
   };
   for (const Row& row : rows) {

@@ -24,6 +24,7 @@
 #include "patch/patch_options.h"
 #include "patch/patch_phase.h"
 #include "patch/patch_run.h"
+#include "support/captured_run.h"
 #include "support/temp_files.h"
 #include "tavlorn/run.h"
 #include "tavlorn/run_end.h"
@@ -40,109 +41,17 @@ void PrintTo(PatchPhase phase, std::ostream* os) {
 
 namespace {
 
+using tavlorn_test::argvOf;
+using tavlorn_test::capturedRun;
 using tavlorn_test::fileExists;
 using tavlorn_test::makeTempDir;
 using tavlorn_test::readFile;
 using tavlorn_test::removeTree;
+using tavlorn_test::runErr;
+using tavlorn_test::runLog;
+using tavlorn_test::runOut;
+using tavlorn_test::RunOutcome;
 using tavlorn_test::writeFile;
-
-std::string capturedOut, capturedErr, stray;
-
-platform::WriteStatus captureOut(platform::Handle, const char* data,
-                                 std::size_t n) {
-  capturedOut.append(data, n);
-  return platform::WriteStatus::ok;
-}
-
-platform::WriteStatus captureErr(platform::Handle, const char* data,
-                                 std::size_t n) {
-  capturedErr.append(data, n);
-  return platform::WriteStatus::ok;
-}
-
-platform::WriteStatus captureStray(platform::Handle, const char* data,
-                                   std::size_t n) {
-  stray.append(data, n);
-  return platform::WriteStatus::ok;
-}
-
-// The channels a run is handed: its output, its messages, and a buffered
-// log (tavlorn's banner), set up as the process's own are.
-char runOutBuffer[64 * 1024], runLogBuffer[4 * 1024];
-Channel runOut, runErr, runLog;
-
-Channel captureChannel(SinkFn sink, char* buffer, std::size_t capacity,
-                       Channel* flushFirst) {
-  return Channel{
-      platform::noHandle,        sink, buffer, capacity, 0, flushFirst,
-      platform::WriteStatus::ok, 0};
-}
-
-struct RunOutcome {
-  int exit = 0;
-  std::string out, err;
-  std::string file;  // FILE's bytes after a patch; "(none)" when it is gone
-  bool operator==(const RunOutcome& o) const {
-    return exit == o.exit && out == o.out && err == o.err && file == o.file;
-  }
-};
-
-// The start of a long text, for the message of a failure.
-std::string shown(const std::string& text) {
-  return text.size() <= 300 ? text : text.substr(0, 300) + "...";
-}
-
-std::ostream& operator<<(std::ostream& os, const RunOutcome& r) {
-  return os << "exit " << r.exit << ", out \"" << shown(r.out) << "\", err \""
-            << shown(r.err) << "\", file \"" << shown(r.file) << "\"";
-}
-
-// A command line as a main gets it, words[0] the program's name; the words
-// must outlive its reading. The readers start getopt_long over wholly, so
-// the last command line read (another test's, freed by now) does not count.
-std::vector<char*> argvOf(std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(&w[0]);
-  argv.push_back(nullptr);
-  return argv;
-}
-
-// The run's channels pointed at the captures, empty; the process's own
-// pointed at a capture that no run may reach.
-void captureChannels() {
-  initChannels();
-  out.sink = err.sink = log.sink = captureStray;
-  runOut =
-      captureChannel(captureOut, runOutBuffer, sizeof runOutBuffer, nullptr);
-  runErr = captureChannel(captureErr, nullptr, 0, &runOut);
-  runLog =
-      captureChannel(captureErr, runLogBuffer, sizeof runLogBuffer, &runOut);
-  capturedOut.clear();
-  capturedErr.clear();
-  stray.clear();
-}
-
-// Makes a run with the channels captured: its exit code and what it wrote
-// (FILE's bytes are the caller's to add). The run writes to the channels it
-// is handed, runOut, runErr and runLog, and to nothing else.
-template <typename Run>
-RunOutcome capturedRun(Run run) {
-  captureChannels();
-  RunOutcome outcome;
-  outcome.exit = run();
-  flushChannel(runOut);
-  flushChannel(runLog);
-  flushChannel(out);
-  flushChannel(log);
-  EXPECT_EQ(stray, "") << "a run wrote to the process's own channels";
-  outcome.out = capturedOut;
-  outcome.err = capturedErr;
-  // Trouble is always said: a run never ends in it silently.
-  if (outcome.exit == 2) {
-    EXPECT_NE(outcome.err, "") << "exit 2, no message";
-  }
-  return outcome;
-}
 
 // False, as a failure of the test, for a command line that would not run.
 bool runnable(const CommandWord& word) {
