@@ -1,7 +1,5 @@
 #include "diff/diff_input.h"
 
-#include <string>
-
 #include "platform/platform.h"
 
 namespace tavlorn {
@@ -11,10 +9,12 @@ namespace {
 // "NAME: WHAT[ FOLDER]: CAUSE"; the cause is taken first, before any other
 // call can change it.
 Status fail(const char* path, const char* what, bool withFolder) {
-  int error = platform::lastError();
-  std::string text = what;
-  if (withFolder) text = text + ' ' + platform::scratchFolder();
-  return failure(Fault::cannotRead, path, text, error);
+  Status fault = failure(Fault::cannotRead, path, what, platform::lastError());
+  if (withFolder) {
+    appendText(fault.text, " ");
+    appendText(fault.text, platform::scratchFolder());
+  }
+  return fault;
 }
 
 // Copies what `from` reads to its end into a scratch file, which becomes the

@@ -1,7 +1,6 @@
 #include "find/find_run.h"
 
 #include <cstdlib>
-#include <string>
 
 #include "find/find_program.h"
 #include "find/find_scan.h"
@@ -14,23 +13,28 @@ namespace tavlorn {
 namespace {
 
 // What is wrong with a pattern, after the words that name it.
-std::string problemText(const PatternProblem& problem) {
-  std::string column = "column " + std::to_string(problem.column) + ": ";
+void addProblem(StatusText& text, const PatternProblem& problem) {
   switch (problem.status) {
     case PatternStatus::badCharacter:
-      return column + "not a hexadecimal digit, ? or blank";
     case PatternStatus::loneDigit:
-      return column + "a byte needs two digits";
+      appendText(text, "column ");
+      appendNumber(text, problem.column);
+      appendText(text, problem.status == PatternStatus::loneDigit
+                           ? ": a byte needs two digits"
+                           : ": not a hexadecimal digit, ? or blank");
+      break;
     case PatternStatus::empty:
-      return "empty: it would match anywhere";
+      appendText(text, "empty: it would match anywhere");
+      break;
     case PatternStatus::allWildcards:
-      return "nothing but wildcards: it would match anywhere";
+      appendText(text, "nothing but wildcards: it would match anywhere");
+      break;
     case PatternStatus::tooLong:
-      return "longer than 4096 bytes";
+      appendText(text, "longer than 4096 bytes");
+      break;
     case PatternStatus::ok:
       break;
   }
-  return "";
 }
 
 // Reads every pattern; not ok for the first that is wrong.
@@ -45,9 +49,12 @@ Status readPatterns(const FindOptions& options, PatternSet& set) {
             : readHexPattern(source.text, pattern);
     set.lengths[k] = pattern.length;
     if (problem.status == PatternStatus::ok) continue;
-    return failure(Fault::badValue, nullptr,
-                   std::string(source.isText ? "text '" : "pattern '") +
-                       source.text + "': " + problemText(problem));
+    Status wrong = failure(Fault::badValue, nullptr,
+                           source.isText ? "text '" : "pattern '");
+    appendText(wrong.text, source.text);
+    appendText(wrong.text, "': ");
+    addProblem(wrong.text, problem);
+    return wrong;
   }
   return Status{};
 }
@@ -57,7 +64,7 @@ void reportFileFault(Channel& to, const Status& status) {
   writeMessageStart(to, findProgram);
   writeFileName(to, status.name);
   writeText(to, ": ");
-  writeText(to, withCause(status.text, status.error).c_str());
+  writeCause(to, status);
   writeChar(to, '\n');
 }
 

@@ -9,11 +9,13 @@
 //   PROG: NAME: AFTER           then, when the fault left NAME in a state
 //                               worth saying (AFTER carries its own cause)
 //
-// An ok status holds no text, so that a loop that returns one per step
-// allocates nothing.
+// The texts are the C library's memory, taken only for a fault: an ok
+// status holds none, so that a loop that returns one per step allocates
+// nothing, and a program that needs no more than the C library links no
+// more for its statuses.
 #pragma once
 
-#include <string>
+#include <cstdint>
 
 #include "io/channels.h"
 
@@ -31,15 +33,36 @@ enum class Fault {
   interrupted,  // a signal stopped the run
 };
 
+// A text a status owns; none (empty) until one is set. Where the memory
+// for it cannot be had, it stays as it was: the kind and the cause still
+// tell.
+struct StatusText {
+  StatusText() = default;
+  StatusText(const StatusText& other);
+  StatusText(StatusText&& other) noexcept;
+  StatusText& operator=(StatusText other) noexcept;
+  ~StatusText();
+  char* chars = nullptr;
+};
+
 struct Status {
   Fault fault = Fault::none;
   const char* name = nullptr;  // the file it is about; outlives the status
-  std::string text;            // what went wrong; empty: the cause alone
+  StatusText text;             // what went wrong; empty: the cause alone
   int error = 0;               // the system's code for why; 0 when none
-  std::string after;           // what it left of the file; empty: nothing
+  StatusText after;            // what it left of the file; empty: nothing
 };
 
 inline bool ok(const Status& status) { return status.fault == Fault::none; }
+
+// The text, "" for none.
+inline const char* textOf(const StatusText& text) {
+  return text.chars ? text.chars : "";
+}
+
+// Adds to the end of the text.
+void appendText(StatusText& text, const char* more);
+void appendNumber(StatusText& text, std::uint64_t value);
 
 // A fault that needs no words: the top says it in its own.
 inline Status statusOf(Fault fault) {
@@ -49,10 +72,11 @@ inline Status statusOf(Fault fault) {
 }
 
 // A fault about `name` (null for none).
-Status failure(Fault fault, const char* name, std::string text, int error = 0);
+Status failure(Fault fault, const char* name, const char* text, int error = 0);
 
-// TEXT: CAUSE, or TEXT alone for error 0, or the cause alone for no text.
-std::string withCause(std::string text, int error);
+// "TEXT: CAUSE", TEXT alone for error 0, or the cause alone for no text;
+// no line end.
+void writeCause(Channel& to, const Status& status);
 
 // The status's lines as the header shows them, each after `program` and
 // ": " (a null program leaves that out).

@@ -1,7 +1,6 @@
 #include "patch/dump_source.h"
 
 #include <cstring>
-#include <string>
 
 namespace tavlorn {
 
@@ -13,11 +12,11 @@ Status unreadable(const DumpSource& source, const char* text) {
 }
 
 Status cannotSpool(const DumpSource& source) {
-  int error = platform::lastError();
-  return failure(Fault::cannotWrite, source.name,
-                 std::string("cannot be copied to a scratch file in ") +
-                     platform::scratchFolder(),
-                 error);
+  Status fault =
+      failure(Fault::cannotWrite, source.name,
+              "cannot be copied to a scratch file in ", platform::lastError());
+  appendText(fault.text, platform::scratchFolder());
+  return fault;
 }
 
 // Copies what `in` holds to a scratch file, through the look-back reader's

@@ -70,8 +70,20 @@ void reportText(PatchReport& report, const char* text) {
 void reportStatus(PatchReport& report, const Status& status) {
   if (ok(status) || status.fault == Fault::interrupted) return;
   const char* name = status.name ? status.name : report.dumpName;
-  reportFile(report, name, withCause(status.text, status.error).c_str());
-  if (!status.after.empty()) reportFile(report, name, status.after.c_str());
+  reportFile(report, name,
+             withCause(textOf(status.text), status.error).c_str());
+  if (status.after.chars) reportFile(report, name, status.after.chars);
+}
+
+Status failure(Fault fault, const char* name, const std::string& text,
+               int error) {
+  return failure(fault, name, text.c_str(), error);
+}
+
+std::string withCause(std::string text, int error) {
+  if (!error) return text;
+  if (!text.empty()) text += ": ";
+  return text + platform::errorText(error);
 }
 
 Status writeFailure(const char* file, std::uint64_t reached,

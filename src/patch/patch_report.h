@@ -46,6 +46,13 @@ void reportText(PatchReport& report, const char* text);
 // A step's fault, its lines counted as problems.
 void reportStatus(PatchReport& report, const Status& status);
 
+// A fault whose text is made of parts.
+Status failure(Fault fault, const char* name, const std::string& text,
+               int error = 0);
+
+// "TEXT: CAUSE", or TEXT alone for error 0.
+std::string withCause(std::string text, int error);
+
 // "writing failed at offset X after N lines: CAUSE": the file's new bytes
 // stop at `reached`, and it holds `lines` of the dump's lines whole; `error`
 // is the system's reason (0 for none known).

@@ -257,10 +257,10 @@ Status writeOrRollBack(PatchFile& file, DumpLines& lines, WriteBlock& block,
     std::string left = withCause(notPutBack, journal.error);
     if (written.fault == Fault::interrupted)
       return failure(Fault::cannotWrite, file.name, left);
-    written.after = left;
+    appendText(written.after, left.c_str());
   } else if (!platform::interruption()) {
     // The caller says so for an interruption.
-    written.after = "is as it was before the patch";
+    appendText(written.after, "is as it was before the patch");
   }
   return written;
 }

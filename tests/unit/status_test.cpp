@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
 #include "support/captured_channel.h"
@@ -21,7 +22,7 @@ std::string linesOf(const char* program, const Status& status) {
 TEST(Status, WritesTheFaultsPartsAndNothingForOk) {
   const std::string noEntry = platform::errorText(ENOENT);
   Status after = failure(Fault::cannotWrite, "f.bin", "writing failed", EIO);
-  after.after = "is as it was before the patch";
+  appendText(after.after, "is as it was before the patch");
   struct Case {
     const char* name;
     const char* program;
@@ -53,6 +54,26 @@ TEST(Status, WritesTheFaultsPartsAndNothingForOk) {
     EXPECT_EQ(linesOf(c.program, c.status), c.lines) << c.name;
   EXPECT_TRUE(ok(Status{}));
   EXPECT_FALSE(ok(failure(Fault::outputGone, nullptr, "")));
+}
+
+// A status's texts are its own: a copy takes them along, a change to the
+// copy leaves the first as it was, and a moved status gives them up.
+TEST(Status, OwnsItsTexts) {
+  Status first = failure(Fault::cannotRead, "a.bin", "cannot be read");
+  appendNumber(first.text, 42);
+  Status copy = first;
+  appendText(copy.text, " more");
+  EXPECT_STREQ(textOf(first.text), "cannot be read42");
+  EXPECT_STREQ(textOf(copy.text), "cannot be read42 more");
+  Status moved = std::move(copy);
+  EXPECT_STREQ(textOf(moved.text), "cannot be read42 more");
+  Status& same = copy;
+  copy = first;
+  copy = same;
+  EXPECT_STREQ(textOf(copy.text), "cannot be read42");
+  moved = Status{};
+  EXPECT_STREQ(textOf(moved.text), "");
+  EXPECT_EQ(moved.text.chars, nullptr);
 }
 
 }  // namespace

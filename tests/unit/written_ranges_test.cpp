@@ -198,8 +198,8 @@ TEST(WrittenRanges, NoRoomForTheScratchFile) {
   claimAll(ranges, lines);
   Overlaps overlaps;
   EXPECT_FALSE(findOverlaps(ranges, overlaps));
-  EXPECT_EQ(ranges.status.text,
-            "cannot be checked: no room for a scratch file");
+  EXPECT_STREQ(textOf(ranges.status.text),
+               "cannot be checked: no room for a scratch file");
   EXPECT_EQ(ranges.status.error, ENOENT);
   closeWrittenRanges(ranges);
   if (was)
