@@ -9,7 +9,11 @@ namespace {
 // "NAME: WHAT[ FOLDER]: CAUSE"; the cause is taken first, before any other
 // call can change it.
 Status fail(const char* path, const char* what, bool withFolder) {
-  Status fault = failure(Fault::cannotRead, path, what, platform::lastError());
+  int error = platform::lastError();
+  // No reason from the system for a file that cannot be read: a folder
+  // (Windows says nothing more).
+  if (error == 0 && !*what) what = "is a folder";
+  Status fault = failure(Fault::cannotRead, path, what, error);
   if (withFolder) {
     appendText(fault.text, " ");
     appendText(fault.text, platform::scratchFolder());

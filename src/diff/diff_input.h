@@ -5,6 +5,7 @@
 // back as a status that names the file and the system's cause:
 //
 //   NAME: CAUSE                               the file cannot be read
+//   NAME: is a folder                         the same, with no cause known
 //   NAME: no scratch file in FOLDER: CAUSE    the copy cannot be made
 //   NAME: copying it to FOLDER: CAUSE         or written whole
 #pragma once
