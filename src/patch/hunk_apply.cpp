@@ -116,18 +116,21 @@ Status replaceTarget(PatchFile& file, Stage& stage, const std::string& target) {
   platform::FileId named;
   if (!platform::identityOfPath(target.c_str(), &named) ||
       !(named == file.id)) {
-    platform::removeFile(stage.name.c_str());
+    dropStage(stage);
     return failure(Fault::changed, file.name,
                    "was replaced while it was being checked; nothing was "
                    "written");
   }
   if (!platform::renameReplacing(stage.name.c_str(), target.c_str())) {
     int error = platform::lastError();
-    platform::removeFile(stage.name.c_str());
+    dropStage(stage);
     return failure(Fault::cannotWrite, file.name, cannotBuild, error);
   }
+  // Held to here, so that no other run takes it for a staged file that a
+  // killed run left.
+  Status closed = closeStage(stage, file.name);
   if (!platform::flushFolderOf(target.c_str())) return flushFailure(file.name);
-  return Status{};
+  return closed;
 }
 
 }  // namespace

@@ -155,6 +155,7 @@ Status openStage(Stage& stage, WriteBlock& block, const char* file,
       // Held while the run lasts: a staged file nobody holds is one that a
       // killed run left, and the next run removes it.
       platform::lockFile(stage.handle);
+      stage.named = true;
       startBlocks(block, stage.handle);
       return Status{};
     }
@@ -172,10 +173,22 @@ Status openStage(Stage& stage, WriteBlock& block, const char* file,
 }
 
 void dropStage(Stage& stage) {
+  // Removed while it is still locked: once let go, the name may be another
+  // run's to remove and to take again.
+  if (stage.named) platform::removeFile(stage.name.c_str());
+  stage.named = false;
   if (stage.handle == platform::noHandle) return;
   platform::closeFile(stage.handle);
-  platform::removeFile(stage.name.c_str());
   stage.handle = platform::noHandle;
+}
+
+Status closeStage(Stage& stage, const char* file) {
+  stage.named = false;
+  if (stage.handle == platform::noHandle) return Status{};
+  bool closed = platform::closeFile(stage.handle);
+  stage.handle = platform::noHandle;
+  // A close that fails after a flush that did not is the flush failing.
+  return closed ? Status{} : flushFailure(file);
 }
 
 Status sealStage(Stage& stage, WriteBlock& block, std::uint64_t size,
@@ -194,13 +207,21 @@ Status sealStage(Stage& stage, WriteBlock& block, std::uint64_t size,
   if (ok(sealed)) sealed = giveAttributes(stage, file, like);
   if (ok(sealed) && !platform::flushToDisk(stage.handle))
     sealed = flushFailure(file);
-  bool closed = platform::closeFile(stage.handle);
-  stage.handle = platform::noHandle;
-  // A close that fails after a flush that did not is the flush failing.
-  if (ok(sealed) && !closed) sealed = flushFailure(file);
   // The rename is the commit: a signal up to here leaves FILE as it was.
   if (ok(sealed) && platform::interruption()) sealed = interruptedStatus();
-  if (!ok(sealed)) platform::removeFile(stage.name.c_str());
+  if (!ok(sealed)) {
+    dropStage(stage);
+    return sealed;
+  }
+#if defined(_WIN32)
+  // Windows renames no file that is open: there the lock ends here.
+  bool closed = platform::closeFile(stage.handle);
+  stage.handle = platform::noHandle;
+  if (!closed) {
+    dropStage(stage);
+    return flushFailure(file);
+  }
+#endif
   return sealed;
 }
 
@@ -209,8 +230,10 @@ Status finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
   Status finished = sealStage(stage, block, size, file, platform::noHandle);
   if (!ok(finished)) return finished;
   // A FILE that appeared while this one was built is not replaced.
+  bool renamed = false;
   switch (platform::renameNoReplace(stage.name.c_str(), file)) {
     case platform::RenameResult::done:
+      renamed = true;
       // The new name must survive a power cut too.
       if (!platform::flushFolderOf(file)) finished = flushFailure(file);
       break;
@@ -222,8 +245,14 @@ Status finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
       finished = createFailure(file, platform::lastError());
       break;
   }
-  if (!ok(finished)) platform::removeFile(stage.name.c_str());
-  return finished;
+  if (!renamed) {
+    dropStage(stage);
+    return finished;
+  }
+  // Held to here, so that no other run takes it for a staged file that a
+  // killed run left.
+  Status closed = closeStage(stage, file);
+  return ok(finished) ? closed : finished;
 }
 
 namespace {

@@ -19,6 +19,7 @@ namespace tavlorn {
 struct Stage {
   platform::Handle handle = platform::noHandle;
   std::string name;
+  bool named = false;  // the name is this run's staged file, not renamed yet
 };
 
 // Creates the staged file for FILE (a name not in use, taken exclusively)
@@ -28,13 +29,19 @@ struct Stage {
 Status openStage(Stage& stage, WriteBlock& block, const char* file,
                  const char* rebuilt = nullptr);
 
-// Removes the staged file, if any.
+// Removes the staged file, if it is not renamed yet, and lets it go.
 void dropStage(Stage& stage);
+
+// Lets go of the staged file once it has FILE's name: not ok when its close
+// fails (which can be the first sign of a lost write).
+Status closeStage(Stage& stage, const char* file);
 
 // Writes out the last block, sets the size, gives the staged file the
 // attributes of `like` (FILE, open; noHandle for a new FILE: the mode a new
-// file gets), flushes it to the disk and closes it; on failure (or a signal)
-// the staged file is removed. Until then it is readable by its owner alone.
+// file gets) and flushes it to the disk; on failure (or a signal) the
+// staged file is removed. Until then it is readable by its owner alone. It
+// stays open and locked for the rename (but on Windows, which renames no
+// open file), and closeStage lets it go.
 Status sealStage(Stage& stage, WriteBlock& block, std::uint64_t size,
                  const char* file, platform::Handle like);
 

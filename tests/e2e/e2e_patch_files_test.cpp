@@ -492,9 +492,10 @@ TEST_F(PatchFileFailure, FailedFlushToTheDisk) {
 #endif
 }
 
-// A staged file whose close fails after its flush went well may not hold
-// its bytes: the run says so and fails, the staged file goes, and FILE is
-// as it was (a rebuild) or not made (a new FILE).
+// The staged file is held (open and locked) until it has FILE's name, and
+// closed then. A close that fails after its flush went well may yet be a
+// lost write: the run says so and fails. FILE holds its new bytes, as they
+// were flushed, and no staged file is left.
 TEST_F(PatchFileFailure, StagedFileThatCannotBeClosed) {
 #ifdef TAVLORN_FAILS_SHIM
   if (underEmulator()) GTEST_SKIP() << "the shim works on Linux programs only";
@@ -505,8 +506,11 @@ TEST_F(PatchFileFailure, StagedFileThatCannotBeClosed) {
     std::vector<std::string> after;
   };
   const Case cases[] = {
-      {"New", {"--new", "w/n.bin", "d.txt"}, "n.bin", {"f.bin 0644 ABCD"}},
-      {"Rebuilt", {"w/f.bin", "h.txt"}, "f.bin", {"f.bin 0644 ABCD"}},
+      {"New",
+       {"--new", "w/n.bin", "d.txt"},
+       "n.bin",
+       {"f.bin 0644 ABCD", "n.bin 0644 \\x00Z"}},
+      {"Rebuilt", {"w/f.bin", "h.txt"}, "f.bin", {"f.bin 0644 AXYCD"}},
   };
   options_.umask = 022;
   for (const Case& c : cases) {
@@ -519,9 +523,8 @@ TEST_F(PatchFileFailure, StagedFileThatCannotBeClosed) {
               "-size 4\n+size 5\n@@ -00000001h,1 +00000001h,2 @@\n"
               "-00000000h: 41 42 43 44 ABCD\n"
               "+00000000h: 41 58 59 43 44 AXYCD\n");
-    options_.environment = {
-        std::string("LD_PRELOAD=") + TAVLORN_FAILS_SHIM,
-        std::string("TAVLORN_CLOSE_FAILS=") + c.file + ".tavlorn-patch-0"};
+    options_.environment = {std::string("LD_PRELOAD=") + TAVLORN_FAILS_SHIM,
+                            std::string("TAVLORN_CLOSE_FAILS=") + c.file};
     RunResult result = patch(c.args);
     EXPECT_EQ(result.exitCode, 2) << c.name;
     EXPECT_EQ(result.err, std::string("tavlorn-patch: w/") + c.file +

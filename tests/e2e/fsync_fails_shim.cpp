@@ -3,7 +3,7 @@
 // disk flushes it and then reports EIO, as a disk that loses a write does:
 // every file's when the variable is "1", else only the files of that name.
 // Without the variable the flushes are left alone, so that the close shim
-// can be used on its own.
+// can be used on its own. Each flush may be the race shim's moment.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "e2e/race_shim.h"
 #include "e2e/shim_file_name.h"
 
 namespace {
@@ -24,6 +25,7 @@ bool chosen(int fd) {
 template <typename Fn>
 int flushThenFail(const char* name, int fd) {
   static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+  raceAtDescriptor("fsync", fd);
   int result = real ? real(fd) : 0;
   if (result == 0 && chosen(fd)) {
     errno = EIO;
