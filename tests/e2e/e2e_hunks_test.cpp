@@ -896,6 +896,31 @@ TEST_F(PatchHunksFiles, PermissionsAreKept) {
   }
 }
 
+// The unchanged stretches of FILE are copied by the kernel, which may move
+// fewer bytes a call than asked: each call goes on from where the last one
+// ended, and FILE gets NEW whole.
+TEST_F(PatchHunksFiles, ShortKernelCopiesGoOnWhereTheyEnded) {
+#ifdef TAVLORN_FAILS_SHIM
+  if (underEmulator()) GTEST_SKIP() << "the shim works on Linux programs only";
+  // Past the first hunk, 200 KiB to copy, 4 KiB a call at most.
+  const std::string old = randomBytes(200 << 10, 9);
+  const std::string moved = old.substr(0, 900) + "inserted" + old.substr(900);
+  writeFile(path("old.bin"), old);
+  writeFile(path("new.bin"), moved);
+  RunResult d = diff({"old.bin", "new.bin"});
+  ASSERT_EQ(d.exitCode, 1) << d.err;
+  writeFile(path("s.txt"), d.out);
+  writeFile(path("f.bin"), old);
+  options_.environment = {std::string("LD_PRELOAD=") + TAVLORN_FAILS_SHIM,
+                          "TAVLORN_SHORT_COPY=4096"};
+  RunResult run = patch({"f.bin", "s.txt"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(readFile(path("f.bin")) == moved, true);
+#else
+  GTEST_SKIP() << "needs the Linux shim";
+#endif
+}
+
 // A symbolic link stays one; the file it leads to gets NEW.
 TEST_F(PatchHunksFiles, SymlinkKeepsLeadingToItsTarget) {
   if (underEmulator()) GTEST_SKIP() << "symbolic links are POSIX here";
