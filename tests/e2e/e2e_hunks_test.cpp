@@ -5,6 +5,7 @@
 // hunks are checked only where one edit on random bytes leaves no choice.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -919,6 +920,24 @@ TEST_F(PatchHunksFiles, ShortKernelCopiesGoOnWhereTheyEnded) {
 #else
   GTEST_SKIP() << "needs the Linux shim";
 #endif
+}
+
+// Rebuilt by root, FILE keeps its owner and group: the file built anew is
+// given them before it takes FILE's name.
+TEST_F(PatchHunksFiles, OwnerIsKeptByRoot) {
+  if (underEmulator()) GTEST_SKIP() << "Windows files have no POSIX owner";
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  writeFile(path("f.bin"), before_);
+  ASSERT_EQ(chown(path("f.bin").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  RunResult run = patch({"f.bin", "d.txt"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(readFile(path("f.bin")), after_);
+  struct stat info;
+  ASSERT_EQ(stat(path("f.bin").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, nobody->pw_uid);
+  EXPECT_EQ(info.st_gid, nobody->pw_gid);
 }
 
 // A symbolic link stays one; the file it leads to gets NEW.
