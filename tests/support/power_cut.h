@@ -1,5 +1,5 @@
 // A power cut, simulated: what a disk would hold if the power went at any
-// point of a run, from the log the power-cut shim (e2e/power_cut_shim.cpp)
+// point of a run, from the log the power-cut shim (shims/power_cut_shim.cpp)
 // writes of every call that changes a folder's files or names. What was
 // flushed to the disk stays: a file's bytes after its flush, the folder's
 // names after the folder's. What was not may be lost or kept; a test tries

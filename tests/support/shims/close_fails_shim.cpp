@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "e2e/shim_file_name.h"
+#include "support/shims/shim_file_name.h"
 
 extern "C" int close(int fd) {
   using CloseFn = int (*)(int);

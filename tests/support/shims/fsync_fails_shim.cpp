@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "e2e/race_shim.h"
-#include "e2e/shim_file_name.h"
+#include "support/shims/race_shim.h"
+#include "support/shims/shim_file_name.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 // The command runs once, without TAVLORN_RACE_RUN in its environment, so
 // that a run of a program it starts (under the same shim) races nothing.
 // "kill -9 $PPID" in it is a crash at that moment.
-#include "e2e/race_shim.h"
+#include "support/shims/race_shim.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "e2e/shim_file_name.h"
+#include "support/shims/shim_file_name.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "e2e/shim_file_name.h"
+#include "support/shims/shim_file_name.h"
 
 #include <unistd.h>
 
