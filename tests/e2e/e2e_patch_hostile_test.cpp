@@ -170,7 +170,9 @@ TEST_F(PatchHostile, DumpThatIsTheFileItself) {
 // rewind of a file, as another process could run it then. The rewinds of
 // the dump: 1 before the first pass, 2 before the check, 3 before the
 // journal is written (which compares the dump with the checked one), 4
-// before the lines are written.
+// before the lines are written (for a rebuild, 3 before FILE is built
+// anew); a line out of order makes the check look back at the lines before
+// it, with a rewind of its own (3).
 TEST_F(PatchHostile, ChangesBetweenThePasses) {
 #ifdef TAVLORN_FAILS_SHIM
   if (underEmulator()) GTEST_SKIP() << "the shim works on Linux programs only";
@@ -183,10 +185,16 @@ TEST_F(PatchHostile, ChangesBetweenThePasses) {
     int code;
     std::string err;
     std::string fileAfter;  // empty: FILE must not exist
+    bool dryRun = false;    // with --dry-run, which reads the dump no more
   };
   const std::string ex = exampleBytes();
   const std::string edit = "00000000h: 58 X\n";
   const std::string diff = "-00000000h: 44 61 Da\n+00000000h: 58 59 XY\n";
+  // Three bytes for "Da": a diff of hunks, which rebuilds FILE.
+  writeFile(path("old.bin"), ex);
+  writeFile(path("new.bin"), "XYZ" + ex.substr(2));
+  const std::string hunks = FolderTest::diff({"old.bin", "new.bin"}).out;
+  ASSERT_NE(hunks.find("\n@@ "), std::string::npos) << hunks;
   const Row rows[] = {
       // The dump grows a line past FILE's end after it was checked.
       {"DumpChangedAfterTheCheck", "f.bin", edit, "3",
@@ -204,9 +212,20 @@ TEST_F(PatchHostile, ChangesBetweenThePasses) {
        "tavlorn-patch: d.txt: changed while it was being read; writing "
        "stopped\n",
        ex},
+      // The lines the check looks back at differ from those it read.
+      {"DumpChangedUnderTheLookBack", "f.bin",
+       "00000010h: 41 A\n00000000h: 58 X\n", "3",
+       "printf '00000011h: 42 B\n00000000h: 58 X\n' > d.txt", 2,
+       "tavlorn-patch: d.txt: changed while it was being read; nothing was "
+       "written\n",
+       ex, true},
       // Another file renamed over FILE after FILE was checked: the file
       // that was checked is not the one the name leads to any more.
       {"FileReplaced", "f.bin", diff, "2", "mv other.bin f.bin", 2,
+       "tavlorn-patch: f.bin: was replaced while it was being checked; "
+       "nothing was written\n",
+       "other bytes"},
+      {"FileReplacedWhileRebuilt", "f.bin", hunks, "3", "mv other.bin f.bin", 2,
        "tavlorn-patch: f.bin: was replaced while it was being checked; "
        "nothing was written\n",
        "other bytes"},
@@ -225,7 +244,8 @@ TEST_F(PatchHostile, ChangesBetweenThePasses) {
                             "TAVLORN_RACE_NAME=d.txt",
                             std::string("TAVLORN_RACE_AT=") + r.at,
                             std::string("TAVLORN_RACE_RUN=") + r.run};
-    RunResult result = patch({"--new", r.file, "d.txt"});
+    RunResult result =
+        patch({r.dryRun ? "--dry-run" : "--new", r.file, "d.txt"});
     EXPECT_EQ(result.exitCode, r.code) << r.name;
     EXPECT_EQ(result.err, r.err) << r.name;
     EXPECT_EQ(readFile(path(r.file)), r.fileAfter) << r.name;

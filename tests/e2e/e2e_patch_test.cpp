@@ -370,6 +370,24 @@ TEST_F(Patch, AtMostTwentyProblemsShown) {
   EXPECT_EQ(result.err, withLineEnds(want));
 }
 
+// Lines that write over an earlier one count too: those past the twenty
+// shown are in the count, as every other problem is.
+TEST_F(Patch, OverlapsPastTwentyAreCounted) {
+  writeFile(path("f.bin"), "ABCD");
+  std::string dump;
+  for (int i = 0; i < 25; ++i) dump += "00000000h: 5A Z\n";
+  writeFile(path("d.txt"), dump);
+  RunResult result = patch({"f.bin", "d.txt"});
+  EXPECT_EQ(result.exitCode, 2);
+  std::string want;
+  for (int i = 2; i <= 21; ++i)
+    want += "tavlorn-patch: d.txt:" + std::to_string(i) +
+            ": writes bytes that another line writes too (so does line 1)\n";
+  want += "tavlorn-patch: 4 more problems not shown\n";
+  EXPECT_EQ(result.err, withLineEnds(want));
+  EXPECT_EQ(readFile(path("f.bin")), "ABCD");
+}
+
 TEST_F(Patch, CheckSaysWhetherTheFileHoldsTheDump) {
   writeFile(path("f.bin"), exampleBytes());
   dumpWith({}, "f.bin", "d.txt");
