@@ -143,6 +143,8 @@ TEST(DumpReader, LineTooLong) {
     {"far more, CR LF",      most + most + most,   "\r\n", true},
     {"folded zeros fit",     zeros + most.substr(1), "\n", false},
     {"folded zeros, more",   zeros + most,         "\n",   true},
+    // The byte past the longest is a CR, but not the line's end.
+    {"CR past the longest",  most + "\rXYZ",        "\n",   true},
   };
   // clang-format on
   for (const Case& c : cases) {
