@@ -646,6 +646,78 @@ TEST_F(DiffHunks, OneDeletedByteWithContextExactly) {
                          "# 1 hunk: 1 byte removed, 0 added\n"));
 }
 
+// The shape of a diff: its size and hunk lines, and of each dump line
+// only its side and offset.
+std::string shapeOf(const std::string& diffText) {
+  std::string shape;
+  std::size_t at = 0;
+  while (at < diffText.size()) {
+    std::size_t end = diffText.find('\n', at);
+    if (end == std::string::npos) end = diffText.size();
+    std::string line = diffText.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("@@", 0) == 0 || line.rfind("-size", 0) == 0 ||
+        line.rfind("+size", 0) == 0) {
+      shape += line + "\n";
+    } else if ((line[0] == '-' || line[0] == '+' || line[0] == ' ') &&
+               line.find("h: ") != std::string::npos) {
+      shape += line.substr(0, line.find("h: ") + 1) + "\n";
+    }
+  }
+  return shape;
+}
+
+// The rules that choose the diff's form and the lines a hunk shows, each on
+// a pair made for it: a run of 64 changed lines at equal offsets asks
+// where content moved; one hunk that moves content makes the whole diff
+// hunks, though the last keeps its offsets; a hunk shows the lines its
+// bytes are on, no more, and an empty side at its file's end the file's
+// last line.
+TEST_F(DiffHunks, FormAndTheLinesAHunkShows) {
+  const std::string a = randomBytes(4000, 21);
+  std::string lastInPlace =
+      a.substr(0, 10) + "i" + a.substr(10, 1990) + a.substr(2001);
+  lastInPlace[3500] = unlike(a[3500], a[3500]);
+  struct Case {
+    const char* name;
+    std::string before, after, shape;
+  };
+  const Case cases[] = {
+      // Of one size: only the run of changed lines tells.
+      {"a shift under exactly 64 changed lines", a.substr(0, 1040),
+       "X" + a.substr(0, 1023) + a.substr(1024, 16),
+       "-size 1040\n+size 1040\n@@ -00000000h,0 +00000000h,1 @@\n"
+       "-00000000h\n+00000000h\n@@ -000003FFh,1 +00000400h,0 @@\n"
+       "-000003F0h\n+00000400h\n"},
+      {"the last hunk in place, the first moved", a, lastInPlace,
+       "-size 4000\n+size 4000\n@@ -0000000Ah,0 +0000000Ah,1 @@\n"
+       "-00000000h\n+00000000h\n@@ -000007D0h,1 +000007D1h,0 @@\n"
+       "-000007D0h\n+000007D0h\n@@ -00000DACh,1 +00000DACh,1 @@\n"
+       "-00000DA0h\n+00000DA0h\n"},
+      {"16 put in at a line's start", a.substr(0, 64),
+       a.substr(0, 32) + a.substr(1000, 16) + a.substr(32, 32),
+       "-size 64\n+size 80\n@@ -00000020h,0 +00000020h,16 @@\n"
+       "-00000020h\n+00000020h\n"},
+      {"NEW cut at a line's start after a shift", a.substr(0, 200),
+       a.substr(0, 8) + a.substr(1000, 3) + a.substr(8, 181),
+       "-size 200\n+size 192\n@@ -00000008h,0 +00000008h,3 @@\n"
+       "-00000000h\n+00000000h\n@@ -000000BDh,11 +000000C0h,0 @@\n"
+       "-000000B0h\n-000000C0h\n+000000B0h\n"},
+  };
+  for (const Case& c : cases) {
+    writeFile(path("old.bin"), c.before);
+    writeFile(path("new.bin"), c.after);
+    RunResult d = diff({"old.bin", "new.bin"});
+    EXPECT_EQ(d.exitCode, 1) << c.name << ": " << d.err;
+    EXPECT_EQ(shapeOf(d.out), c.shape) << c.name;
+    writeFile(path("f.bin"), c.before);
+    RunResult applied = apply({"f.bin"}, d.out);
+    EXPECT_EQ(applied.exitCode, 0) << c.name << ": " << applied.err;
+    EXPECT_EQ(readFile(path("f.bin")) == c.after, true) << c.name;
+  }
+}
+
 // Nothing moved: the equal-offset form as before, without hunks.
 TEST_F(DiffHunks, NothingMovedKeepsTheEqualOffsetForm) {
   struct Case {
