@@ -161,6 +161,76 @@ std::string edited(std::string& before, Edit edit, std::size_t at,
   return before;
 }
 
+// A small pair of a family made to meet the race's rules: OLD random, or
+// repeating a short record with a byte changed now and then, and NEW OLD
+// with a few edits (bytes put in, taken out, replaced, a stretch of OLD
+// copied elsewhere), from the seed alone.
+void smallPair(unsigned seed, std::string& before, std::string& after) {
+  std::mt19937 pick(seed);
+  std::size_t size = 100 + pick() % 3000;
+  before = randomBytes(size, seed + 1);
+  if (pick() % 2) {
+    std::size_t period = 1 + pick() % 48;
+    for (std::size_t i = period; i < size; ++i)
+      before[i] = pick() % 64 ? before[i - period] : static_cast<char>(pick());
+  }
+  after = before;
+  for (unsigned edits = 1 + pick() % 4; edits > 0; --edits) {
+    std::size_t at = pick() % (after.size() + 1);
+    std::size_t n = 1 + pick() % (pick() % 2 ? 8 : 300);
+    switch (pick() % 4) {
+      case 0:
+        after.insert(at, randomBytes(n, pick()));
+        break;
+      case 1:
+        after.erase(at, n);
+        break;
+      case 2:
+        after.replace(at, n, randomBytes(n, pick()));
+        break;
+      default: {
+        std::size_t from = pick() % before.size();
+        after.insert(at, before.substr(from, n));
+        break;
+      }
+    }
+  }
+}
+
+// The hunks the alignment chooses on pairs of that family where its rules
+// decide: which run wins a race when one reaches both ends and another as
+// far, what pruning costs with the shift between two runs, and a deletion
+// up to OLD's end within the bounded alignment. Each pair is one where a
+// slip in one of these rules chooses other hunks (found by making the
+// slips); the hunks pinned are the ones the rules choose.
+TEST(Align, ChosenHunksOnSmallPairs) {
+  struct Case {
+    unsigned seed;
+    const char* hunks;
+  };
+  const Case cases[] = {
+      {251,
+       "{116,1,116,0}{1203,253,1202,253}{1712,195,1711,227}"
+       "{2399,33,2430,1}"},
+      {277, "{27,3,27,3}{310,18,310,19}"},
+      {17,
+       "{1260,0,1260,17}{1472,304,1489,304}{1808,97,1825,49}"
+       "{1945,214,1914,70}{2194,96,2019,0}"},
+      {53, "{25,125,25,0}"},
+      {5, "{405,0,405,2}{1588,5,1590,5}{1741,0,1743,207}{2505,6,2714,25}"},
+      {37, "{11,118,11,0}"},
+  };
+  for (const Case& c : cases) {
+    std::string before, after;
+    smallPair(c.seed, before, after);
+    const std::string name = "seed " + std::to_string(c.seed);
+    Aligned result = alignFiles(before, after, ~std::uint64_t{0}, true);
+    ASSERT_FALSE(result.failed) << name;
+    expectRebuilds(before, after, result.hunks, name);
+    EXPECT_EQ(hunksText(result.hunks), c.hunks) << name;
+  }
+}
+
 // A single edit on random content is found exactly where it is.
 TEST(Align, SingleEditsAreExact) {
   struct Case {
