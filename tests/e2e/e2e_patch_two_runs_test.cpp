@@ -54,6 +54,7 @@ TEST_F(TwoRuns, SecondRunAtAChosenMoment) {
     std::string secondErr;
     const char* file;  // FILE, and its bytes after both
     std::string bytes;
+    const char* fails = "";  // whose flushes fail in the first run
   };
   const std::string newFile = std::string("\0Z", 2);
   const Row rows[] = {
@@ -115,6 +116,20 @@ TEST_F(TwoRuns, SecondRunAtAChosenMoment) {
        busy,
        "f.bin",
        "AXYCD"},
+      // A journal that cannot be flushed goes, held to the last.
+      {"WriterWhileTheJournalGoes",
+       "unlink",
+       "f.bin.tavlorn-journal",
+       {"f.bin", "d.txt"},
+       "f.bin d2.txt",
+       2,
+       "tavlorn-patch: f.bin: the journal cannot be written: Input/output "
+       "error\n",
+       2,
+       busy,
+       "f.bin",
+       "ABCD",
+       "f.bin.tavlorn-journal"},
       // Two new FILEs: the second leaves the first's staged file alone, and
       // the first leaves the FILE that appeared meanwhile.
       {"NewWhileAnotherIsStaged",
@@ -146,6 +161,9 @@ TEST_F(TwoRuns, SecondRunAtAChosenMoment) {
                             std::string("TAVLORN_RACE_CALL=") + r.call,
                             std::string("TAVLORN_RACE_NAME=") + r.on,
                             "TAVLORN_RACE_RUN=" + second};
+    if (*r.fails)
+      options_.environment.push_back(std::string("TAVLORN_FSYNC_FAILS=") +
+                                     r.fails);
     RunResult result = patch(r.first);
     EXPECT_EQ(result.exitCode, r.firstCode) << r.name << ": " << result.err;
     EXPECT_EQ(result.err, r.firstErr) << r.name;
