@@ -231,6 +231,33 @@ TEST(Align, ChosenHunksOnSmallPairs) {
   }
 }
 
+// Content that repeats a short record for more than a race follows (1 MiB),
+// with a few bytes of it put in once more: many shifts agree as far as a
+// race looks, a deletion of the rest of a record as well as the insertion.
+// The runs preferred still win after the first such shift, and the edit is
+// the one insertion it is, not a deletion paid back by a hunk at the end.
+TEST(Align, InsertionInLongRepeatingContent) {
+  struct Case {
+    std::size_t period, at, count;
+  };
+  const Case cases[] = {{12, 2487, 6}, {2, 2991, 1}, {16, 2240, 8}};
+  for (const Case& c : cases) {
+    const std::string record = randomBytes(c.period, 40 + c.period);
+    std::string before;
+    while (before.size() < (std::size_t{5} << 19)) before += record;
+    std::string after = before;
+    after.insert(c.at, before.substr(c.at, c.count));
+    const std::string name = "period " + std::to_string(c.period);
+    Aligned result = alignFiles(before, after, ~std::uint64_t{0}, true);
+    ASSERT_FALSE(result.failed) << name;
+    expectRebuilds(before, after, result.hunks, name);
+    ASSERT_EQ(result.hunks.size(), 1u)
+        << name << ": " << hunksText(result.hunks);
+    EXPECT_EQ(result.hunks[0].oldLength, 0u) << name;
+    EXPECT_EQ(result.hunks[0].newLength, c.count) << name;
+  }
+}
+
 // A single edit on random content is found exactly where it is.
 TEST(Align, SingleEditsAreExact) {
   struct Case {
