@@ -126,6 +126,7 @@ Status replaceTarget(PatchFile& file, Stage& stage, const std::string& target) {
     dropStage(stage);
     return failure(Fault::cannotWrite, file.name, cannotBuild, error);
   }
+  stage.named = false;
   // Held to here, so that no other run takes it for a staged file that a
   // killed run left.
   Status closed = closeStage(stage, file.name);

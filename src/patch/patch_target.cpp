@@ -183,7 +183,6 @@ void dropStage(Stage& stage) {
 }
 
 Status closeStage(Stage& stage, const char* file) {
-  stage.named = false;
   if (stage.handle == platform::noHandle) return Status{};
   bool closed = platform::closeFile(stage.handle);
   stage.handle = platform::noHandle;
@@ -215,12 +214,8 @@ Status sealStage(Stage& stage, WriteBlock& block, std::uint64_t size,
   }
 #if defined(_WIN32)
   // Windows renames no file that is open: there the lock ends here.
-  bool closed = platform::closeFile(stage.handle);
-  stage.handle = platform::noHandle;
-  if (!closed) {
-    dropStage(stage);
-    return flushFailure(file);
-  }
+  sealed = closeStage(stage, file);
+  if (!ok(sealed)) dropStage(stage);
 #endif
   return sealed;
 }
@@ -230,10 +225,9 @@ Status finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
   Status finished = sealStage(stage, block, size, file, platform::noHandle);
   if (!ok(finished)) return finished;
   // A FILE that appeared while this one was built is not replaced.
-  bool renamed = false;
   switch (platform::renameNoReplace(stage.name.c_str(), file)) {
     case platform::RenameResult::done:
-      renamed = true;
+      stage.named = false;
       // The new name must survive a power cut too.
       if (!platform::flushFolderOf(file)) finished = flushFailure(file);
       break;
@@ -245,7 +239,7 @@ Status finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
       finished = createFailure(file, platform::lastError());
       break;
   }
-  if (!renamed) {
+  if (stage.named) {
     dropStage(stage);
     return finished;
   }

@@ -32,8 +32,9 @@ Status openStage(Stage& stage, WriteBlock& block, const char* file,
 // Removes the staged file, if it is not renamed yet, and lets it go.
 void dropStage(Stage& stage);
 
-// Lets go of the staged file once it has FILE's name: not ok when its close
-// fails (which can be the first sign of a lost write).
+// Closes the staged file, which ends its lock (once it has FILE's name,
+// named is false): not ok when the close fails, which can be the first sign
+// of a lost write.
 Status closeStage(Stage& stage, const char* file);
 
 // Writes out the last block, sets the size, gives the staged file the
