@@ -70,14 +70,6 @@ const char diffHelp[] =
 const std::string patchVersion = versionLine("tavlorn-patch");
 const std::string diffVersion = versionLine("tavlorn-diff");
 
-std::string patchUsage(const std::string& problem) {
-  return usageError("tavlorn-patch", problem);
-}
-
-std::string diffUsage(const std::string& problem) {
-  return usageError("tavlorn-diff", problem);
-}
-
 class CompanionCommandLine : public FolderTest {
  protected:
   void SetUp() override {

@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "e2e/fixtures.h"
+#include "support/companion_texts.h"
 #include "support/run_tool.h"
 #include "support/temp_files.h"
 #include "version.h"
 
 namespace tavlorn_test {
 namespace {
-
-const char usageTail[] = "Try 'tavlorn-find --help' for more information.\n";
 
 class Find : public FolderTest {
  protected:
@@ -609,9 +608,7 @@ TEST_F(Find, BadOptions) {
     RunResult result = find(row.args);
     EXPECT_EQ(result.exitCode, 2) << row.name;
     EXPECT_EQ(result.out, "") << row.name;
-    EXPECT_EQ(result.err,
-              withLineEnds("tavlorn-find: " + row.problem + "\n" + usageTail))
-        << row.name;
+    EXPECT_EQ(result.err, withLineEnds(findUsage(row.problem))) << row.name;
   }
   RunResult version = find({"--version"});
   EXPECT_EQ(version.exitCode, 0);

@@ -13,6 +13,18 @@ std::string usageError(const std::string& program, const std::string& problem) {
          " --help' for more information.\n";
 }
 
+std::string patchUsage(const std::string& problem) {
+  return usageError("tavlorn-patch", problem);
+}
+
+std::string diffUsage(const std::string& problem) {
+  return usageError("tavlorn-diff", problem);
+}
+
+std::string findUsage(const std::string& problem) {
+  return usageError("tavlorn-find", problem);
+}
+
 std::string diffOfAB(const std::string& oldName, int width, bool coloured) {
   const std::string pad(3 * (width - 1) + 1, ' ');
   const std::string summary = "# 1 line changed: 1 byte replaced\n";

@@ -24,6 +24,9 @@ std::string versionLine(const std::string& program);
 // A usage error of `program`: its problem and the line that points to
 // --help.
 std::string usageError(const std::string& program, const std::string& problem);
+std::string patchUsage(const std::string& problem);
+std::string diffUsage(const std::string& problem);
+std::string findUsage(const std::string& problem);
 
 // What tavlorn-diff shows for OLD holding "A" and new.bin "B", at `width`
 // bytes a line, plain or coloured.

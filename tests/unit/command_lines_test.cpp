@@ -30,6 +30,9 @@ using tavlorn_test::ArgumentList;
 using tavlorn_test::argvOf;
 using tavlorn_test::capturedRun;
 using tavlorn_test::diffOfAB;
+using tavlorn_test::diffUsage;
+using tavlorn_test::findUsage;
+using tavlorn_test::patchUsage;
 using tavlorn_test::readFile;
 using tavlorn_test::runErr;
 using tavlorn_test::runOut;
@@ -38,16 +41,6 @@ using tavlorn_test::writeFile;
 
 const std::string patchVersion = tavlorn_test::versionLine("tavlorn-patch");
 const std::string diffVersion = tavlorn_test::versionLine("tavlorn-diff");
-
-std::string patchUsage(const std::string& problem) {
-  return tavlorn_test::usageError("tavlorn-patch", problem);
-}
-std::string diffUsage(const std::string& problem) {
-  return tavlorn_test::usageError("tavlorn-diff", problem);
-}
-std::string findUsage(const std::string& problem) {
-  return tavlorn_test::usageError("tavlorn-find", problem);
-}
 
 #if defined(_WIN32)
 constexpr bool windowsWords = true;
