@@ -116,9 +116,10 @@ TEST_F(PowerCut, EveryPointLeavesOldOrNew) {
         } else {
           ASSERT_EQ(run.exitCode, 0) << label << ": " << run.err;
         }
-        putOnDisk(folder_, path("stash"),
-                  afterPowerCut(start, readCutLog(path("cut.log")), keepBytes,
-                                keepNames));
+        ASSERT_TRUE(putOnDisk(folder_, path("stash"),
+                              afterPowerCut(start, readCutLog(path("cut.log")),
+                                            keepBytes, keepNames)))
+            << label;
         RunResult recovery = patch({"--recover", "w/f.bin"});
         EXPECT_EQ(recovery.exitCode, 0) << label << ": " << recovery.err;
         std::string now =

@@ -40,9 +40,9 @@ std::string fromHex(const std::string& hex) {
   return bytes;
 }
 
-void writeInPlace(const std::string& path, const std::string& bytes) {
+bool writeInPlace(const std::string& path, const std::string& bytes) {
   int fd = open(path.c_str(), O_WRONLY);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
@@ -50,8 +50,9 @@ void writeInPlace(const std::string& path, const std::string& bytes) {
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) done = 0;
-  close(fd);
+  bool whole = done == bytes.size() &&
+               ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  return close(fd) == 0 && whole;
 }
 
 }  // namespace
@@ -154,33 +155,33 @@ DiskState afterPowerCut(const DiskState& before,
   return after;
 }
 
-void putOnDisk(const std::string& folder, const std::string& stash,
+bool putOnDisk(const std::string& folder, const std::string& stash,
                const DiskState& state) {
-  // Every file the state needs, held under its inode, before the names go.
+  // Every file the state needs, held under its inode, before the names go;
+  // a second name of one file adds nothing.
   const std::string hold = folder + ".hold";
   mkdir(hold.c_str(), 0700);
   for (const std::string& place : {folder, stash})
     for (const std::string& name : entries(place)) {
       unsigned long inode = inodeAt(place + "/" + name);
-      // A second name of one file is no second file: one link is enough.
-      if (state.bytes.count(inode) &&
-          link((place + "/" + name).c_str(),
-               (hold + "/" + std::to_string(inode)).c_str()) != 0)
-        continue;
+      const std::string held = hold + "/" + std::to_string(inode);
+      if (state.bytes.count(inode) && !fileExists(held) &&
+          link((place + "/" + name).c_str(), held.c_str()) != 0)
+        return false;
     }
   for (const std::string& name : entries(folder))
     unlink((folder + "/" + name).c_str());
+  bool whole = true;
   for (const auto& name : state.names) {
     const std::string held = hold + "/" + std::to_string(name.second);
     const std::string path = folder + "/" + name.first;
-    // A file nothing holds any more (never the case the shim leaves) is
-    // made anew.
-    if (link(held.c_str(), path.c_str()) != 0) writeFile(path, "");
-    writeInPlace(path, state.bytes.at(name.second));
+    whole = link(held.c_str(), path.c_str()) == 0 &&
+            writeInPlace(path, state.bytes.at(name.second)) && whole;
   }
   removeTree(hold);
   removeTree(stash);
   mkdir(stash.c_str(), 0700);
+  return whole;
 }
 
 }  // namespace tavlorn_test

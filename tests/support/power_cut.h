@@ -41,7 +41,8 @@ DiskState afterPowerCut(const DiskState& before,
 
 // Makes the folder hold `state`: each file, found where it is now in the
 // folder or in the stash the shim kept it in, gets its names and bytes.
-void putOnDisk(const std::string& folder, const std::string& stash,
+// False when a file it needs is in neither, or cannot be written.
+bool putOnDisk(const std::string& folder, const std::string& stash,
                const DiskState& state);
 
 }  // namespace tavlorn_test

@@ -99,7 +99,7 @@ void record(const char* line, bool counts = true) {
     if (at && ++calls == std::atoi(at)) raise(SIGKILL);
   }
   const char* log = std::getenv("TAVLORN_CUT_LOG");
-  if (!log) return;
+  if (!log || !*line) return;
   int fd = real<int (*)(const char*, int, ...)>("open")(
       log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
