@@ -123,12 +123,13 @@ Status interruptedStatus() { return failure(Fault::interrupted, nullptr, ""); }
 
 void countHidden(PatchReport& report, std::uint64_t n) { report.hidden += n; }
 
-void finishReport(const PatchReport& report) {
+void finishReport(PatchReport& report) {
   if (report.hidden == 0) return;
   writeMessageStart(*report.to, patchProgram);
   writeDecimal(*report.to, report.hidden);
   writeText(*report.to, report.hidden == 1 ? " more problem not shown\n"
                                            : " more problems not shown\n");
+  report.hidden = 0;
 }
 
 void listRange(Channel& to, std::uint64_t start, std::uint64_t end) {

@@ -78,8 +78,8 @@ Status interruptedStatus();
 // Counts n problems as found but not shown.
 void countHidden(PatchReport& report, std::uint64_t n);
 
-// Writes the count of problems not shown, if any.
-void finishReport(const PatchReport& report);
+// Writes the count of problems not shown, if any, once.
+void finishReport(PatchReport& report);
 
 // The listing of --dry-run:
 //

@@ -114,8 +114,6 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
     reportLine(report, lines.reading.ambiguousLine, 0,
                "reads with and without the character column, as other bytes:",
                "say --hex-only or --with-text");
-  }
-  if (lines.reading.ambiguousLine) {
     finishReport(report);
     return PatchExit::trouble;
   }
@@ -131,21 +129,15 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
   checkLines(check, options);
   // A diff of hunks builds a new FILE its own way, after the check.
   if (check.tally.hunkDiff) dropStage(stage);
-  if (platform::interruption()) {
-    dropStage(stage);
-    return interrupted(file, report);
-  }
+  if (platform::interruption()) return interrupted(file, report);
   checkSizes(check, options);
   settleNotHeld(check, options);
   finishReport(report);
-  if (check.trouble || check.notHeld) {
-    dropStage(stage);
+  if (check.trouble || check.notHeld)
     return check.trouble ? PatchExit::trouble : PatchExit::notHeld;
-  }
   if (options.reverse && !check.tally.diffLines && !asksNothing(check.tally)) {
     // -R would write the very lines it undoes nothing of: say so rather
     // than seem to undo an edit.
-    dropStage(stage);
     return endWith(failure(Fault::badValue, options.dump,
                            "holds no diff lines; -R undoes a tavlorn-diff"),
                    file, report);
@@ -155,14 +147,12 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
       !asksNothing(check.tally)) {
     // A name typed wrong would make a file: only a diff from an empty file
     // or --new makes one.
-    dropStage(stage);
     return endWith(failure(Fault::cannotRead, file.name,
                            "No such file or directory; --new makes it"),
                    file, report);
   }
   if (asksNothing(check.tally)) {
     // Nothing to write or to hold: FILE stays as it is, or is not made.
-    dropStage(stage);
     reportFile(report, report.dumpName, "no dump lines; nothing to do");
     return PatchExit::done;
   }
