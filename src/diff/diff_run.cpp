@@ -105,7 +105,7 @@ bool printHunks(DiffScan& scan, HunkWindows& windows, Aligner& aligner,
                 const FormChoice& choice, const DiffPrinter& printer,
                 std::uint64_t context) {
   HunkWriter writer;
-  startHunkWriter(writer, scan, windows, printer, context);
+  startHunkWriter(writer, sidesOf(scan), windows, printer, context);
   if (choice.complete || choice.resumes) {
     for (std::size_t i = 0; i < choice.keptCount; ++i) {
       if (channelStopped(*printer.to) || !ok(scan.status)) break;

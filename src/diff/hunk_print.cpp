@@ -34,18 +34,17 @@ std::uint64_t lineTotal(std::uint64_t size, std::uint32_t width) {
 }
 
 // count bytes of OLD (or NEW) from `at`, read a block at a time; null, with
-// the scan's failure set, when they cannot be read.
+// the reader's failure kept, when they cannot be read.
 const unsigned char* bytesOf(HunkWriter& w, bool old, std::uint64_t at,
                              std::size_t count) {
-  DiffScan& scan = *w.scan;
-  const DiffFile& file = old ? scan.oldFile : scan.newFile;
+  const HunkSides& sides = w.sides;
   SideWindow& kept = old ? w.windows->oldSide : w.windows->newSide;
   if (at < kept.start || at + count > kept.end) {
-    std::uint64_t left = file.size - at;
+    std::uint64_t left = (old ? sides.oldSize : sides.newSize) - at;
     std::size_t want = left < hunkWindowBytes ? static_cast<std::size_t>(left)
                                               : hunkWindowBytes;
     kept.start = kept.end = 0;
-    if (!readWhole(scan, file, kept.bytes, want, at)) return nullptr;
+    if (!sides.read(sides.reader, old, at, kept.bytes, want)) return nullptr;
     kept.start = at;
     kept.end = at + want;
   }
@@ -55,10 +54,10 @@ const unsigned char* bytesOf(HunkWriter& w, bool old, std::uint64_t at,
 // Line `index` of OLD (or NEW) and its length n.
 const unsigned char* lineOf(HunkWriter& w, bool old, std::uint64_t index,
                             std::size_t& n) {
-  const DiffFile& file = old ? w.scan->oldFile : w.scan->newFile;
-  std::uint64_t at = index * w.scan->width;
-  n = file.size - at < w.scan->width ? static_cast<std::size_t>(file.size - at)
-                                     : w.scan->width;
+  std::uint64_t size = old ? w.sides.oldSize : w.sides.newSize;
+  std::uint32_t width = w.sides.width;
+  std::uint64_t at = index * width;
+  n = size - at < width ? static_cast<std::size_t>(size - at) : width;
   return bytesOf(w, old, at, n);
 }
 
@@ -91,7 +90,7 @@ bool markLine(HunkWriter& w, bool old, const Hunk& h, std::uint64_t offset,
 
 void writeSide(HunkWriter& w, bool old, const LineSpan& lines, const Hunk& h) {
   if (!lines.any) return;
-  std::uint32_t width = w.scan->width;
+  std::uint32_t width = w.sides.width;
   char sign = old ? oldSidePrefix : newSidePrefix;
   bool marks[maxLineWidth];
   for (std::uint64_t i = lines.first;
@@ -112,7 +111,7 @@ void writeSide(HunkWriter& w, bool old, const LineSpan& lines, const Hunk& h) {
 
 // OLD's lines [from, to) as context.
 void writeContext(HunkWriter& w, std::uint64_t from, std::uint64_t to) {
-  std::uint32_t width = w.scan->width;
+  std::uint32_t width = w.sides.width;
   for (std::uint64_t i = from; i < to && !channelStopped(*w.printer->to); ++i) {
     std::size_t n;
     const unsigned char* bytes = lineOf(w, true, i, n);
@@ -127,10 +126,9 @@ void writeContext(HunkWriter& w, std::uint64_t from, std::uint64_t to) {
 // line, or the end).
 void writeWaiting(HunkWriter& w, std::uint64_t stop) {
   const Hunk& h = w.waiting;
-  DiffScan& scan = *w.scan;
-  std::uint32_t width = scan.width;
-  LineSpan old = linesOf(h.oldStart, h.oldLength, scan.oldFile.size, width);
-  LineSpan now = linesOf(h.newStart, h.newLength, scan.newFile.size, width);
+  std::uint32_t width = w.sides.width;
+  LineSpan old = linesOf(h.oldStart, h.oldLength, w.sides.oldSize, width);
+  LineSpan now = linesOf(h.newStart, h.newLength, w.sides.newSize, width);
   HunkHeader header;
   header.oldSpan = {h.oldStart, h.oldLength};
   header.newSpan = {h.newStart, h.newLength};
@@ -152,12 +150,29 @@ void writeWaiting(HunkWriter& w, std::uint64_t stop) {
   writeContext(w, old.last + 1, end);
 }
 
+bool readScanSide(void* reader, bool old, std::uint64_t at, unsigned char* to,
+                  std::size_t n) {
+  DiffScan& scan = *static_cast<DiffScan*>(reader);
+  return readWhole(scan, old ? scan.oldFile : scan.newFile, to, n, at);
+}
+
 }  // namespace
 
-void startHunkWriter(HunkWriter& writer, DiffScan& scan, HunkWindows& windows,
-                     const DiffPrinter& printer, std::uint64_t context) {
+HunkSides sidesOf(DiffScan& scan) {
+  HunkSides sides;
+  sides.width = scan.width;
+  sides.oldSize = scan.oldFile.size;
+  sides.newSize = scan.newFile.size;
+  sides.read = readScanSide;
+  sides.reader = &scan;
+  return sides;
+}
+
+void startHunkWriter(HunkWriter& writer, const HunkSides& sides,
+                     HunkWindows& windows, const DiffPrinter& printer,
+                     std::uint64_t context) {
   writer = HunkWriter{};
-  writer.scan = &scan;
+  writer.sides = sides;
   windows.oldSide.start = windows.oldSide.end = 0;
   windows.newSide.start = windows.newSide.end = 0;
   writer.windows = &windows;
@@ -169,14 +184,14 @@ void addHunk(HunkWriter& w, const Hunk& hunk) {
   if (w.pending) {
     Hunk& h = w.waiting;
     std::uint64_t gap = hunk.oldStart - (h.oldStart + h.oldLength);
-    if (gap < w.scan->width) {
+    if (gap < w.sides.width) {
       // Closer than a line: one hunk, the bytes between in both sides.
       h.oldLength = hunk.oldStart + hunk.oldLength - h.oldStart;
       h.newLength = hunk.newStart + hunk.newLength - h.newStart;
       return;
     }
-    LineSpan next = linesOf(hunk.oldStart, hunk.oldLength, w.scan->oldFile.size,
-                            w.scan->width);
+    LineSpan next =
+        linesOf(hunk.oldStart, hunk.oldLength, w.sides.oldSize, w.sides.width);
     writeWaiting(w, next.first);
   }
   w.waiting = hunk;
@@ -185,7 +200,7 @@ void addHunk(HunkWriter& w, const Hunk& hunk) {
 
 void finishHunks(HunkWriter& w) {
   if (!w.pending || channelStopped(*w.printer->to)) return;
-  writeWaiting(w, lineTotal(w.scan->oldFile.size, w.scan->width));
+  writeWaiting(w, lineTotal(w.sides.oldSize, w.sides.width));
   w.pending = false;
 }
 

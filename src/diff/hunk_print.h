@@ -29,8 +29,23 @@ struct HunkWindows {
   SideWindow oldSide, newSide;
 };
 
+// Where the writer reads the two sides: tavlorn-diff's two files, or
+// tavlorn-edit's content before and after its edits. The reader reads all n
+// bytes of a side at `at` (within its size), or fails and keeps why.
+using ReadSideFn = bool (*)(void* reader, bool old, std::uint64_t at,
+                            unsigned char* to, std::size_t n);
+struct HunkSides {
+  std::uint32_t width = 16;
+  std::uint64_t oldSize = 0, newSize = 0;
+  ReadSideFn read = nullptr;
+  void* reader = nullptr;
+};
+
+// The sides of the scan's two files; a read failure is kept in the scan.
+HunkSides sidesOf(DiffScan& scan);
+
 struct HunkWriter {
-  DiffScan* scan = nullptr;  // the files, and where a read failure is kept
+  HunkSides sides;
   HunkWindows* windows = nullptr;
   const DiffPrinter* printer = nullptr;
   std::uint64_t context = 0;
@@ -41,10 +56,11 @@ struct HunkWriter {
   std::uint64_t hunks = 0, removed = 0, added = 0;
 };
 
-// Starts writing hunks of the scan's files through `windows`, which hold
+// Starts writing hunks of the two sides through `windows`, which hold
 // nothing of them yet.
-void startHunkWriter(HunkWriter& writer, DiffScan& scan, HunkWindows& windows,
-                     const DiffPrinter& printer, std::uint64_t context);
+void startHunkWriter(HunkWriter& writer, const HunkSides& sides,
+                     HunkWindows& windows, const DiffPrinter& printer,
+                     std::uint64_t context);
 
 // Takes the next hunk in order; writes the one before it unless they merge.
 void addHunk(HunkWriter& writer, const Hunk& hunk);

@@ -168,6 +168,11 @@ RenameResult renameNoReplace(const char* from, const char* to);
 // that goes away when it is closed or the process ends.
 bool createScratch(Handle* handle);
 
+// A name by which this process can open a scratch file of createScratch
+// again (another handle on the same file), into `into` (room bytes); false
+// where the system gives none (Windows).
+bool scratchName(Handle handle, char* into, std::size_t room);
+
 // Removes a file; false when it cannot.
 bool removeFile(const char* path);
 

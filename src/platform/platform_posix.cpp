@@ -539,6 +539,13 @@ bool createScratch(Handle* handle) {
   return true;
 }
 
+bool scratchName(Handle handle, char* into, std::size_t room) {
+  // The descriptor's own name: it opens the file even once it has no name
+  // in any folder.
+  int n = std::snprintf(into, room, "/dev/fd/%d", static_cast<int>(handle));
+  return n > 0 && static_cast<std::size_t>(n) < room;
+}
+
 bool isTerminal(Handle handle) {
   return handle >= 0 && isatty(static_cast<int>(handle)) == 1;
 }

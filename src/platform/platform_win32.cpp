@@ -395,6 +395,11 @@ bool resolveLinks(const char* path, char* into, std::size_t room) {
   return true;
 }
 
+bool scratchName(Handle, char*, std::size_t) {
+  // A file opened to be deleted on close cannot be opened again by name.
+  return false;
+}
+
 const char* scratchFolder() {
   // The system's answer does not change during a run.
   static char folder[MAX_PATH + 1];
