@@ -34,6 +34,7 @@ void searchFrom(EditSession& session, std::uint64_t from, bool forward) {
                                       forward, hit, stopAsked);
   if (answer == SearchAnswer::failed)
     return sayFailed(session, "cannot search: ", session.buffer->file.status);
+  if (answer == SearchAnswer::stopped) return say(session, "search stopped");
   if (answer == SearchAnswer::none) {
     LineText& line = startMessage(session, true);
     addText(line, forward ? "not found from " : "not found before ");
