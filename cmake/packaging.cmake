@@ -24,21 +24,24 @@ if(WIN32)
           DESTINATION .)
   install(FILES ${TAVLORN_DOC_PAGES} DESTINATION docs)
 else()
-  install(TARGETS tavlorn tavlorn-patch tavlorn-diff tavlorn-find RUNTIME
-          DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # tavlorn-edit, which needs a terminal's library, is built here alone.
+  install(TARGETS tavlorn tavlorn-patch tavlorn-diff tavlorn-find tavlorn-edit
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/docs/tavlorn.1
                 ${PROJECT_BINARY_DIR}/docs/tavlorn-patch.1
                 ${PROJECT_BINARY_DIR}/docs/tavlorn-diff.1
                 ${PROJECT_BINARY_DIR}/docs/tavlorn-find.1
+                ${PROJECT_BINARY_DIR}/docs/tavlorn-edit.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   # The pages of docs/ (format.md, the dump line grammar the manual pages
   # point at, among them) stay in the Debian package too, where README,
   # LICENSE and NEWS give way to the copyright file and the change log.
   install(FILES README.md LICENSE NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES ${TAVLORN_DOC_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+  install(FILES ${TAVLORN_DOC_PAGES} docs/tavlorn-edit.md
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
   # The completion, from the build folder, where the companions' is made
   # from their option tables (see CMakeLists.txt).
-  foreach(program tavlorn tavlorn-patch tavlorn-diff tavlorn-find)
+  foreach(program tavlorn tavlorn-patch tavlorn-diff tavlorn-find tavlorn-edit)
     install(FILES ${PROJECT_BINARY_DIR}/completion/${program}.bash
             DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
             RENAME ${program})

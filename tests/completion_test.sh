@@ -11,6 +11,7 @@ source "$1"
 source "$completion/tavlorn-patch.bash"
 source "$completion/tavlorn-diff.bash"
 source "$completion/tavlorn-find.bash"
+source "$completion/tavlorn-edit.bash"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/files" "$dir/zsh"
@@ -54,6 +55,7 @@ expect() {
     tavlorn-patch) _tavlorn_patch ;;
     tavlorn-diff) _tavlorn_diff ;;
     tavlorn-find) _tavlorn_find ;;
+    tavlorn-edit) _tavlorn_edit ;;
     *) _tavlorn ;;
   esac
   check "bash completing '$1'" "${COMPREPLY[*]}" "$2"
@@ -107,6 +109,9 @@ expect "tavlorn-find --te" "--text="
 expect "tavlorn-find --text=d" ""
 expect "tavlorn-find -t " ""
 expect "tavlorn-find 4D5A da" "data.bin dance.txt"
+expect "tavlorn-edit --re" "--read-only"
+expect "tavlorn-edit -w " ""
+expect "tavlorn-edit -r ot" "other.bin"
 
 zexpect "tavlorn /" "/s /S /l /L /w /O /r /rSP /o /nc /nl /v /h /?"
 zexpect "tavlorn /n" "/nc /nl"
@@ -116,6 +121,7 @@ zexpect "tavlorn-diff --progress=n" "--progress=never"
 zexpect "tavlorn-find -t foo da" "data.bin dance.txt"
 zexpect "tavlorn-find -e 4D5A -e 4C01 " "data.bin dance.txt other.bin"
 zexpect "tavlorn-find --text=foo da" "data.bin dance.txt"
+zexpect "tavlorn-edit --r" "--read-only"
 set +f
 
 # The zsh rows, typed into one interactive zsh on a pseudo-terminal: its
