@@ -179,6 +179,9 @@ TerminalStart startTerminal(Terminal& terminal) {
   // Before ncurses starts, which then leaves these signals to us: its own
   // handler would end the process with a code of its choosing.
   platform::catchInterruptions();
+  // A screen leaves in one write: on a terminal the C library would hand
+  // standard output over line by line, a system call per row.
+  std::setvbuf(stdout, nullptr, _IOFBF, 64 << 10);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (!screen) return TerminalStart::unknownType;
   terminal.screen = screen;
@@ -249,11 +252,18 @@ void drawText(Terminal& terminal, int row, int column, const char* text,
   std::size_t room = static_cast<std::size_t>(terminal.columns - column);
   if (n > room) n = room;
   chtype attributes = attributesOf(terminal, look);
-  wmove(stdscr, row, column);
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    chtype shown = c >= 0x20 && c <= 0x7E ? c : '?';
-    waddch(stdscr, shown | attributes);
+  // The row's cells laid out here and handed over in one call.
+  chtype cells[512];
+  while (n > 0) {
+    std::size_t part = n < 512 ? n : 512;
+    for (std::size_t i = 0; i < part; ++i) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      cells[i] = (c >= 0x20 && c <= 0x7E ? c : '?') | attributes;
+    }
+    mvwaddchnstr(stdscr, row, column, cells, static_cast<int>(part));
+    text += part;
+    column += static_cast<int>(part);
+    n -= part;
   }
 }
 

@@ -30,9 +30,11 @@ TmuxPane::TmuxPane(const std::string& dir, const std::string& run, int columns,
   std::string before = shellQuoted(own_ + "/stty-before");
   std::string after = shellQuoted(own_ + "/stty-after");
   std::string code = shellQuoted(own_ + "/exit-code");
+  // The code's file last: once it is there, so are the modes after.
   std::string command = "cd " + shellQuoted(dir) + " && stty -g > " + before +
-                        "; " + run + "; code=$?; echo $code > " + code +
-                        "; stty -g > " + after +
+                        "; " + run + "; code=$?; stty -g > " + after +
+                        "; echo $code > " + code + ".new && mv " + code +
+                        ".new " + code +
                         "; echo \"[exit $code]\"; exec sleep 3600";
   tmux({"new-session", "-d", "-s", "edit", "-x", std::to_string(columns), "-y",
         std::to_string(rows), command});
