@@ -185,6 +185,14 @@ void drawSession(EditSession& session) {
   }
   unsigned digits = shownOffsetDigits(contentSize(*session.buffer));
   Where cursor = drawLines(session, digits);
+  // FILE changed under the editor (cut short, or no longer readable): the
+  // lines show zeros where its bytes went, and the message line says why
+  // until something else is said.
+  const Status& read = session.buffer->file.status;
+  if (!ok(read) && !session.trouble) {
+    LineText& line = startMessage(session, true);
+    addStatus(line, read);
+  }
   if (session.inspector) drawInspector(session, dumpRows(session));
   drawStatus(session, terminal.rows - 2);
   int messageRow = terminal.rows - 1;

@@ -179,9 +179,6 @@ TerminalStart startTerminal(Terminal& terminal) {
   // Before ncurses starts, which then leaves these signals to us: its own
   // handler would end the process with a code of its choosing.
   platform::catchInterruptions();
-  // A screen leaves in one write: on a terminal the C library would hand
-  // standard output over line by line, a system call per row.
-  std::setvbuf(stdout, nullptr, _IOFBF, 64 << 10);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (!screen) return TerminalStart::unknownType;
   terminal.screen = screen;

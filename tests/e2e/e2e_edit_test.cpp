@@ -541,6 +541,21 @@ TEST_F(Edit, SaveOffersSaveAsWhenTheFileChanged) {
   EXPECT_EQ(readFile(path("ex.bin")), changed);
 }
 
+// A file cut short by another program while it is open: the lines past
+// its new end read as zeros, the message line says what happened, and the
+// editor goes on (no mapping of the file, so no crash).
+TEST_F(Edit, FileCutShortUnderTheEditorIsReported) {
+  writeFile(path("long.bin"), patterned(300 * 1024, 3));
+  auto pane = open("long.bin");
+  writeFile(path("long.bin"), "short");
+  pane->keys({"C-End"});
+  pane->waitFor("long.bin: is shorter than when it was opened");
+  std::string shown = pane->waitFor("0004AFF0h: 00 00 00 00 00 00 00 00");
+  pane->keys({"C-q"});
+  EXPECT_EQ(pane->exitCode(), 0);
+  EXPECT_EQ(readFile(path("long.bin")), "short");
+}
+
 // Ctrl-E writes the edits as a diff that tavlorn-patch applies to the
 // file as it was opened.
 TEST_F(Edit, EditsWrittenAsADiffPatchTheFile) {
