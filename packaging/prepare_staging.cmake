@@ -75,7 +75,8 @@ file(WRITE "${doc}/changelog" "${log}")
 foreach(file "${doc}/changelog" "${root}/share/man/man1/tavlorn.1"
              "${root}/share/man/man1/tavlorn-patch.1"
              "${root}/share/man/man1/tavlorn-diff.1"
-             "${root}/share/man/man1/tavlorn-find.1")
+             "${root}/share/man/man1/tavlorn-find.1"
+             "${root}/share/man/man1/tavlorn-edit.1")
   execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "gzip ${file} failed")
@@ -83,7 +84,7 @@ foreach(file "${doc}/changelog" "${root}/share/man/man1/tavlorn.1"
 endforeach()
 
 if(TAVLORN_OBJCOPY)
-  foreach(program tavlorn tavlorn-patch tavlorn-diff tavlorn-find)
+  foreach(program tavlorn tavlorn-patch tavlorn-diff tavlorn-find tavlorn-edit)
     execute_process(COMMAND "${TAVLORN_OBJCOPY}" --remove-section=.comment
                             "${root}/bin/${program}" RESULT_VARIABLE failed)
     if(failed)
