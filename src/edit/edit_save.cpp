@@ -222,6 +222,9 @@ Status saveEditsAs(EditBuffer& buffer, SaveSpace& space, const char* name) {
     options.file = name;
     options.dump = diffName;
     options.makeNew = true;
+    // The new file holds FILE's bytes: it gets FILE's mode, not the mode
+    // any new file gets.
+    options.newLike = buffer.file.handle;
     options.progress = ProgressWhen::never;
     if (runQuietly(space, options) != PatchExit::done)
       step = patchFailure(space, Fault::cannotWrite);

@@ -160,7 +160,8 @@ Status applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
     return built;
   }
   enterPhase(trail, PatchPhase::replacing);
-  if (!file.exists) return finishStage(stage, block, size, file.name);
+  if (!file.exists)
+    return finishStage(stage, block, size, file.name, file.newLike);
   built = sealStage(stage, block, size, file.name, file.handle);
   if (!ok(built)) return built;
 #if defined(_WIN32)

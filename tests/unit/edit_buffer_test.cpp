@@ -3,6 +3,7 @@
 #include "edit/edit_buffer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -326,6 +327,8 @@ TEST(EditSaves, FileChangedByAnotherProgramIsRefused) {
     std::string folder = makeTempDir();
     std::string name = folder + "/file";
     writeFile(name, "0123456789abcdef");
+    // Readable by its owner alone: so must "save as" be.
+    ASSERT_EQ(chmod(name.c_str(), 0600), 0);
     ASSERT_TRUE(ok(openBuffer(buffer, name.c_str())));
     unsigned char z = 'Z';
     ASSERT_TRUE(overwriteBytes(buffer, 14, &z, 1, EditJoin::alone));
@@ -344,6 +347,9 @@ TEST(EditSaves, FileChangedByAnotherProgramIsRefused) {
     std::string other = folder + "/other";
     ASSERT_TRUE(ok(saveEditsAs(buffer, space, other.c_str())));
     EXPECT_EQ(readFile(other), "0123456789abcdZf");
+    struct stat info;
+    ASSERT_EQ(stat(other.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
     closeBuffer(buffer);
     removeTree(folder);
   }
