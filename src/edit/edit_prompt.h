@@ -2,7 +2,10 @@
 // after it ("Go to offset: 1F2A"). Printable bytes are added at the end,
 // Backspace takes the last back, Ctrl-U clears the text, Enter answers and
 // Esc (or Ctrl-G, Ctrl-C) gives up. The text never holds more than
-// promptBytes - 1 bytes and always ends with a NUL.
+// promptBytes - 1 bytes and always ends with a NUL: room for the longest
+// pattern as hexadecimal pairs and blanks, and for a path. A byte typed
+// past that is not dropped in silence: the prompt notes it, and an answer
+// so cut short is refused, not acted on.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +15,7 @@
 
 namespace tavlorn {
 
-constexpr std::size_t promptBytes = 1024;
+constexpr std::size_t promptBytes = 16 << 10;
 
 // What the prompt asks for, and so what its answer does.
 enum class PromptKind {
@@ -31,6 +34,7 @@ struct Prompt {
   LineText label;
   char text[promptBytes] = {};
   std::size_t length = 0;
+  bool overflowed = false;  // a byte did not fit
 };
 
 enum class PromptAnswer { typing, entered, cancelled };

@@ -48,11 +48,16 @@ void promptAnswerKey(EditSession& session, const Key& key) {
   PromptAnswer answer = promptKey(session.prompt, key);
   if (answer == PromptAnswer::typing) return;
   PromptKind kind = session.prompt.kind;
+  bool cut = session.prompt.overflowed;
   // The answer outlives the prompt, which the answer may open again.
+  static_assert(promptBytes <= 16 << 10, "the answer's copy is on the stack");
   char text[promptBytes];
   std::memcpy(text, session.prompt.text, session.prompt.length + 1);
   closePrompt(session.prompt);
   if (answer == PromptAnswer::cancelled) return;
+  if (cut)
+    return sayTrouble(session,
+                      "the text was longer than 16383 bytes; nothing done");
   switch (kind) {
     case PromptKind::goTo:
       return goTo(session, text);

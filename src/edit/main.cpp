@@ -14,6 +14,7 @@
 #include "io/status.h"
 #include "platform/platform.h"
 #include "program/companion.h"
+#include "program/quoted_name.h"
 
 namespace {
 
@@ -84,7 +85,13 @@ int main(int argc, char** argv) {
   }
   Status opened = openBuffer(buffer, options.file);
   if (!ok(opened)) {
-    writeStatus(err, editProgram.name, opened);
+    // The name as the companions quote it: a control byte in it must not
+    // reach the terminal.
+    writeMessageStart(err, editProgram);
+    writeFileName(err, options.file);
+    writeText(err, ": ");
+    writeCause(err, opened);
+    writeChar(err, '\n');
     endCompanion(editProgram, static_cast<int>(EditExit::trouble));
   }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -394,6 +395,31 @@ TEST_F(Edit, EditsAreSaved) {
   }
 }
 
+// A long answer is taken whole, and one longer than the prompt holds is
+// refused, never acted on cut short: a 400-byte pattern whose last byte is
+// found nowhere is not found (its first 341 bytes are, at 0), and a go-to
+// of 16,384 digits does nothing.
+TEST_F(Edit, LongAnswersAreTakenWholeOrRefused) {
+  std::string bytes;
+  for (int i = 0; i < 256 * 64; ++i) bytes.push_back(static_cast<char>(i));
+  writeFile(path("counting.bin"), bytes);
+  std::string pattern;
+  for (int i = 0; i < 400; ++i) {
+    char pair[4];
+    std::snprintf(pair, sizeof pair, "%02X ", i == 399 ? 0xEE : i % 256);
+    pattern += pair;
+  }
+  auto pane = open("counting.bin");
+  pane->keys({"C-f", "=" + pattern, "Enter"});
+  pane->waitFor("not found from 0h (0.)");
+  // In pieces: tmux takes a command of a few KiB at most.
+  pane->keys({"C-g"});
+  for (int piece = 0; piece < 16; ++piece) pane->type(std::string(1024, '1'));
+  pane->keys({"Enter"});
+  pane->waitFor("the text was longer than 16383 bytes; nothing done");
+  pane->waitFor(" at 0h (0.) ");
+}
+
 // Ctrl-F with hexadecimal or quoted text, then the next and previous
 // hits: where each lands, in the status line.
 TEST_F(Edit, SearchAndItsNextAndPreviousHits) {
@@ -721,7 +747,12 @@ TEST_F(Edit, NoUsableTerminalOrFile) {
        "tavlorn-edit: TERM is not set: the terminal's type is not known"},
       {"MissingFile", shellQuoted(editTool()) + " nosuch.bin",
        "tavlorn-edit: nosuch.bin: "},
+      // A name that would set the terminal's title, were it written raw.
+      {"NameWithControlBytes",
+       shellQuoted(editTool()) + " " + shellQuoted("d\x1B]0;t\x07"),
+       "tavlorn-edit: \"d\\x1B]0;t\\x07\": "},
   };
+  ASSERT_EQ(mkdir(path("d\x1B]0;t\x07").c_str(), 0700), 0);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TmuxPane pane(dir_, "clear; " + row.run, 100, 30);
