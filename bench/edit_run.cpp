@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
   std::uint64_t n = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 0;
   auto start = std::chrono::steady_clock::now();
   double cpuStart = cpuMs();
+  std::snprintf(space.patchPath, sizeof space.patchPath, "%s",
+                TAVLORN_PATCH_TOOL_PATH);
   Status opened = openBuffer(buffer, argv[2]);
   if (!ok(opened)) {
     std::fprintf(stderr, "%s: cannot open\n", argv[2]);

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "diff/hunk_print.h"
+#include "program/hunk_print.h"
 
 namespace tavlorn {
 

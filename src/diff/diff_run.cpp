@@ -5,14 +5,14 @@
 #include "diff/align/align.h"
 #include "diff/diff_form.h"
 #include "diff/diff_input.h"
-#include "diff/diff_print.h"
 #include "diff/diff_program.h"
 #include "diff/diff_scan.h"
-#include "diff/hunk_print.h"
 #include "dump/diff_prefix.h"
 #include "dump/settings.h"
 #include "io/channels.h"
 #include "platform/platform.h"
+#include "program/diff_print.h"
+#include "program/hunk_print.h"
 
 namespace tavlorn {
 

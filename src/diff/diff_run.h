@@ -6,8 +6,8 @@
 #include "diff/diff_form.h"
 #include "diff/diff_options.h"
 #include "diff/diff_scan.h"
-#include "diff/hunk_print.h"
 #include "io/channels.h"
+#include "program/hunk_print.h"
 
 namespace tavlorn {
 

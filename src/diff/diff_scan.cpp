@@ -123,4 +123,24 @@ std::size_t readLineOf(DiffScan& scan, const DiffFile& file,
   return readWhole(scan, file, bytes, n, at) ? n : 0;
 }
 
+namespace {
+
+bool readScanSide(void* reader, bool old, std::uint64_t at, unsigned char* to,
+                  std::size_t n) {
+  DiffScan& scan = *static_cast<DiffScan*>(reader);
+  return readWhole(scan, old ? scan.oldFile : scan.newFile, to, n, at);
+}
+
+}  // namespace
+
+HunkSides sidesOf(DiffScan& scan) {
+  HunkSides sides;
+  sides.width = scan.width;
+  sides.oldSize = scan.oldFile.size;
+  sides.newSize = scan.newFile.size;
+  sides.read = readScanSide;
+  sides.reader = &scan;
+  return sides;
+}
+
 }  // namespace tavlorn

@@ -9,6 +9,7 @@
 
 #include "io/status.h"
 #include "platform/platform.h"
+#include "program/hunk_print.h"
 #include "program/progress.h"
 
 namespace tavlorn {
@@ -73,5 +74,9 @@ bool nextChangedLine(DiffScan& scan, std::uint64_t from, std::uint64_t& line);
 // many it has there, 0 past its end. Sets scan.status on a read error.
 std::size_t readLineOf(DiffScan& scan, const DiffFile& file,
                        std::uint64_t index, unsigned char* bytes);
+
+// The scan's two files as the hunk writer reads them; a read failure is
+// kept in the scan.
+HunkSides sidesOf(DiffScan& scan);
 
 }  // namespace tavlorn

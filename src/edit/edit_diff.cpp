@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "diff/diff_print.h"
 #include "dump/diff_prefix.h"
 #include "dump/settings.h"
+#include "program/diff_print.h"
 
 namespace tavlorn {
 

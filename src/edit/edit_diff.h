@@ -13,11 +13,10 @@
 
 #include <cstdint>
 
-#include "diff/align/align.h"
-#include "diff/hunk_print.h"
 #include "edit/edit_buffer.h"
 #include "edit/grow_array.h"
 #include "io/channels.h"
+#include "program/hunk_print.h"
 
 namespace tavlorn {
 

@@ -1,5 +1,6 @@
 #include "edit/edit_save.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "edit/edit_diff.h"
@@ -9,69 +10,79 @@ namespace tavlorn {
 
 namespace {
 
-// The patch's messages, kept in the note for the status line.
-platform::WriteStatus keepNote(platform::Handle handle, const char* data,
-                               std::size_t n) {
-  char* note = reinterpret_cast<char*>(handle);
-  std::size_t used = std::strlen(note);
-  std::size_t room = saveNoteBytes - 1 - used;
-  std::size_t take = n < room ? n : room;
-  std::memcpy(note + used, data, take);
-  note[used + take] = '\0';
-  return platform::WriteStatus::ok;
-}
+// tavlorn-patch's exit codes.
+constexpr int patchDone = 0;
+constexpr int patchNotHeld = 1;
 
-platform::WriteStatus dropAll(platform::Handle, const char*, std::size_t) {
-  return platform::WriteStatus::ok;
-}
-
-Channel channelOf(platform::Handle handle, SinkFn sink, char* buffer,
-                  std::size_t capacity) {
+Channel channelOf(platform::Handle handle, char* buffer, std::size_t capacity) {
   Channel c{};
   c.handle = handle;
-  c.sink = sink;
+  c.sink = platform::writeAll;
   c.buffer = buffer;
   c.capacity = capacity;
   c.status = platform::WriteStatus::ok;
   return c;
 }
 
-// The patch's run on FILE with the options, its messages in the note.
-PatchExit runQuietly(SaveSpace& space, const PatchOptions& options) {
-  space.note[0] = '\0';
-  Channel output = channelOf(platform::noHandle, dropAll, nullptr, 0);
-  Channel messages = channelOf(reinterpret_cast<platform::Handle>(space.note),
-                               keepNote, nullptr, 0);
-  return runPatch(options, space.patch, output, messages);
+// Makes the note one line for the status line: tavlorn-patch's name left
+// out, its lines joined.
+void tidyNote(char* note) {
+  const char* prefix = "tavlorn-patch: ";
+  std::size_t skip = std::strncmp(note, prefix, std::strlen(prefix)) == 0
+                         ? std::strlen(prefix)
+                         : 0;
+  std::memmove(note, note + skip, std::strlen(note) + 1 - skip);
+  std::size_t n = std::strlen(note);
+  while (n > 0 && note[n - 1] == '\n') note[--n] = '\0';
+  for (char* c = note; *c; ++c)
+    if (*c == '\n') *c = ';';
 }
 
-// The patch's words, without its name in front, as the fault's text.
+// Runs tavlorn-patch with the words after its name, the diff (or nothing)
+// on its standard input; what it said in the note. Its exit code, or -1
+// with a status when it could not be run.
+int runPatchProgram(SaveSpace& space, const char* const* words,
+                    platform::Handle input, Status& trouble) {
+  if (!space.patchPath[0]) {
+    char folder[patchPathBytes - 16];
+    if (!platform::programFolder(folder, sizeof folder)) {
+      trouble = failure(Fault::cannotRead, nullptr,
+                        "cannot find the folder of tavlorn-patch");
+      return -1;
+    }
+    std::snprintf(space.patchPath, sizeof space.patchPath, "%s/tavlorn-patch",
+                  folder);
+  }
+  char* args[8];
+  std::size_t n = 0;
+  args[n++] = const_cast<char*>("tavlorn-patch");
+  for (; words[n - 1] && n < 7; ++n) args[n] = const_cast<char*>(words[n - 1]);
+  args[n] = nullptr;
+  int code = platform::runProgram(space.patchPath, args, input, space.note,
+                                  sizeof space.note);
+  if (code < 0)
+    trouble = failure(Fault::cannotRead, space.patchPath, "cannot be run",
+                      platform::lastError());
+  tidyNote(space.note);
+  return code;
+}
+
+// What tavlorn-patch said, as the fault's text.
 Status patchFailure(SaveSpace& space, Fault fault) {
-  const char* said = space.note;
-  const char* prefix = "tavlorn-patch: ";
-  if (std::strncmp(said, prefix, std::strlen(prefix)) == 0)
-    said += std::strlen(prefix);
-  Status status = failure(fault, nullptr, said);
-  // One line for the status line: the first.
-  if (char* end =
-          status.text.chars ? std::strchr(status.text.chars, '\n') : nullptr)
-    *end = '\0';
-  return status;
+  return failure(fault, nullptr,
+                 space.note[0] ? space.note : "tavlorn-patch failed");
 }
 
 // Writes the diff of the content against `base` into a scratch file only
-// this process sees, and gives its name.
+// this process sees.
 Status writeScratchDiff(EditBuffer& buffer, const PieceTable& base,
                         SaveSpace& space, EditDiffForm form,
-                        platform::Handle& scratch, char* name,
-                        std::size_t room) {
-  if (!platform::createScratch(&scratch) ||
-      !platform::scratchName(scratch, name, room))
+                        platform::Handle& scratch) {
+  if (!platform::createScratch(&scratch))
     return failure(Fault::cannotWrite, nullptr,
                    "cannot make a scratch file for the save",
                    platform::lastError());
-  Channel to = channelOf(scratch, platform::writeAll, space.diffBuffer,
-                         sizeof space.diffBuffer);
+  Channel to = channelOf(scratch, space.diffBuffer, sizeof space.diffBuffer);
   writeEditDiff(buffer, base, space.diff, form, buffer.file.name, to);
   flushChannel(to);
   if (!ok(buffer.file.status)) return buffer.file.status;
@@ -100,30 +111,33 @@ Status checkUnchanged(const EditBuffer& buffer, const char* name) {
   return Status{};
 }
 
+// The diff in the scratch file applied to `file` by tavlorn-patch.
+Status applyScratch(SaveSpace& space, const char* file,
+                    platform::Handle scratch) {
+  const char* words[] = {file, "/dev/stdin", nullptr};
+  Status trouble;
+  int code = runPatchProgram(space, words, scratch, trouble);
+  if (code < 0) return trouble;
+  if (code == patchNotHeld)
+    return failure(Fault::changed, file,
+                   "was changed by another program since it was read; "
+                   "save it as another file");
+  if (code != patchDone) return patchFailure(space, Fault::cannotWrite);
+  return Status{};
+}
+
 }  // namespace
 
 Status recoverBeforeOpen(const char* name, SaveSpace& space, bool& recovered) {
   recovered = false;
+  space.note[0] = '\0';
   if (!platform::pathExists(name)) return Status{};
-  PatchOptions options;
-  options.file = name;
-  options.recover = true;
-  options.progress = ProgressWhen::never;
-  PatchExit exit = runQuietly(space, options);
-  if (exit != PatchExit::done) return patchFailure(space, Fault::cannotRead);
+  const char* words[] = {"--recover", "--", name, nullptr};
+  Status trouble;
+  int code = runPatchProgram(space, words, platform::noHandle, trouble);
+  if (code < 0) return trouble;
+  if (code != patchDone) return patchFailure(space, Fault::cannotRead);
   recovered = space.note[0] != '\0';
-  // One line for the status line: the patch's own name left out, its
-  // lines joined.
-  const char* prefix = "tavlorn-patch: ";
-  std::size_t skip = std::strncmp(space.note, prefix, std::strlen(prefix)) == 0
-                         ? std::strlen(prefix)
-                         : 0;
-  std::memmove(space.note, space.note + skip,
-               std::strlen(space.note) + 1 - skip);
-  std::size_t n = std::strlen(space.note);
-  while (n > 0 && space.note[n - 1] == '\n') space.note[--n] = '\0';
-  for (char* c = space.note; *c; ++c)
-    if (*c == '\n') *c = ';';
   return Status{};
 }
 
@@ -170,22 +184,8 @@ Status saveEdits(EditBuffer& buffer, SaveSpace& space) {
     // The hunks name the same bytes: only the pieces changed.
   }
   platform::Handle scratch = platform::noHandle;
-  char diffName[64];
-  step = writeScratchDiff(buffer, buffer.atSave, space, form, scratch, diffName,
-                          sizeof diffName);
-  if (ok(step)) {
-    PatchOptions options;
-    options.file = name;
-    options.dump = diffName;
-    options.progress = ProgressWhen::never;
-    PatchExit exit = runQuietly(space, options);
-    if (exit == PatchExit::notHeld)
-      step = failure(Fault::changed, name,
-                     "was changed by another program since it was read; "
-                     "save it as another file");
-    else if (exit != PatchExit::done)
-      step = patchFailure(space, Fault::cannotWrite);
-  }
+  step = writeScratchDiff(buffer, buffer.atSave, space, form, scratch);
+  if (ok(step)) step = applyScratch(space, name, scratch);
   if (scratch != platform::noHandle) platform::closeFile(scratch);
   if (!ok(step)) return step;
   if (intoRead) forgetBlocks(buffer.file);
@@ -203,33 +203,35 @@ Status saveEdits(EditBuffer& buffer, SaveSpace& space) {
 }
 
 Status saveEditsAs(EditBuffer& buffer, SaveSpace& space, const char* name) {
-  if (platform::pathExists(name))
-    return failure(Fault::cannotWrite, name, "exists already");
-  // The whole content as one hunk from an empty file, which the patch
-  // builds as a new file.
+  space.note[0] = '\0';
+  // The new file is made here, empty, with FILE's mode and owner (it will
+  // hold FILE's bytes), and taken exclusively: a name in use is refused.
+  platform::Handle made;
+  if (!platform::createNew(name, &made))
+    return failure(Fault::cannotWrite, name, "", platform::lastError());
+  bool like = platform::copyAttributes(buffer.file.handle, made);
+  int error = platform::lastError();
+  platform::closeFile(made);
+  if (!like) {
+    platform::removeFile(name);
+    return failure(Fault::cannotWrite, name, "", error);
+  }
+  // Then the whole content, as one hunk from an empty file, which
+  // tavlorn-patch builds beside it and renames over it.
   PieceTable empty;
   space.diff.hunks.count = 0;
   Hunk all;
   all.newLength = contentSize(buffer);
+  Status step;
   if (all.newLength > 0 && !appendItem(space.diff.hunks, all))
-    return failure(Fault::noMemory, name, "out of memory");
+    step = failure(Fault::noMemory, name, "out of memory");
   platform::Handle scratch = platform::noHandle;
-  char diffName[64];
-  Status step = writeScratchDiff(buffer, empty, space, EditDiffForm::hunks,
-                                 scratch, diffName, sizeof diffName);
-  if (ok(step)) {
-    PatchOptions options;
-    options.file = name;
-    options.dump = diffName;
-    options.makeNew = true;
-    // The new file holds FILE's bytes: it gets FILE's mode, not the mode
-    // any new file gets.
-    options.newLike = buffer.file.handle;
-    options.progress = ProgressWhen::never;
-    if (runQuietly(space, options) != PatchExit::done)
-      step = patchFailure(space, Fault::cannotWrite);
+  if (ok(step) && all.newLength > 0) {
+    step = writeScratchDiff(buffer, empty, space, EditDiffForm::hunks, scratch);
+    if (ok(step)) step = applyScratch(space, name, scratch);
   }
   if (scratch != platform::noHandle) platform::closeFile(scratch);
+  if (!ok(step)) platform::removeFile(name);
   return step;
 }
 
@@ -245,8 +247,7 @@ Status writeEditsAsDiff(EditBuffer& buffer, SaveSpace& space,
   // A new file only the user can read: it holds FILE's bytes.
   if (!platform::createNew(name, &handle))
     return failure(Fault::cannotWrite, name, "", platform::lastError());
-  Channel to = channelOf(handle, platform::writeAll, space.diffBuffer,
-                         sizeof space.diffBuffer);
+  Channel to = channelOf(handle, space.diffBuffer, sizeof space.diffBuffer);
   writeEditDiff(buffer, buffer.atOpen, space.diff, form, buffer.file.name, to);
   flushChannel(to);
   Status step;

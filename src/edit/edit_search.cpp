@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "find/anchor_filter.h"
+#include "program/anchor_filter.h"
 
 namespace tavlorn {
 

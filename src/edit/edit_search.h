@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "edit/edit_buffer.h"
-#include "find/find_pattern.h"
-#include "find/pattern_search.h"
+#include "program/find_pattern.h"
+#include "program/pattern_search.h"
 
 namespace tavlorn {
 

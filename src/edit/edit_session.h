@@ -23,7 +23,7 @@
 #include "edit/edit_search.h"
 #include "edit/line_text.h"
 #include "edit/terminal.h"
-#include "find/find_pattern.h"
+#include "program/find_pattern.h"
 
 namespace tavlorn {
 

@@ -1,5 +1,5 @@
 // tavlorn-edit: edits a file of any size in the terminal, as tavlorn lays
-// out its lines, and saves the edits through tavlorn-patch's run.
+// out its lines, and saves the edits through tavlorn-patch.
 #include <cstdlib>
 
 #include "edit/edit_buffer.h"

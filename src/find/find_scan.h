@@ -9,16 +9,16 @@
 #include <cstdint>
 
 #include "find/find_options.h"
-#include "find/find_pattern.h"
 #include "find/find_print.h"
 #include "find/find_sink.h"
 #include "find/hit_groups.h"
 #include "find/multi_search.h"
-#include "find/pattern_search.h"
 #include "io/channels.h"
 #include "io/input_file.h"
 #include "io/status.h"
 #include "platform/platform.h"
+#include "program/find_pattern.h"
+#include "program/pattern_search.h"
 #include "program/progress.h"
 
 namespace tavlorn {

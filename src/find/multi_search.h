@@ -17,8 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "find/anchor_filter.h"
-#include "find/find_pattern.h"
+#include "program/anchor_filter.h"
+#include "program/find_pattern.h"
 
 namespace tavlorn {
 

@@ -160,8 +160,7 @@ Status applyHunks(PatchFile& file, DumpLines& lines, WriteBlock& block,
     return built;
   }
   enterPhase(trail, PatchPhase::replacing);
-  if (!file.exists)
-    return finishStage(stage, block, size, file.name, file.newLike);
+  if (!file.exists) return finishStage(stage, block, size, file.name);
   built = sealStage(stage, block, size, file.name, file.handle);
   if (!ok(built)) return built;
 #if defined(_WIN32)

@@ -28,9 +28,6 @@ struct PatchFile {
   int writeError = 0;  // why it could not be opened to write, when it could not
   platform::FileId id;
   std::uint64_t size = 0;
-  // For a FILE that does not exist yet: an open file whose attributes it
-  // takes, or noHandle for the mode a new file gets.
-  platform::Handle newLike = platform::noHandle;
 };
 
 // What pass 2 gathers over the whole dump.

@@ -53,7 +53,6 @@ Opened openOnce(PatchFile& file, bool writes, Status& fault) {
 
 Status openPatchFile(PatchFile& file, const PatchOptions& options) {
   file.name = options.file;
-  file.newLike = options.newLike;
   bool writes = !options.check && !options.dryRun;
   Status fault;
   for (int attempt = 0; attempt < 8; ++attempt) {

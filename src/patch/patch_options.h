@@ -6,7 +6,6 @@
 // absent is standard input.
 #pragma once
 
-#include "platform/platform.h"
 #include "program/command_line.h"
 #include "program/progress.h"
 
@@ -30,10 +29,6 @@ struct PatchOptions {
   DumpColumns columns = DumpColumns::settle;
   const char* file = nullptr;
   const char* dump = "-";
-  // Not on the command line: a new FILE takes this open file's mode and
-  // owner instead of the mode a new file gets (tavlorn-edit's "save as",
-  // whose new file holds another file's bytes).
-  platform::Handle newLike = platform::noHandle;
 };
 
 struct PatchCommandLine {

@@ -177,7 +177,7 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
     step = applyHunks(file, lines, block, size, &storage.progress, trail);
   } else if (building) {
     enterPhase(trail, PatchPhase::replacing);
-    step = finishStage(stage, block, size, options.file, file.newLike);
+    step = finishStage(stage, block, size, options.file);
   } else {
     step = applyToExisting(file, lines, block, storage.journal, size, trail);
   }

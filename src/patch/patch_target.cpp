@@ -221,8 +221,8 @@ Status sealStage(Stage& stage, WriteBlock& block, std::uint64_t size,
 }
 
 Status finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
-                   const char* file, platform::Handle like) {
-  Status finished = sealStage(stage, block, size, file, like);
+                   const char* file) {
+  Status finished = sealStage(stage, block, size, file, platform::noHandle);
   if (!ok(finished)) return finished;
   // A FILE that appeared while this one was built is not replaced.
   switch (platform::renameNoReplace(stage.name.c_str(), file)) {

@@ -46,11 +46,10 @@ Status closeStage(Stage& stage, const char* file);
 Status sealStage(Stage& stage, WriteBlock& block, std::uint64_t size,
                  const char* file, platform::Handle like);
 
-// Seals the staged file, with the attributes of `like` (noHandle: the mode
-// a new file gets), and renames it to FILE, which must not exist; on
+// Seals the staged file and renames it to FILE, which must not exist; on
 // failure the staged file is removed.
 Status finishStage(Stage& stage, WriteBlock& block, std::uint64_t size,
-                   const char* file, platform::Handle like);
+                   const char* file);
 
 // Pass 3 for an existing FILE, through its journal: the old bytes that will
 // be overwritten go to the journal first; then FILE gets its size and every

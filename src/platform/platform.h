@@ -168,10 +168,20 @@ RenameResult renameNoReplace(const char* from, const char* to);
 // that goes away when it is closed or the process ends.
 bool createScratch(Handle* handle);
 
-// A name by which this process can open a scratch file of createScratch
-// again (another handle on the same file), into `into` (room bytes); false
-// where the system gives none (Windows).
-bool scratchName(Handle handle, char* into, std::size_t room);
+// The folder that holds the running program's own file, into `into` (room
+// bytes); false when it cannot be told.
+bool programFolder(char* into, std::size_t room);
+
+// Runs the program at `path` with `args` (args[0] its name, then the
+// arguments, then null) and waits for it to end. Its standard input is
+// `input` (a file it reads as /dev/stdin; noHandle for none), its standard
+// output goes nowhere, and what it writes to standard error is kept in
+// `messages` (room bytes, always ended by a NUL; what does not fit is dropped).
+// Returns its exit code, 128 + N when signal N ended it, or -1 when it
+// cannot be started (lastError() says why). Where there is no such call
+// (Windows), always -1.
+int runProgram(const char* path, char* const* args, Handle input,
+               char* messages, std::size_t room);
 
 // Removes a file; false when it cannot.
 bool removeFile(const char* path);

@@ -1,9 +1,11 @@
 // POSIX implementation of the platform interface: plain descriptors, no
 // translation of line ends.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -19,6 +21,8 @@
 #include <cstring>
 
 #include "platform/platform.h"
+
+extern char** environ;
 
 namespace tavlorn {
 namespace platform {
@@ -539,11 +543,58 @@ bool createScratch(Handle* handle) {
   return true;
 }
 
-bool scratchName(Handle handle, char* into, std::size_t room) {
-  // The descriptor's own name: it opens the file even once it has no name
-  // in any folder.
-  int n = std::snprintf(into, room, "/dev/fd/%d", static_cast<int>(handle));
-  return n > 0 && static_cast<std::size_t>(n) < room;
+bool programFolder(char* into, std::size_t room) {
+  if (room < 2) return false;
+  ssize_t n = readlink("/proc/self/exe", into, room - 1);
+  if (n <= 0) return false;
+  into[n] = '\0';
+  char* slash = std::strrchr(into, '/');
+  if (!slash) return false;
+  *slash = '\0';
+  return true;
+}
+
+int runProgram(const char* path, char* const* args, Handle input,
+               char* messages, std::size_t room) {
+  if (room > 0) messages[0] = '\0';
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (input == noHandle)
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  else
+    posix_spawn_file_actions_adddup2(&actions, static_cast<int>(input), 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+  pid_t child;
+  int started = posix_spawn(&child, path, &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (started != 0) {
+    close(pipeEnds[0]);
+    errno = started;
+    return -1;
+  }
+  // Read to the end, so that the child never waits on a full pipe.
+  std::size_t used = 0;
+  char block[4096];
+  for (;;) {
+    ssize_t got = read(pipeEnds[0], block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    std::size_t take = static_cast<std::size_t>(got);
+    if (room > 0 && take > room - 1 - used) take = room - 1 - used;
+    std::memcpy(messages + used, block, take);
+    used += take;
+    if (room > 0) messages[used] = '\0';
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool isTerminal(Handle handle) {

@@ -395,9 +395,15 @@ bool resolveLinks(const char* path, char* into, std::size_t room) {
   return true;
 }
 
-bool scratchName(Handle, char*, std::size_t) {
-  // A file opened to be deleted on close cannot be opened again by name.
+bool programFolder(char*, std::size_t) {
+  // Only tavlorn-edit asks, which the Windows build leaves out.
   return false;
+}
+
+int runProgram(const char*, char* const*, Handle, char* messages,
+               std::size_t room) {
+  if (room > 0) messages[0] = '\0';
+  return -1;
 }
 
 const char* scratchFolder() {

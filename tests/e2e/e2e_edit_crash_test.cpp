@@ -1,6 +1,7 @@
-// tavlorn-edit killed at every point of a save that changes the disk, in
-// a real terminal: FILE is the old file or the saved one every time, the
-// editor's next open of it puts right what the kill left (as tavlorn-patch
+// tavlorn-edit, or the tavlorn-patch it runs to save, killed at every
+// point of a save that changes the disk, in a real terminal: FILE is the old
+// file or the saved one every time, the editor's next open of it puts right
+// what the kill left (as tavlorn-patch
 // --recover does), and no journal or staged file stays. The kills come from
 // strace, which makes the Nth call of a system call deliver SIGKILL; the
 // runs of one case go on, N by N, until a save ends by itself.
@@ -81,20 +82,27 @@ TEST_P(EditCrash, AtEveryPointOfASaveLeavesOldOrNew) {
           pane.waitFor("F1 lists the keys");
           pane.keys(c.keys);
           pane.keys({"C-s"});
-          // Saved, or killed on the way.
+          // Saved; or the editor killed on the way; or the tavlorn-patch it
+          // runs killed (strace follows it too), which the editor says.
           std::string shown;
           for (int wait = 0; wait < 1000 && !pane.ended(); ++wait) {
             shown = pane.screen();
-            if (shown.find("saved f.bin") != std::string::npos) break;
+            if (shown.find("saved f.bin") != std::string::npos ||
+                shown.find("not saved: ") != std::string::npos)
+              break;
           }
-          killed = pane.ended();
-          if (killed) {
+          killed =
+              pane.ended() || shown.find("not saved: ") != std::string::npos;
+          if (pane.ended()) {
             EXPECT_EQ(pane.exitCode(), 137) << label << "\n" << shown;
-            ++points;
+          } else if (killed) {
+            pane.keys({"C-q", "y"});
+            EXPECT_EQ(pane.exitCode(), 1) << label << "\n" << shown;
           } else {
             pane.keys({"C-q"});
             EXPECT_EQ(pane.exitCode(), 0) << label << "\n" << shown;
           }
+          if (killed) ++points;
         }
         {
           // The next open puts right what the kill left.

@@ -17,6 +17,8 @@
 #include "edit/edit_buffer.h"
 #include "edit/edit_save.h"
 #include "io/channels.h"
+#include "patch/patch_options.h"
+#include "patch/patch_run.h"
 
 using namespace tavlorn;
 
@@ -67,7 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   static EditBuffer buffer;
   static SaveSpace space;
+  static PatchRun run;
   if (size < 1) return 0;
+  std::snprintf(space.patchPath, sizeof space.patchPath, "%s",
+                TAVLORN_PATCH_TOOL_PATH);
   std::size_t fileSize = std::size_t{data[0]} * 8;
   if (fileSize > size - 1) fileSize = size - 1;
   std::string original(reinterpret_cast<const char*>(data + 1), fileSize);
@@ -162,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   quiet.sink = drop;
   quiet.status = platform::WriteStatus::ok;
   Channel quietToo = quiet;
-  check(runPatch(options, space.patch, quiet, quietToo) == PatchExit::done);
+  check(runPatch(options, run, quiet, quietToo) == PatchExit::done);
   check(take(copy) == states[current]);
   closeBuffer(buffer);
   std::remove(file.c_str());

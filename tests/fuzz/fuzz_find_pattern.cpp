@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "find/anchor_filter.h"
-#include "find/find_pattern.h"
-#include "find/pattern_search.h"
-#include "find/shift_and.h"
-#include "find/two_way.h"
+#include "program/anchor_filter.h"
+#include "program/find_pattern.h"
+#include "program/pattern_search.h"
+#include "program/shift_and.h"
+#include "program/two_way.h"
 
 using namespace tavlorn;
 

@@ -14,6 +14,8 @@
 
 #include "edit/edit_save.h"
 #include "edit/edit_search.h"
+#include "patch/patch_options.h"
+#include "patch/patch_run.h"
 #include "support/captured_channel.h"
 #include "support/temp_files.h"
 
@@ -246,10 +248,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Script{6, 3 << 20, 40}, Script{7, 12, 2000},
                       Script{8, 100000, 500}));
 
+// The saves run the tavlorn-patch this build made.
+void nameThePatch(SaveSpace& space) {
+  std::snprintf(space.patchPath, sizeof space.patchPath, "%s",
+                TAVLORN_PATCH_TOOL_PATH);
+}
+
 // tavlorn-patch run in process on FILE with a diff; what it said, after
 // the exit code.
-std::string patchWith(SaveSpace& space, const std::string& file,
-                      const std::string& diff, bool reverse) {
+std::string patchWith(const std::string& file, const std::string& diff,
+                      bool reverse) {
   PatchOptions options;
   options.file = file.c_str();
   options.dump = diff.c_str();
@@ -257,7 +265,8 @@ std::string patchWith(SaveSpace& space, const std::string& file,
   options.progress = ProgressWhen::never;
   Channel output = tavlorn_test::capturingChannel();
   Channel messages = tavlorn_test::capturingChannel();
-  PatchExit exit = runPatch(options, space.patch, output, messages);
+  static PatchRun run;
+  PatchExit exit = runPatch(options, run, output, messages);
   return std::to_string(static_cast<int>(exit)) + tavlorn_test::captured;
 }
 
@@ -274,6 +283,7 @@ TEST_P(EditSaves, FileHoldsTheContent) {
   std::mt19937& random = random_;
   const std::string& name = name_;
   static SaveSpace space;
+  nameThePatch(space);
   for (int round = 0; round < GetParam().edits; ++round) {
     bool keepLength = random() % 2 == 0;
     for (int n = 1 + random() % 6; n > 0; --n)
@@ -289,9 +299,9 @@ TEST_P(EditSaves, FileHoldsTheContent) {
   ASSERT_TRUE(ok(written)) << textOf(written.text);
   std::string copy = folder_ + "/copy";
   writeFile(copy, original_);
-  EXPECT_EQ(patchWith(space, copy, diff, false), "0");
+  EXPECT_EQ(patchWith(copy, diff, false), "0");
   EXPECT_EQ(readFile(copy), bytesOfModel(run.now()));
-  EXPECT_EQ(patchWith(space, name, diff, true), "0");
+  EXPECT_EQ(patchWith(name, diff, true), "0");
   EXPECT_EQ(readFile(name), original_);
 }
 
@@ -322,6 +332,7 @@ TEST(EditSaves, FileChangedByAnotherProgramIsRefused) {
   };
   static EditBuffer buffer;
   static SaveSpace space;
+  nameThePatch(space);
   for (const Change& c : changes) {
     SCOPED_TRACE(c.what);
     std::string folder = makeTempDir();

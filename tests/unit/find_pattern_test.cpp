@@ -1,12 +1,12 @@
 // The pattern reader: what each text becomes as values and masks, and where
 // a bad one is refused.
-#include "find/find_pattern.h"
+#include "program/find_pattern.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "find/anchor_filter.h"
+#include "program/anchor_filter.h"
 
 namespace tavlorn {
 namespace {

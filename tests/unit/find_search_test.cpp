@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "find/anchor_filter.h"
 #include "find/find_scan.h"
-#include "find/pattern_search.h"
-#include "find/shift_and.h"
-#include "find/two_way.h"
 #include "io/channels.h"
+#include "program/anchor_filter.h"
+#include "program/pattern_search.h"
+#include "program/shift_and.h"
+#include "program/two_way.h"
 #include "support/captured_channel.h"
 
 namespace tavlorn {

@@ -43,13 +43,9 @@
 #include <cstdint>
 
 #include "diff/diff_scan.h"
+#include "program/hunk_print.h"
 
 namespace tavlorn {
-
-struct Hunk {
-  std::uint64_t oldStart = 0, oldLength = 0;
-  std::uint64_t newStart = 0, newLength = 0;
-};
 
 // Large: keep one in static storage.
 struct Aligner {

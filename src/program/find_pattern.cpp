@@ -1,4 +1,4 @@
-#include "find/find_pattern.h"
+#include "program/find_pattern.h"
 
 #include <cstring>
 

@@ -1,8 +1,7 @@
-#include "diff/hunk_print.h"
+#include "program/hunk_print.h"
 
 #include "dump/diff_prefix.h"
 #include "dump/settings.h"
-#include "program/companion.h"
 
 namespace tavlorn {
 
@@ -150,23 +149,7 @@ void writeWaiting(HunkWriter& w, std::uint64_t stop) {
   writeContext(w, old.last + 1, end);
 }
 
-bool readScanSide(void* reader, bool old, std::uint64_t at, unsigned char* to,
-                  std::size_t n) {
-  DiffScan& scan = *static_cast<DiffScan*>(reader);
-  return readWhole(scan, old ? scan.oldFile : scan.newFile, to, n, at);
-}
-
 }  // namespace
-
-HunkSides sidesOf(DiffScan& scan) {
-  HunkSides sides;
-  sides.width = scan.width;
-  sides.oldSize = scan.oldFile.size;
-  sides.newSize = scan.newFile.size;
-  sides.read = readScanSide;
-  sides.reader = &scan;
-  return sides;
-}
 
 void startHunkWriter(HunkWriter& writer, const HunkSides& sides,
                      HunkWindows& windows, const DiffPrinter& printer,

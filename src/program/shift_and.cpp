@@ -1,4 +1,4 @@
-#include "find/shift_and.h"
+#include "program/shift_and.h"
 
 #include <cstring>
 

@@ -10,11 +10,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "diff/align/align.h"
-#include "diff/diff_print.h"
-#include "diff/diff_scan.h"
+#include "program/diff_print.h"
 
 namespace tavlorn {
+
+// OLD's bytes [oldStart, oldStart + oldLength) became NEW's [newStart,
+// newStart + newLength).
+struct Hunk {
+  std::uint64_t oldStart = 0, oldLength = 0;
+  std::uint64_t newStart = 0, newLength = 0;
+};
 
 // What the writer holds of one file, read apart from the compare's blocks
 // so that neither reads over what the other keeps: its bytes [start, end).
@@ -31,7 +36,8 @@ struct HunkWindows {
 
 // Where the writer reads the two sides: tavlorn-diff's two files, or
 // tavlorn-edit's content before and after its edits. The reader reads all n
-// bytes of a side at `at` (within its size), or fails and keeps why.
+// bytes of a side at `at` (within its size), or fails and keeps why: a
+// diff of files keeps it in its scan.
 using ReadSideFn = bool (*)(void* reader, bool old, std::uint64_t at,
                             unsigned char* to, std::size_t n);
 struct HunkSides {
@@ -40,9 +46,6 @@ struct HunkSides {
   ReadSideFn read = nullptr;
   void* reader = nullptr;
 };
-
-// The sides of the scan's two files; a read failure is kept in the scan.
-HunkSides sidesOf(DiffScan& scan);
 
 struct HunkWriter {
   HunkSides sides;

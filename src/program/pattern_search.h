@@ -14,10 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "find/anchor_filter.h"
-#include "find/find_pattern.h"
-#include "find/shift_and.h"
-#include "find/two_way.h"
+#include "program/anchor_filter.h"
+#include "program/find_pattern.h"
+#include "program/shift_and.h"
+#include "program/two_way.h"
 
 namespace tavlorn {
 

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "find/find_pattern.h"
+#include "program/find_pattern.h"
 
 namespace tavlorn {
 

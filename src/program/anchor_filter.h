@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "find/find_pattern.h"
+#include "program/find_pattern.h"
 
 namespace tavlorn {
 

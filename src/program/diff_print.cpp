@@ -1,4 +1,4 @@
-#include "diff/diff_print.h"
+#include "program/diff_print.h"
 
 #include "dump/diff_prefix.h"
 #include "dump/hex.h"

@@ -1,4 +1,4 @@
-#include "find/two_way.h"
+#include "program/two_way.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "find/pattern_search.h"
+#include "program/pattern_search.h"
 
 namespace tavlorn {
 

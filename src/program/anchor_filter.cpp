@@ -1,4 +1,4 @@
-#include "find/anchor_filter.h"
+#include "program/anchor_filter.h"
 
 #include <cstring>
 
