@@ -396,13 +396,15 @@ TEST_F(PatchJournal, ConcurrentRunsDoNotMix) {
         c.rebuild ? "f.bin.tavlorn-patch-0" : "f.bin.tavlorn-journal";
     RunResult first;
     // The first run's flush waits 1.5 s, with its lock held; through a
-    // wrapper, which takes a second or more to start the second run, 5 s.
-    const std::string delay = underWrapper() ? "5000000" : "1500000";
+    // wrapper, which takes a second or more to start the second run, and
+    // several when many wrapped runs share the cores, 15 s.
+    const std::string delay = underWrapper() ? "15000000" : "1500000";
     std::thread a([&] {
       first = tracedPatch("inject=fsync:delay_enter=" + delay + ":when=1",
                           {"f.bin", c.rebuild ? "h.txt" : "d.txt"});
     });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::seconds(underWrapper() ? 15 : 5);
     while (!present(path(busy)) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     RunResult second = patch(c.second);
