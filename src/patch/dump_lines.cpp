@@ -10,6 +10,22 @@ void startDumpLines(DumpLines& lines) {
   lines.reading = DumpReading{};
   startDumpHashes(lines.hashes);
   lines.changed = false;
+  clearShifts(lines.shifts);
+}
+
+PatchLine classifyCurrent(const DumpLines& lines, const DumpReader& reader) {
+  PatchLine line =
+      classifyPatchLine(reader.line, reader.length, lines.reading.reverse);
+  if (!lines.shifts.active) return line;
+  if (line.role == LineRole::hunk && line.hunkValid) {
+    std::uint64_t by = shiftOf(lines.shifts, reader.number);
+    line.hunk.oldSpan.start += by;
+    line.hunk.newSpan.start += by;
+  } else if (line.role == LineRole::expectSize ||
+             line.role == LineRole::setSize) {
+    line.size += lines.shifts.sizeBy;
+  }
+  return line;
 }
 
 bool settleReading(DumpLines& lines, const PatchOptions& options) {
@@ -95,7 +111,7 @@ LineBytes readLineBytes(DumpLines& lines, const DumpReader& reader,
   const LineReading& r = hexOnly ? lines.parsed.hexOnly : lines.parsed.withText;
   LineBytes b;
   b.valid = r.valid;
-  b.offset = lines.parsed.offset;
+  b.offset = lines.parsed.offset + shiftOf(lines.shifts, reader.number);
   b.count = r.count;
   b.bytes = lines.parsed.bytes;
   b.problem = r.problem;

@@ -19,6 +19,7 @@
 #include "patch/dump_hashes.h"
 #include "patch/dump_source.h"
 #include "patch/hunk_rules.h"
+#include "patch/line_shifts.h"
 #include "patch/patch_line.h"
 #include "patch/patch_options.h"
 #include "platform/platform.h"
@@ -61,6 +62,9 @@ struct DumpLines {
   // earlier lines found them changed.
   DumpHashes hashes;
   bool changed = false;
+  // Where --relocate moved the lines; readLineBytes and nextPassLine give
+  // every line moved.
+  LineShifts shifts;
 };
 
 // Starts the lines of a run: no dump open, nothing settled, no hashes,
@@ -72,11 +76,9 @@ void startDumpLines(DumpLines& lines);
 // options and what the lines show; false when the dump cannot be rewound.
 bool settleReading(DumpLines& lines, const PatchOptions& options);
 
-// The reader's current line, by its prefix.
-inline PatchLine classifyCurrent(const DumpLines& lines,
-                                 const DumpReader& reader) {
-  return classifyPatchLine(reader.line, reader.length, lines.reading.reverse);
-}
+// The reader's current line, by its prefix, its hunk header and size moved
+// where --relocate moved them.
+PatchLine classifyCurrent(const DumpLines& lines, const DumpReader& reader);
 
 // Reads `line`, the current line of `reader`, as the settled reading takes
 // it; the bytes stay in lines.parsed until the next read.

@@ -64,16 +64,6 @@ void showMismatch(PatchCheck::Miss* miss, const PatchFile& file,
   }
 }
 
-bool fileHoldsAt(const PatchFile& file, std::uint64_t offset,
-                 const unsigned char* bytes, std::size_t count) {
-  if (!file.exists || offset > file.size || file.size - offset < count)
-    return false;
-  unsigned char held[maxLineWidth];
-  long got = platform::readAt(file.handle, held, count, offset);
-  return got == static_cast<long>(count) &&
-         std::memcmp(held, bytes, count) == 0;
-}
-
 bool fileHolds(const PatchFile& file, const LineBytes& b) {
   return fileHoldsAt(file, b.offset, b.bytes, b.count);
 }
@@ -352,6 +342,16 @@ void checkHunkSizes(PatchCheck& check, std::uint64_t held) {
 }
 
 }  // namespace
+
+bool fileHoldsAt(const PatchFile& file, std::uint64_t offset,
+                 const unsigned char* bytes, std::size_t count) {
+  if (!file.exists || offset > file.size || file.size - offset < count)
+    return false;
+  unsigned char held[maxLineWidth];
+  long got = platform::readAt(file.handle, held, count, offset);
+  return got == static_cast<long>(count) &&
+         std::memcmp(held, bytes, count) == 0;
+}
 
 void reportTrouble(PatchCheck& check, std::uint64_t line, std::size_t column,
                    const char* text, const char* detail) {

@@ -30,6 +30,10 @@ struct PatchFile {
   std::uint64_t size = 0;
 };
 
+// True when FILE holds these `count` bytes (at most a line's) at `offset`.
+bool fileHoldsAt(const PatchFile& file, std::uint64_t offset,
+                 const unsigned char* bytes, std::size_t count);
+
 // What pass 2 gathers over the whole dump.
 struct PatchTally {
   std::uint64_t writeEnd = 0;  // the end of the furthest writing line

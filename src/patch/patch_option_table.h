@@ -18,6 +18,31 @@ lines and of the two size lines: undo a diff.
 A DUMP of plain dump lines, with no line of a diff, is refused: there is
 nothing in it to undo.
 )man")
+TAVLORN_OPTION(relocate, "relocate", 0, none, "",
+  "apply each hunk of a diff where its bytes are now\n"
+  "(FILE is another version of OLD), and say where",
+  "apply each hunk where its bytes are now", "", "",
+  R"man(
+Apply a diff made from another version of
+.IR file :
+a hunk whose
+.B \-
+side and context are not where the diff says is looked for, first where the
+hunks before it moved to, then anywhere in
+.IR file ,
+and applied where its bytes are, when that is one place.
+Each moved hunk is said on standard error
+.RB ( "d.diff:4: hunk 1 applied at 0x1F2A0 (+0x40)" ).
+A hunk found nowhere, in more than one place, or out of order with the
+others refuses the whole patch.
+A hunk of fewer than 8 bytes of
+.B \-
+side and context is not looked for;
+.B "tavlorn\-diff \-C"
+gives it more.
+Lines of a diff at equal offsets move the same way, each run of lines that
+meet as one.
+)man")
 TAVLORN_OPTION(check, "check", 0, none, "",
   "write nothing; exit 0 if FILE holds the dump already",
   "write nothing; does FILE hold the dump already?", "", "--dry-run",

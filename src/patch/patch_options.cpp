@@ -24,6 +24,9 @@ const char* readOption(int row, const char* /* value */, PatchOptions& o,
     case OptionId::reverse:
       o.reverse = true;
       return nullptr;
+    case OptionId::relocate:
+      o.relocate = true;
+      return nullptr;
     case OptionId::check:
       o.check = true;
       return nullptr;

@@ -19,6 +19,7 @@ enum class DumpColumns {
 
 struct PatchOptions {
   bool reverse = false;   // -R: "-" lines write, "+" lines are expected
+  bool relocate = false;  // a hunk goes where its bytes are now
   bool check = false;     // write nothing; does FILE hold it all already?
   bool dryRun = false;    // do every check, write nothing, say what
   bool textCheck = true;  // compare the character column with the pairs

@@ -10,6 +10,8 @@ bool phaseMayFollow(PatchPhase from, PatchPhase next) {
     case P::recovering:
       return next == P::settling;
     case P::settling:
+      return next == P::relocating || next == P::checking;
+    case P::relocating:
       return next == P::checking;
     case P::checking:
       return next == P::listing || next == P::journalling ||

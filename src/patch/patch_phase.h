@@ -8,6 +8,8 @@
 //   recovering   a journal of FILE looked for; one proven  as before the patch
 //                FILE's is played back                     that was cut short
 //   settling     pass 1: how the dump's lines read         as it was
+//   relocating   --relocate: where each hunk's bytes are   as it was
+//                in FILE now
 //   checking     pass 2: every line and expectation; a     as it was; a new
 //                new FILE is staged meanwhile              FILE not made
 //   listing      --dry-run: what would be written          as it was
@@ -25,6 +27,7 @@
 // The steps it allows:
 //
 //   opening -> recovering -> settling -> checking -> listing
+//                            settling -> relocating -> checking
 //                                                 -> journalling -> writing
 //                                                    -> committing
 //                                                 -> rebuilding -> replacing
@@ -42,6 +45,7 @@ enum class PatchPhase {
   opening,
   recovering,
   settling,
+  relocating,
   checking,
   listing,
   journalling,

@@ -26,10 +26,11 @@ constexpr char helpEnd[] =
 // ambiguous start lists its possibilities in it ("--n": '--no-text-check'
 // '--new'), and those messages stay as they have always been.
 constexpr OptionId lookupOrder[] = {
-    OptionId::reverse,     OptionId::check,   OptionId::dryRun,
-    OptionId::noTextCheck, OptionId::hexOnly, OptionId::withText,
-    OptionId::grow,        OptionId::makeNew, OptionId::recover,
-    OptionId::progress,    OptionId::help,    OptionId::version,
+    OptionId::reverse,     OptionId::check,    OptionId::dryRun,
+    OptionId::noTextCheck, OptionId::hexOnly,  OptionId::withText,
+    OptionId::grow,        OptionId::makeNew,  OptionId::recover,
+    OptionId::relocate,    OptionId::progress, OptionId::help,
+    OptionId::version,
 };
 static_assert(std::size(lookupOrder) == std::size(rows) &&
                   eachPlaceOnce(lookupOrder),

@@ -22,14 +22,26 @@ bool takeTurn(PatchReport& report) {
   return true;
 }
 
+void writeLineStart(PatchReport& report, std::uint64_t line) {
+  writeText(*report.to, report.dumpName);
+  writeChar(*report.to, ':');
+  writeDecimal(*report.to, line);
+}
+
 }  // namespace
+
+void reportNote(PatchReport& report, std::uint64_t line, const char* text) {
+  writeMessageStart(*report.to, patchProgram);
+  writeLineStart(report, line);
+  writeText(*report.to, ": ");
+  writeText(*report.to, text);
+  writeChar(*report.to, '\n');
+}
 
 void reportLine(PatchReport& report, std::uint64_t line, std::size_t column,
                 const char* text, const char* detail) {
   if (!takeTurn(report)) return;
-  writeText(*report.to, report.dumpName);
-  writeChar(*report.to, ':');
-  writeDecimal(*report.to, line);
+  writeLineStart(report, line);
   if (column > 0) {
     writeChar(*report.to, ':');
     writeDecimal(*report.to, column);

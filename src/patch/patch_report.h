@@ -34,6 +34,10 @@ constexpr unsigned maxShownProblems = 20;
 void reportLine(PatchReport& report, std::uint64_t line, std::size_t column,
                 const char* text, const char* detail);
 
+// What the run says of a line that is no problem, not counted as one:
+// "tavlorn-patch: DUMP:LINE: text".
+void reportNote(PatchReport& report, std::uint64_t line, const char* text);
+
 // A problem that belongs to no line.
 void reportFile(PatchReport& report, const char* name, const char* text);
 

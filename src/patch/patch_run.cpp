@@ -1,6 +1,7 @@
 #include "patch/patch_run.h"
 
 #include <string>
+#include <vector>
 
 #include "io/number_text.h"
 #include "patch/block_writer.h"
@@ -14,6 +15,7 @@
 #include "patch/patch_recovery.h"
 #include "patch/patch_report.h"
 #include "patch/patch_target.h"
+#include "patch/relocation.h"
 #include "patch/written_ranges.h"
 #include "platform/platform.h"
 #include "program/companion.h"
@@ -59,6 +61,42 @@ PatchExit endWith(const Status& status, const PatchFile& file,
     return interrupted(file, report);
   finishReport(report);
   return PatchExit::trouble;
+}
+
+// --relocate: the hunks moved where FILE holds them, or the run refused
+// (`refused` says how it ends; done when it goes on). A FILE that holds every
+// hunk's new side, moved or not, was patched before: one message says that.
+Status relocate(const PatchOptions& options, Relocation& relocation,
+                DumpLines& lines, const PatchFile& file, PatchReport& report,
+                PatchExit& refused) {
+  Relocated placed = relocateUnits(relocation, lines, file, options.check);
+  if (placed == Relocated::failed) {
+    if (platform::interruption()) return interruptedStatus();
+    return failure(Fault::cannotRead, file.name, "cannot be read",
+                   platform::lastError());
+  }
+  if (placed == Relocated::placed) return Status{};
+  refused = PatchExit::notHeld;
+  if (!options.check && file.exists) {
+    std::vector<Refusal> refusals = relocation.refusals;
+    std::uint64_t more = relocation.refusedMore;
+    placed = relocateUnits(relocation, lines, file, true);
+    clearShifts(lines.shifts);
+    if (placed == Relocated::placed) {
+      std::string said = std::string(file.name) + " already holds what " +
+                         report.dumpName + " writes" +
+                         (options.reverse ? " with -R (undone before?)"
+                                          : " (applied before?); -R undoes it");
+      reportText(report, said.c_str());
+      finishReport(report);
+      return Status{};
+    }
+    relocation.refusals = refusals;
+    relocation.refusedMore = more;
+  }
+  reportRefusals(relocation, report);
+  finishReport(report);
+  return Status{};
 }
 
 // The run proper. FILE, the check (with its report) and the staged file
@@ -118,6 +156,14 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
     return PatchExit::trouble;
   }
 
+  if (options.relocate) {
+    enterPhase(trail, PatchPhase::relocating);
+    PatchExit refused = PatchExit::done;
+    step = relocate(options, storage.relocation, lines, file, report, refused);
+    if (!ok(step)) return endWith(step, file, report);
+    if (refused != PatchExit::done) return refused;
+  }
+
   // A new FILE is written while the lines are checked.
   enterPhase(trail, PatchPhase::checking);
   bool building = !file.exists && !options.check && !options.dryRun;
@@ -156,7 +202,10 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
     reportFile(report, report.dumpName, "no dump lines; nothing to do");
     return PatchExit::done;
   }
-  if (options.check) return PatchExit::done;
+  if (options.check) {
+    reportMoves(lines.shifts, report, "is at");
+    return PatchExit::done;
+  }
   std::uint64_t size = finalSize(check.tally, file);
   bool hunks = check.tally.hunkDiff;
   if (options.dryRun) {
@@ -167,6 +216,7 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
     listSummary(output, hunks ? check.hunks.hunks : check.tally.writeLines,
                 hunks ? "hunks" : "lines", check.tally.writeBytes, options.file,
                 file.exists, size);
+    reportMoves(lines.shifts, report, "would apply at");
     return PatchExit::done;
   }
 
@@ -182,6 +232,7 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
     step = applyToExisting(file, lines, block, storage.journal, size, trail);
   }
   if (!ok(step)) return endWith(step, file, report);
+  reportMoves(lines.shifts, report, "applied at");
   finishReport(report);
   return PatchExit::done;
 }

@@ -3,6 +3,8 @@
 //
 //   pass 1  settle whether the dump has its character column, and the
 //           character it shows control bytes as
+//   --relocate  where each hunk is in FILE now (relocation.h); every later
+//           pass reads the lines moved there
 //   pass 2  check every line: it parses, no two writing lines name the same
 //           byte, no line reaches past the end unless allowed, every
 //           expectation holds in FILE
@@ -22,6 +24,7 @@
 #include "patch/journal.h"
 #include "patch/patch_options.h"
 #include "patch/patch_phase.h"
+#include "patch/relocation.h"
 
 namespace tavlorn {
 
@@ -46,7 +49,8 @@ struct PatchRun {
   WriteBlock block;
   JournalWriter journal;
   Progress progress;
-  PhaseTrail phases;  // what the run went through, for the tests
+  Relocation relocation;  // --relocate: where the hunks are in FILE
+  PhaseTrail phases;      // what the run went through, for the tests
 };
 
 // Makes the context ready for a run with these options: no dump open,

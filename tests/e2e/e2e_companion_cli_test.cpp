@@ -20,6 +20,8 @@ const char patchHelp[] =
     "first; if anything is wrong, nothing is written.\n"
     "\n"
     "  -R, --reverse      swap the roles of - and + lines (undo a diff)\n"
+    "      --relocate     apply each hunk of a diff where its bytes are now\n"
+    "                     (FILE is another version of OLD), and say where\n"
     "      --check        write nothing; exit 0 if FILE holds the dump "
     "already\n"
     "      --dry-run      check everything, write nothing, say what would be\n"

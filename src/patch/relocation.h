@@ -1,0 +1,107 @@
+// --relocate: a diff made from one version of a file, applied to another
+// that holds the same bytes elsewhere (a new build, a new release).
+//
+// The diff is read as units: each hunk, or, in a diff at equal offsets,
+// each run of lines whose bytes meet. A unit's anchor is what FILE must hold
+// of it: its "-" side and its context (with --check, which asks whether
+// FILE holds the "+" side, that side and the context). Then:
+//
+//   1. A unit whose anchor FILE holds where the diff says stays there.
+//   2. Any other is looked for where the unit before it went (as far as the
+//      units before it moved), then anywhere in FILE: one pass over FILE
+//      looks for all of them at once (anchor_scan.h). It moves where its
+//      whole anchor is, when that is one place.
+//   3. In a diff at equal offsets that changes the size, the unit that
+//      reaches OLD's end belongs at FILE's end, and is looked for nowhere
+//      else.
+//   4. Units keep their order: a moved unit starts where the one before it
+//      ends, or after.
+//   5. A unit whose anchor has no run of 8 bytes is not looked for.
+//
+// A unit found nowhere, in more than one place, out of order, or not looked
+// for refuses the whole patch, before anything is checked or written. What
+// it settles is a move per unit (line_shifts.h), which every later reading
+// of the dump takes its offsets from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "patch/anchor_scan.h"
+#include "patch/dump_lines.h"
+#include "patch/patch_check.h"
+#include "patch/patch_report.h"
+
+namespace tavlorn {
+
+// The units looked for at most, and the places of one kept.
+constexpr std::size_t mostSought = std::size_t{1} << 16;
+constexpr std::size_t soughtHead = 64;
+constexpr unsigned mostPlaces = 16;
+// The places a refusal names.
+constexpr unsigned shownPlaces = 5;
+// Read of FILE at a time by the search.
+constexpr std::size_t relocateBlock = std::size_t{1} << 20;
+
+// A unit that is not where the diff says.
+struct Sought {
+  std::uint64_t unit = 0, line = 0;  // from 1; its first line
+  bool hunk = false;                 // a hunk, else lines at equal offsets
+  std::uint64_t lo = 0, hi = 0;      // its extent, in the diff's terms
+  std::uint64_t anchorBytes = 0;
+  // The longest run of its anchor: where, how long, its first bytes.
+  std::uint64_t runAt = 0, runLength = 0;
+  unsigned char head[soughtHead];
+  std::uint32_t headLength = 0;
+  std::uint32_t keyAt = 0;  // the key's place in head
+  bool pinned = false;      // belongs at FILE's end (rule 3)
+  // Where FILE holds the head: the places of the run's start.
+  std::uint64_t places[mostPlaces];
+  unsigned placeCount = 0;
+  bool tooMany = false;  // more than mostPlaces
+};
+
+// A refusal, said once the run knows it refuses.
+struct Refusal {
+  std::uint64_t line = 0;
+  std::string text;
+};
+
+// What one relocation keeps. Large: the run keeps it, out of the stack.
+struct Relocation {
+  std::vector<Sought> sought;
+  Sought last;  // the last unit, found or not: it may be pinned
+  bool lastInPlace = true;
+  std::uint64_t units = 0;
+  bool overflow = false;  // more than mostSought units to look for
+  AnchorTable table;
+  std::vector<const unsigned char*> keys;
+  std::vector<unsigned char> block;
+  std::vector<Refusal> refusals;
+  std::uint64_t refusedMore = 0;
+  bool failed = false;  // FILE could not be read, or a signal stopped it
+};
+
+enum class Relocated {
+  placed,   // lines.shifts says where every unit goes
+  refused,  // relocation.refusals say why; nothing moves
+  failed,   // FILE could not be read, or a signal stopped the search
+};
+
+// Settles where each unit of the dump goes in FILE, into lines.shifts. With
+// holdsTo FILE is to hold the diff's "to" side (--check, or whether the
+// diff was applied already).
+Relocated relocateUnits(Relocation& relocation, DumpLines& lines,
+                        const PatchFile& file, bool holdsTo);
+
+// The refusals, on the report.
+void reportRefusals(const Relocation& relocation, PatchReport& report);
+
+// One line for each unit that moved: "DUMP:LINE: hunk 3 VERB 0x1F2A0
+// (+0x40)".
+void reportMoves(const LineShifts& shifts, PatchReport& report,
+                 const char* verb);
+
+}  // namespace tavlorn
