@@ -4,25 +4,27 @@ namespace tavlorn {
 
 void planAnchors(AnchorTable& table, const unsigned char* const* keys,
                  std::size_t count, std::size_t window) {
-  const std::size_t slots = std::size_t{1} << anchorHashBits;
+  const std::size_t words = std::size_t{1} << anchorWordsLog;
   table.window = window;
-  // A block in no key lets the window pass it whole but for its last two
-  // bytes, which may start a key's first block.
-  table.shift.assign(slots, static_cast<unsigned char>(window - 2));
-  table.first.assign(slots, 0);
-  table.next.assign(count, 0);
+  table.stride = window - 3;
+  table.bits.assign(words, 0);
+  table.first.assign(words, 0);
+  table.pieces.clear();
   table.keys.assign(keys, keys + count);
-  // From the last key back, each put first: at each block they are in
-  // order of key, and the hits come so.
-  for (std::size_t k = count; k-- > 0;) {
-    for (std::size_t j = 0; j + 3 <= window; ++j) {
-      std::uint32_t h = blockHash(keys[k] + j);
-      unsigned char by = static_cast<unsigned char>(window - 3 - j);
-      if (by < table.shift[h]) table.shift[h] = by;
+  for (std::size_t k = 0; k < count; ++k) {
+    // The pieces that can hold a multiple of the stride: those starting
+    // in the key's first stride bytes.
+    for (std::size_t j = 0; j < table.stride; ++j) {
+      KeyPiece piece;
+      piece.value = pieceAt(keys[k] + j);
+      piece.key = static_cast<std::uint32_t>(k);
+      piece.at = static_cast<std::uint32_t>(j);
+      std::uint32_t h = pieceHash(piece.value);
+      piece.next = table.first[h >> 6];
+      table.bits[h >> 6] |= std::uint64_t{1} << (h & 63);
+      table.pieces.push_back(piece);
+      table.first[h >> 6] = static_cast<std::uint32_t>(table.pieces.size());
     }
-    std::uint32_t h = blockHash(keys[k] + window - 3);
-    table.next[k] = table.first[h];
-    table.first[h] = static_cast<std::uint32_t>(k + 1);
   }
 }
 

@@ -1,10 +1,17 @@
-// The one pass over FILE that --relocate looks for many anchors in: every
+// The one pass over FILE that --relocate looks for many anchors in. Every
 // anchor is seen through a key of the same length (`window`, 8 to 32
-// bytes), and a table of shifts over the keys' blocks of three bytes, in the
-// manner of Wu and Manber, says how far the next start that any key could
-// have is. A start where that is 0 is compared with the keys whose window
-// ends in that block. On bytes unlike the keys the pass looks at about one
-// start in window - 2, whatever the number of keys.
+// bytes). Any place where a key is holds, somewhere in its first
+// window - 3 starts, a position that is a multiple of `stride` = window - 3,
+// and the four bytes there are four bytes of the key. So the pass reads the
+// four bytes at every stride'th position of FILE only: a bit table of the
+// keys' four-byte pieces says whether they can belong to a key, and where
+// they can, the pieces alike say which keys, and where in them, to compare.
+// Each place of a key is found once, from the one such position in it.
+//
+// The positions are independent of one another (no step waits for the one
+// before it, as a table of shifts would make it), so the processor reads
+// many at once; on bytes unlike the keys the pass costs a few cycles per
+// stride of bytes, whatever the number of keys.
 #pragma once
 
 #include <cstddef>
@@ -16,21 +23,34 @@ namespace tavlorn {
 
 constexpr std::size_t anchorWindowMost = 32;
 constexpr std::size_t anchorWindowLeast = 8;
-constexpr unsigned anchorHashBits = 18;
+// The bit table: 2^14 words of 64 bits, 128 KiB, so that it stays in the
+// cache while FILE streams past.
+constexpr unsigned anchorWordsLog = 14;
+
+// A four-byte piece of a key: which key, where in it; the next alike.
+struct KeyPiece {
+  std::uint32_t value = 0;
+  std::uint32_t key = 0, at = 0;
+  std::uint32_t next = 0;  // + 1; 0 for none
+};
 
 struct AnchorTable {
-  std::size_t window = 0;
-  std::vector<unsigned char> shift;  // by the hash of a block of three
-  std::vector<std::uint32_t> first;  // the first key ending so, + 1; 0: none
-  std::vector<std::uint32_t> next;   // per key: the next ending alike, + 1
+  std::size_t window = 0, stride = 0;
+  std::vector<std::uint64_t> bits;   // by word: the pieces' two bits
+  std::vector<std::uint32_t> first;  // by word: the first piece there, + 1
+  std::vector<KeyPiece> pieces;
   std::vector<const unsigned char*> keys;
 };
 
-// The hash of the three bytes at `at`.
-inline std::uint32_t blockHash(const unsigned char* at) {
-  std::uint32_t v =
-      at[0] | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16;
-  return (v * 2654435761u) >> (32 - anchorHashBits);
+// Where a piece's bit is: its word, and the bit in it.
+inline std::uint32_t pieceHash(std::uint32_t value) {
+  return (value * 0x9E3779B1u) >> (32 - 6 - anchorWordsLog);
+}
+
+inline std::uint32_t pieceAt(const unsigned char* at) {
+  std::uint32_t value;
+  std::memcpy(&value, at, 4);
+  return value;
 }
 
 // Makes the table for `count` keys of `window` bytes each, which stay the
@@ -38,30 +58,56 @@ inline std::uint32_t blockHash(const unsigned char* at) {
 void planAnchors(AnchorTable& table, const unsigned char* const* keys,
                  std::size_t count, std::size_t window);
 
-// Calls hit(key, start) for every start in [0, n - window] of `data` where a
-// key's bytes are, in order of start.
+// Looks at the positions from `from` (a multiple of the stride) up to
+// `until` whose four bytes lie in `data`, which holds FILE's bytes from
+// `dataAt` on, and
+// calls hit(key, start) with the start in FILE of every place the pieces
+// there say a key may be, to be compared by the caller (who may have the
+// bytes in `data`, or not). Returns the first position not looked at.
+// Calls hit for the pieces of keys like the four bytes at `at` (`bytes`
+// in memory).
 template <typename Hit>
-void scanAnchors(const AnchorTable& table, const unsigned char* data,
-                 std::size_t n, Hit hit) {
-  const std::size_t w = table.window;
-  if (w < 3 || n < w) return;
-  const unsigned char* shift = table.shift.data();
-  // The window's last byte: the block that ends there decides.
-  std::size_t end = w - 1;
-  while (end < n) {
-    std::uint32_t h = blockHash(data + end - 2);
-    unsigned char by = shift[h];
-    if (by) {
-      end += by;
-      continue;
-    }
-    const unsigned char* start = data + end + 1 - w;
-    for (std::uint32_t k = table.first[h]; k; k = table.next[k - 1]) {
-      if (std::memcmp(table.keys[k - 1], start, w) == 0)
-        hit(static_cast<std::size_t>(k - 1), end + 1 - w);
-    }
-    ++end;
+void piecesAt(const AnchorTable& table, std::uint64_t at,
+              const unsigned char* bytes, Hit& hit) {
+  std::uint32_t value = pieceAt(bytes);
+  std::uint32_t h = pieceHash(value);
+  if (!(table.bits[h >> 6] >> (h & 63) & 1)) return;
+  for (std::uint32_t p = table.first[h >> 6]; p; p = table.pieces[p - 1].next) {
+    const KeyPiece& piece = table.pieces[p - 1];
+    if (piece.value == value && at >= piece.at)
+      hit(static_cast<std::size_t>(piece.key), at - piece.at);
   }
+}
+
+template <typename Hit>
+std::uint64_t scanAnchors(const AnchorTable& table, const unsigned char* data,
+                          std::size_t n, std::uint64_t dataAt,
+                          std::uint64_t from, std::uint64_t until, Hit hit) {
+  const std::uint64_t* bits = table.bits.data();
+  const std::size_t stride = table.stride;
+  // The first position past the last this call looks at.
+  std::uint64_t end = n >= 4 ? dataAt + n - 3 : dataAt;
+  if (end > until) end = until;
+  std::uint64_t at = from;
+  // Four positions a step, tested together: one branch for the four, which
+  // on bytes unlike the keys is seldom taken.
+  while (at + 3 * stride < end) {
+    const unsigned char* p = data + (at - dataAt);
+    std::uint32_t h0 = pieceHash(pieceAt(p)),
+                  h1 = pieceHash(pieceAt(p + stride)),
+                  h2 = pieceHash(pieceAt(p + 2 * stride)),
+                  h3 = pieceHash(pieceAt(p + 3 * stride));
+    std::uint64_t any =
+        (bits[h0 >> 6] >> (h0 & 63)) | (bits[h1 >> 6] >> (h1 & 63)) |
+        (bits[h2 >> 6] >> (h2 & 63)) | (bits[h3 >> 6] >> (h3 & 63));
+    if (any & 1) {
+      for (unsigned i = 0; i < 4; ++i)
+        piecesAt(table, at + i * stride, p + i * stride, hit);
+    }
+    at += 4 * stride;
+  }
+  for (; at < end; at += stride) piecesAt(table, at, data + (at - dataAt), hit);
+  return at;
 }
 
 }  // namespace tavlorn

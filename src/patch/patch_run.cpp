@@ -70,11 +70,8 @@ Status relocate(const PatchOptions& options, Relocation& relocation,
                 DumpLines& lines, const PatchFile& file, PatchReport& report,
                 PatchExit& refused) {
   Relocated placed = relocateUnits(relocation, lines, file, options.check);
-  if (placed == Relocated::failed) {
-    if (platform::interruption()) return interruptedStatus();
-    return failure(Fault::cannotRead, file.name, "cannot be read",
-                   platform::lastError());
-  }
+  if (placed == Relocated::failed)
+    return platform::interruption() ? interruptedStatus() : relocation.status;
   if (placed == Relocated::placed) return Status{};
   refused = PatchExit::notHeld;
   if (!options.check && file.exists) {

@@ -1,6 +1,8 @@
 #include "patch/relocation.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "io/number_text.h"
 #include "patch/hunk_rules.h"
@@ -223,12 +225,43 @@ std::uint32_t keyPlace(const Sought& s, std::size_t window) {
   return best;
 }
 
-// A place where a key was found: the run's start there, kept when FILE holds
-// the whole head there.
-void notePlace(Sought& s, const PatchFile& file, const unsigned char* block,
+// The parts of FILE searched at once, each on a processor of its own; a
+// FILE smaller than a part's least is searched whole by one.
+constexpr unsigned mostParts = 4;
+constexpr std::uint64_t partLeast = std::uint64_t{64} << 20;
+
+// A place where a key's run is, found by one part.
+struct KeyPlace {
+  std::uint32_t key;
+  std::uint64_t start;
+};
+
+// One part of the search: the positions [from, to) of FILE, looked at
+// through a block of its own, and what it found.
+struct SearchPart {
+  std::uint64_t from = 0, to = 0;
+  std::vector<unsigned char> block;
+  std::vector<KeyPlace> found;
+  std::vector<std::uint32_t> counts;  // per key, up to mostPlaces + 1
+  int error = 0;
+  bool cut = false;  // FILE ended before the part did
+};
+
+struct Search {
+  const AnchorTable* table = nullptr;
+  const PatchFile* file = nullptr;
+  const Sought* const* owners = nullptr;
+  SearchPart parts[mostParts];
+};
+
+// A place where a key may be: the run's start there, kept when FILE holds
+// the whole head there. A key the part has found more places of than are
+// kept is looked at no more.
+void notePlace(SearchPart& part, const Sought& s, std::uint32_t key,
+               const PatchFile& file, const unsigned char* block,
                std::uint64_t blockAt, std::size_t blockLength,
                std::uint64_t keyStart) {
-  if (s.tooMany || keyStart < s.keyAt) return;
+  if (part.counts[key] > mostPlaces || keyStart < s.keyAt) return;
   std::uint64_t start = keyStart - s.keyAt;
   bool holds;
   if (start >= blockAt && start - blockAt + s.headLength <= blockLength) {
@@ -237,28 +270,88 @@ void notePlace(Sought& s, const PatchFile& file, const unsigned char* block,
     holds = fileHoldsAt(file, start, s.head, s.headLength);
   }
   if (!holds) return;
-  if (s.placeCount == mostPlaces) {
-    s.tooMany = true;
-    return;
-  }
-  s.places[s.placeCount++] = start;
+  ++part.counts[key];
+  part.found.push_back(KeyPlace{key, start});
 }
 
-// Reads all of `n` bytes at `at`; false when FILE could not be read.
-bool readWhole(const PatchFile& file, unsigned char* to, std::size_t n,
-               std::uint64_t at) {
-  while (n > 0) {
-    long got = platform::readAt(file.handle, to, n, at);
-    if (got <= 0) return false;
-    to += got;
-    n -= static_cast<std::size_t>(got);
-    at += static_cast<std::uint64_t>(got);
+// One part's pass, on a thread of its own: it writes its part alone.
+void searchPart(void* context, unsigned i) {
+  Search& search = *static_cast<Search*>(context);
+  SearchPart& part = search.parts[i];
+  const PatchFile& file = *search.file;
+  const AnchorTable& table = *search.table;
+  std::uint64_t stride = table.stride;
+  std::uint64_t next = (part.from + stride - 1) / stride * stride;
+  unsigned char* block = part.block.data();
+  // Read a head past the part's end, and from a head before each block's
+  // first position: the runs found near them reach so far.
+  std::uint64_t readEnd = file.size - part.to > soughtHead + 3
+                              ? part.to + soughtHead + 3
+                              : file.size;
+  while (next < part.to && !platform::interruption()) {
+    std::uint64_t at = next > soughtHead ? next - soughtHead : 0;
+    std::uint64_t left = readEnd - at;
+    std::size_t n = left < part.block.size() ? static_cast<std::size_t>(left)
+                                             : part.block.size();
+    long got = platform::readAt(file.handle, block, n, at);
+    if (got <= 0) {
+      part.error = got < 0 ? platform::lastError() : 0;
+      part.cut = got == 0;
+      return;
+    }
+    n = static_cast<std::size_t>(got);
+    std::uint64_t reached = scanAnchors(
+        table, block, n, at, next, part.to,
+        [&](std::size_t key, std::uint64_t start) {
+          notePlace(part, *search.owners[key], static_cast<std::uint32_t>(key),
+                    file, block, at, n, start);
+        });
+    if (reached == next) {
+      part.cut = next + 4 <= file.size;  // a read cut short
+      return;
+    }
+    next = reached;
   }
-  return true;
+}
+
+// How many parts FILE is searched in.
+unsigned partsFor(std::uint64_t size) {
+  unsigned parts = platform::processorCount();
+  if (parts > mostParts) parts = mostParts;
+  if (size / partLeast < parts) parts = static_cast<unsigned>(size / partLeast);
+  return parts == 0 ? 1 : parts;
+}
+
+// What the parts found, into the units' places, in order.
+bool gatherParts(Relocation& r, const PatchFile& file, Search& search,
+                 unsigned parts, const std::vector<Sought*>& owners) {
+  int error = 0;
+  bool cut = false;
+  for (unsigned i = 0; i < parts; ++i) {
+    const SearchPart& part = search.parts[i];
+    if (part.error && !error) error = part.error;
+    cut = cut || part.cut;
+    for (const KeyPlace& place : part.found) {
+      Sought& s = *owners[place.key];
+      if (s.placeCount == mostPlaces)
+        s.tooMany = true;
+      else
+        s.places[s.placeCount++] = place.start;
+    }
+  }
+  for (Sought* s : owners) std::sort(s->places, s->places + s->placeCount);
+  if (platform::interruption()) return false;
+  if (!error && !cut) return true;
+  r.status =
+      cut ? failure(Fault::cannotRead, file.name,
+                    "is shorter than when it was opened")
+          : failure(Fault::cannotRead, file.name, "cannot be read", error);
+  return false;
 }
 
 // Rule 2's search anywhere: one pass over FILE for the keys of every unit
-// looked for. False when FILE could not be read or a signal stopped it.
+// looked for, in parts at once. False when FILE could not be read or a
+// signal stopped it.
 bool searchFile(Relocation& r, const PatchFile& file) {
   std::vector<Sought*> owners;
   std::size_t window = anchorWindowMost;
@@ -274,28 +367,27 @@ bool searchFile(Relocation& r, const PatchFile& file) {
     r.keys.push_back(s->head + s->keyAt);
   }
   planAnchors(r.table, r.keys.data(), r.keys.size(), window);
-  r.block.resize(relocateBlock + soughtHead);
-  unsigned char* block = r.block.data();
-  std::uint64_t size = file.size;
-  std::uint64_t next = 0;  // the first start not looked at yet
-  while (next + window <= size) {
-    if (platform::interruption()) return false;
-    // A few bytes before the first start stay in the block: the runs of
-    // keys that start there begin before them.
-    std::uint64_t at = next > soughtHead ? next - soughtHead : 0;
-    std::uint64_t left = size - at;
-    std::size_t n =
-        left < r.block.size() ? static_cast<std::size_t>(left) : r.block.size();
-    if (!readWhole(file, block, n, at)) return false;
-    std::size_t skip = static_cast<std::size_t>(next - at);
-    scanAnchors(r.table, block + skip, n - skip,
-                [&](std::size_t key, std::size_t start) {
-                  notePlace(*owners[key], file, block, at, n, next + start);
-                });
-    if (at + n == size) break;
-    next = at + n - window + 1;
+  unsigned parts = partsFor(file.size);
+  Search* search = new (std::nothrow) Search;
+  if (!search) {
+    r.status = failure(Fault::cannotRead, file.name,
+                       "cannot be searched: no room for it");
+    return false;
   }
-  return true;
+  search->table = &r.table;
+  search->file = &file;
+  search->owners = owners.data();
+  for (unsigned i = 0; i < parts; ++i) {
+    SearchPart& part = search->parts[i];
+    part.from = file.size / parts * i;
+    part.to = i + 1 == parts ? file.size : file.size / parts * (i + 1);
+    part.block.resize(relocateBlock);
+    part.counts.assign(owners.size(), 0);
+  }
+  platform::runAtOnce(parts, searchPart, search);
+  bool whole = gatherParts(r, file, *search, parts, owners);
+  delete search;
+  return whole;
 }
 
 std::string hexText(std::uint64_t value) {
@@ -451,6 +543,15 @@ struct Settle {
   void size(const PatchLine&) {}
 };
 
+// A walk that did not read the dump whole: a signal, or a dump that could
+// not be read again.
+Relocated walkFailed(Relocation& r, const DumpLines& lines) {
+  if (!platform::interruption())
+    r.status =
+        failure(Fault::cannotRead, lines.source.name, "cannot be read again");
+  return Relocated::failed;
+}
+
 }  // namespace
 
 Relocated relocateUnits(Relocation& r, DumpLines& lines, const PatchFile& file,
@@ -462,11 +563,11 @@ Relocated relocateUnits(Relocation& r, DumpLines& lines, const PatchFile& file,
   r.overflow = false;
   r.refusals.clear();
   r.refusedMore = 0;
-  r.failed = false;
+  r.status = Status{};
   LineShifts& shifts = lines.shifts;
   clearShifts(shifts);
   Gather gather{r, file, holdsTo, Sizes{}, Sought{}, RunTaker{}, true};
-  if (!walkUnits(lines, holdsTo, gather)) return Relocated::failed;
+  if (!walkUnits(lines, holdsTo, gather)) return walkFailed(r, lines);
   std::uint64_t held = file.exists ? file.size : 0;
   std::uint64_t sizeBy = gather.sizes.held ? held - gather.sizes.heldSize : 0;
   pinLast(r, gather.sizes, sizeBy);
@@ -481,7 +582,7 @@ Relocated relocateUnits(Relocation& r, DumpLines& lines, const PatchFile& file,
   if (!r.sought.empty()) {
     if (!searchFile(r, file)) return Relocated::failed;
     Settle settle{r, file, shifts, holdsTo};
-    if (!walkUnits(lines, holdsTo, settle)) return Relocated::failed;
+    if (!walkUnits(lines, holdsTo, settle)) return walkFailed(r, lines);
   }
   if (!r.refusals.empty() || r.refusedMore) {
     clearShifts(shifts);

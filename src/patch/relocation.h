@@ -42,8 +42,8 @@ constexpr std::size_t soughtHead = 64;
 constexpr unsigned mostPlaces = 16;
 // The places a refusal names.
 constexpr unsigned shownPlaces = 5;
-// Read of FILE at a time by the search.
-constexpr std::size_t relocateBlock = std::size_t{1} << 20;
+// Read of FILE at a time by the search, a thread ahead of it.
+constexpr std::size_t relocateBlock = std::size_t{256} << 10;
 
 // A unit that is not where the diff says.
 struct Sought {
@@ -78,16 +78,15 @@ struct Relocation {
   bool overflow = false;  // more than mostSought units to look for
   AnchorTable table;
   std::vector<const unsigned char*> keys;
-  std::vector<unsigned char> block;
   std::vector<Refusal> refusals;
   std::uint64_t refusedMore = 0;
-  bool failed = false;  // FILE could not be read, or a signal stopped it
+  Status status;  // why it failed, or ok (a signal stopped it)
 };
 
 enum class Relocated {
   placed,   // lines.shifts says where every unit goes
   refused,  // relocation.refusals say why; nothing moves
-  failed,   // FILE could not be read, or a signal stopped the search
+  failed,   // relocation.status says why, or a signal stopped it
 };
 
 // Settles where each unit of the dump goes in FILE, into lines.shifts. With

@@ -106,6 +106,17 @@ bool sizeOf(Handle handle, std::uint64_t* size);
 // error. The file position is not used.
 long readAt(Handle handle, void* buffer, std::size_t n, std::uint64_t offset);
 
+// The processors this process can run on; at least 1.
+unsigned processorCount();
+
+// Runs work(context, i) for every i below count at once, each on a thread
+// of its own that takes no signals (the caller's thread sees them), and
+// returns once every one has ended. Where no threads can be had, they run
+// one after the other on the caller's thread. Each work reaches only what
+// the context gives it for its own i, and what no other one writes.
+void runAtOnce(unsigned count, void (*work)(void* context, unsigned i),
+               void* context);
+
 // Writes n bytes at offset and returns how many were written: n, or fewer
 // when a write failed (a full disk) after that many.
 std::size_t writeAt(Handle handle, const void* data, std::size_t n,

@@ -1,6 +1,8 @@
 // POSIX implementation of the platform interface: plain descriptors, no
 // translation of line ends.
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -197,6 +199,59 @@ long readAt(Handle handle, void* buffer, std::size_t n, std::uint64_t offset) {
         pread(static_cast<int>(handle), buffer, n, static_cast<off_t>(offset));
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR) return -1;
+  }
+}
+
+unsigned processorCount() {
+#if defined(__linux__)
+  // Those the process may run on, which a container or taskset narrows.
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<unsigned>(n) : 1;
+}
+
+namespace {
+
+constexpr unsigned mostAtOnce = 16;
+
+struct OneWork {
+  void (*work)(void*, unsigned);
+  void* context;
+  unsigned i;
+};
+
+void* runOne(void* one) {
+  OneWork& w = *static_cast<OneWork*>(one);
+  w.work(w.context, w.i);
+  return nullptr;
+}
+
+}  // namespace
+
+void runAtOnce(unsigned count, void (*work)(void* context, unsigned i),
+               void* context) {
+  OneWork works[mostAtOnce];
+  pthread_t threads[mostAtOnce];
+  bool started[mostAtOnce] = {};
+  // Signals go to the caller's thread, which looks for them; the threads
+  // started here take none.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  for (unsigned i = 1; i < count && i < mostAtOnce; ++i) {
+    works[i] = OneWork{work, context, i};
+    started[i] = pthread_create(&threads[i], nullptr, runOne, &works[i]) == 0;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  work(context, 0);
+  for (unsigned i = 1; i < count; ++i) {
+    if (i < mostAtOnce && started[i])
+      pthread_join(threads[i], nullptr);
+    else
+      work(context, i);
   }
 }
 

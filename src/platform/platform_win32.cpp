@@ -243,6 +243,14 @@ long readAt(Handle handle, void* buffer, std::size_t n, std::uint64_t offset) {
   return static_cast<long>(got);
 }
 
+// One processor's worth: the works run one after the other.
+unsigned processorCount() { return 1; }
+
+void runAtOnce(unsigned count, void (*work)(void* context, unsigned i),
+               void* context) {
+  for (unsigned i = 0; i < count; ++i) work(context, i);
+}
+
 std::size_t writeAt(Handle handle, const void* data, std::size_t n,
                     std::uint64_t offset) {
   const char* p = static_cast<const char*>(data);
