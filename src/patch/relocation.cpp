@@ -228,7 +228,7 @@ std::uint32_t keyPlace(const Sought& s, std::size_t window) {
 // The parts of FILE searched at once, each on a processor of its own; a
 // FILE smaller than a part's least is searched whole by one.
 constexpr unsigned mostParts = 4;
-constexpr std::uint64_t partLeast = std::uint64_t{64} << 20;
+constexpr std::uint64_t partLeast = std::uint64_t{1} << 20;
 
 // A place where a key's run is, found by one part.
 struct KeyPlace {
