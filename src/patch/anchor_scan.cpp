@@ -4,12 +4,21 @@ namespace tavlorn {
 
 void planAnchors(AnchorTable& table, const unsigned char* const* keys,
                  std::size_t count, std::size_t window) {
-  const std::size_t words = std::size_t{1} << anchorWordsLog;
   table.window = window;
   table.stride = window - 3;
-  table.bits.assign(words, 0);
-  table.first.assign(words, 0);
+  std::size_t pieces = count * table.stride;
+  unsigned chainsLog = anchorChainsLeast;
+  while (chainsLog < anchorBitsMost && (std::size_t{1} << chainsLog) < pieces)
+    ++chainsLog;
+  unsigned bitsLog = chainsLog + 4;
+  if (bitsLog < anchorBitsLeast) bitsLog = anchorBitsLeast;
+  if (bitsLog > anchorBitsMost) bitsLog = anchorBitsMost;
+  table.bitShift = 32 - bitsLog;
+  table.chainShift = 32 - chainsLog;
+  table.bits.assign((std::size_t{1} << bitsLog) / 64, 0);
+  table.first.assign(std::size_t{1} << chainsLog, 0);
   table.pieces.clear();
+  table.pieces.reserve(pieces);
   table.keys.assign(keys, keys + count);
   for (std::size_t k = 0; k < count; ++k) {
     // The pieces that can hold a multiple of the stride: those starting
@@ -20,10 +29,11 @@ void planAnchors(AnchorTable& table, const unsigned char* const* keys,
       piece.key = static_cast<std::uint32_t>(k);
       piece.at = static_cast<std::uint32_t>(j);
       std::uint32_t h = pieceHash(piece.value);
-      piece.next = table.first[h >> 6];
-      table.bits[h >> 6] |= std::uint64_t{1} << (h & 63);
+      std::uint32_t bit = h >> table.bitShift, chain = h >> table.chainShift;
+      piece.next = table.first[chain];
+      table.bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
       table.pieces.push_back(piece);
-      table.first[h >> 6] = static_cast<std::uint32_t>(table.pieces.size());
+      table.first[chain] = static_cast<std::uint32_t>(table.pieces.size());
     }
   }
 }

@@ -23,9 +23,12 @@ namespace tavlorn {
 
 constexpr std::size_t anchorWindowMost = 32;
 constexpr std::size_t anchorWindowLeast = 8;
-// The bit table: 2^14 words of 64 bits, 128 KiB, so that it stays in the
-// cache while FILE streams past.
-constexpr unsigned anchorWordsLog = 14;
+// The bit table has 16 bits or more for each piece, and no fewer than 2^20
+// (128 KiB, which stays in the cache while FILE streams past): so few pass
+// that are no key's. The pieces alike are chained by a shorter hash, about
+// one piece to a chain.
+constexpr unsigned anchorBitsLeast = 20, anchorBitsMost = 27;
+constexpr unsigned anchorChainsLeast = 14;
 
 // A four-byte piece of a key: which key, where in it; the next alike.
 struct KeyPiece {
@@ -36,15 +39,15 @@ struct KeyPiece {
 
 struct AnchorTable {
   std::size_t window = 0, stride = 0;
-  std::vector<std::uint64_t> bits;   // by word: the pieces' two bits
-  std::vector<std::uint32_t> first;  // by word: the first piece there, + 1
+  unsigned bitShift = 0, chainShift = 0;  // 32 - their hashes' bits
+  std::vector<std::uint64_t> bits;        // by the hash's top bitsLog bits
+  std::vector<std::uint32_t> first;       // by its top chainsLog: a piece, + 1
   std::vector<KeyPiece> pieces;
   std::vector<const unsigned char*> keys;
 };
 
-// Where a piece's bit is: its word, and the bit in it.
 inline std::uint32_t pieceHash(std::uint32_t value) {
-  return (value * 0x9E3779B1u) >> (32 - 6 - anchorWordsLog);
+  return value * 0x9E3779B1u;
 }
 
 inline std::uint32_t pieceAt(const unsigned char* at) {
@@ -64,19 +67,21 @@ void planAnchors(AnchorTable& table, const unsigned char* const* keys,
 // calls hit(key, start) with the start in FILE of every place the pieces
 // there say a key may be, to be compared by the caller (who may have the
 // bytes in `data`, or not). Returns the first position not looked at.
-// Calls hit for the pieces of keys like the four bytes at `at` (`bytes`
-// in memory).
+// Calls hit for the pieces of keys like the four bytes `value` at `at`,
+// whose bit is set: seldom, on bytes unlike the keys.
 template <typename Hit>
-void piecesAt(const AnchorTable& table, std::uint64_t at,
-              const unsigned char* bytes, Hit& hit) {
-  std::uint32_t value = pieceAt(bytes);
-  std::uint32_t h = pieceHash(value);
-  if (!(table.bits[h >> 6] >> (h & 63) & 1)) return;
-  for (std::uint32_t p = table.first[h >> 6]; p; p = table.pieces[p - 1].next) {
+void piecesAt(const AnchorTable& table, std::uint32_t value, std::uint64_t at,
+              Hit& hit) {
+  std::uint32_t chain = pieceHash(value) >> table.chainShift;
+  for (std::uint32_t p = table.first[chain]; p; p = table.pieces[p - 1].next) {
     const KeyPiece& piece = table.pieces[p - 1];
     if (piece.value == value && at >= piece.at)
       hit(static_cast<std::size_t>(piece.key), at - piece.at);
   }
+}
+
+inline bool bitSet(const std::uint64_t* bits, std::uint32_t h) {
+  return bits[h >> 6] >> (h & 63) & 1;
 }
 
 template <typename Hit>
@@ -85,6 +90,7 @@ std::uint64_t scanAnchors(const AnchorTable& table, const unsigned char* data,
                           std::uint64_t from, std::uint64_t until, Hit hit) {
   const std::uint64_t* bits = table.bits.data();
   const std::size_t stride = table.stride;
+  const unsigned shift = table.bitShift;
   // The first position past the last this call looks at.
   std::uint64_t end = n >= 4 ? dataAt + n - 3 : dataAt;
   if (end > until) end = until;
@@ -93,20 +99,24 @@ std::uint64_t scanAnchors(const AnchorTable& table, const unsigned char* data,
   // on bytes unlike the keys is seldom taken.
   while (at + 3 * stride < end) {
     const unsigned char* p = data + (at - dataAt);
-    std::uint32_t h0 = pieceHash(pieceAt(p)),
-                  h1 = pieceHash(pieceAt(p + stride)),
-                  h2 = pieceHash(pieceAt(p + 2 * stride)),
-                  h3 = pieceHash(pieceAt(p + 3 * stride));
+    std::uint32_t v[4] = {pieceAt(p), pieceAt(p + stride),
+                          pieceAt(p + 2 * stride), pieceAt(p + 3 * stride)};
+    std::uint32_t h[4] = {pieceHash(v[0]) >> shift, pieceHash(v[1]) >> shift,
+                          pieceHash(v[2]) >> shift, pieceHash(v[3]) >> shift};
     std::uint64_t any =
-        (bits[h0 >> 6] >> (h0 & 63)) | (bits[h1 >> 6] >> (h1 & 63)) |
-        (bits[h2 >> 6] >> (h2 & 63)) | (bits[h3 >> 6] >> (h3 & 63));
+        (bits[h[0] >> 6] >> (h[0] & 63)) | (bits[h[1] >> 6] >> (h[1] & 63)) |
+        (bits[h[2] >> 6] >> (h[2] & 63)) | (bits[h[3] >> 6] >> (h[3] & 63));
     if (any & 1) {
       for (unsigned i = 0; i < 4; ++i)
-        piecesAt(table, at + i * stride, p + i * stride, hit);
+        if (bitSet(bits, h[i])) piecesAt(table, v[i], at + i * stride, hit);
     }
     at += 4 * stride;
   }
-  for (; at < end; at += stride) piecesAt(table, at, data + (at - dataAt), hit);
+  for (; at < end; at += stride) {
+    std::uint32_t value = pieceAt(data + (at - dataAt));
+    if (bitSet(bits, pieceHash(value) >> shift))
+      piecesAt(table, value, at, hit);
+  }
   return at;
 }
 
