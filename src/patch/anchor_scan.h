@@ -23,11 +23,11 @@ namespace tavlorn {
 
 constexpr std::size_t anchorWindowMost = 32;
 constexpr std::size_t anchorWindowLeast = 8;
-// The bit table has 16 bits or more for each piece, and no fewer than 2^20
-// (128 KiB, which stays in the cache while FILE streams past): so few pass
+// The bit table has 16 bits or more for each piece, and no fewer than 2^21
+// (256 KiB, which stays in the cache while FILE streams past): so few pass
 // that are no key's. The pieces alike are chained by a shorter hash, about
 // one piece to a chain.
-constexpr unsigned anchorBitsLeast = 20, anchorBitsMost = 27;
+constexpr unsigned anchorBitsLeast = 21, anchorBitsMost = 27;
 constexpr unsigned anchorChainsLeast = 14;
 
 // A four-byte piece of a key: which key, where in it; the next alike.
@@ -84,13 +84,16 @@ inline bool bitSet(const std::uint64_t* bits, std::uint32_t h) {
   return bits[h >> 6] >> (h & 63) & 1;
 }
 
-template <typename Hit>
-std::uint64_t scanAnchors(const AnchorTable& table, const unsigned char* data,
-                          std::size_t n, std::uint64_t dataAt,
-                          std::uint64_t from, std::uint64_t until, Hit hit) {
+// The scan, with the bit table's shift known when it is the least table's
+// (Shift), or read from the table (Shift 0): a shift by a constant costs
+// less than one by a number the processor must move into place first.
+template <unsigned Shift, typename Hit>
+std::uint64_t scanWith(const AnchorTable& table, const unsigned char* data,
+                       std::size_t n, std::uint64_t dataAt, std::uint64_t from,
+                       std::uint64_t until, Hit& hit) {
   const std::uint64_t* bits = table.bits.data();
   const std::size_t stride = table.stride;
-  const unsigned shift = table.bitShift;
+  const unsigned shift = Shift ? Shift : table.bitShift;
   // The first position past the last this call looks at.
   std::uint64_t end = n >= 4 ? dataAt + n - 3 : dataAt;
   if (end > until) end = until;
@@ -99,16 +102,17 @@ std::uint64_t scanAnchors(const AnchorTable& table, const unsigned char* data,
   // on bytes unlike the keys is seldom taken.
   while (at + 3 * stride < end) {
     const unsigned char* p = data + (at - dataAt);
-    std::uint32_t v[4] = {pieceAt(p), pieceAt(p + stride),
-                          pieceAt(p + 2 * stride), pieceAt(p + 3 * stride)};
-    std::uint32_t h[4] = {pieceHash(v[0]) >> shift, pieceHash(v[1]) >> shift,
-                          pieceHash(v[2]) >> shift, pieceHash(v[3]) >> shift};
-    std::uint64_t any =
-        (bits[h[0] >> 6] >> (h[0] & 63)) | (bits[h[1] >> 6] >> (h[1] & 63)) |
-        (bits[h[2] >> 6] >> (h[2] & 63)) | (bits[h[3] >> 6] >> (h[3] & 63));
-    if (any & 1) {
-      for (unsigned i = 0; i < 4; ++i)
-        if (bitSet(bits, h[i])) piecesAt(table, v[i], at + i * stride, hit);
+    std::uint32_t v0 = pieceAt(p), v1 = pieceAt(p + stride);
+    std::uint32_t v2 = pieceAt(p + 2 * stride), v3 = pieceAt(p + 3 * stride);
+    bool s0 = bitSet(bits, pieceHash(v0) >> shift);
+    bool s1 = bitSet(bits, pieceHash(v1) >> shift);
+    bool s2 = bitSet(bits, pieceHash(v2) >> shift);
+    bool s3 = bitSet(bits, pieceHash(v3) >> shift);
+    if (s0 | s1 | s2 | s3) {
+      if (s0) piecesAt(table, v0, at, hit);
+      if (s1) piecesAt(table, v1, at + stride, hit);
+      if (s2) piecesAt(table, v2, at + 2 * stride, hit);
+      if (s3) piecesAt(table, v3, at + 3 * stride, hit);
     }
     at += 4 * stride;
   }
@@ -118,6 +122,16 @@ std::uint64_t scanAnchors(const AnchorTable& table, const unsigned char* data,
       piecesAt(table, value, at, hit);
   }
   return at;
+}
+
+template <typename Hit>
+std::uint64_t scanAnchors(const AnchorTable& table, const unsigned char* data,
+                          std::size_t n, std::uint64_t dataAt,
+                          std::uint64_t from, std::uint64_t until, Hit hit) {
+  if (table.bitShift == 32 - anchorBitsLeast)
+    return scanWith<32 - anchorBitsLeast>(table, data, n, dataAt, from, until,
+                                          hit);
+  return scanWith<0>(table, data, n, dataAt, from, until, hit);
 }
 
 }  // namespace tavlorn
