@@ -300,8 +300,14 @@ void searchPart(void* context, unsigned i) {
       return;
     }
     n = static_cast<std::size_t>(got);
+    // A key's place found from a position lies within a key's length of
+    // it: positions nearer the block's end wait for the next block, but
+    // where FILE's bytes end.
+    std::uint64_t until = part.to;
+    if (at + n < readEnd && at + n - table.window < until)
+      until = at + n - table.window;
     std::uint64_t reached = scanAnchors(
-        table, block, n, at, next, part.to,
+        table, block, n, at, next, until,
         [&](std::size_t key, std::uint64_t start) {
           notePlace(part, *search.owners[key], static_cast<std::uint32_t>(key),
                     file, block, at, n, start);
@@ -361,6 +367,9 @@ bool searchFile(Relocation& r, const PatchFile& file) {
     if (s.headLength < window) window = s.headLength;
   }
   if (owners.empty() || !file.exists) return true;
+  while (window > anchorWindowLeast &&
+         owners.size() * (window - 3) > mostPieces)
+    --window;
   r.keys.clear();
   for (Sought* s : owners) {
     s->keyAt = keyPlace(*s, window);
@@ -574,7 +583,8 @@ Relocated relocateUnits(Relocation& r, DumpLines& lines, const PatchFile& file,
   if (r.overflow) {
     refuse(r, 0,
            std::string("more than ") + countText(mostSought) +
-               " hunks are not where the diff says; --relocate looks for " +
+               " hunks (or runs of lines) are not where the diff says; "
+               "--relocate looks for " +
                countText(mostSought) + " at most");
     return Relocated::refused;
   }

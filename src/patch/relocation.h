@@ -36,10 +36,14 @@
 
 namespace tavlorn {
 
-// The units looked for at most, and the places of one kept.
-constexpr std::size_t mostSought = std::size_t{1} << 16;
+// The units looked for at most, and the places of one kept; the search's
+// pieces at most (20 bytes each, and 12 for their distances), which a
+// shorter key keeps to when many units are looked for. With these the
+// search takes under 48 MiB whatever the diff.
+constexpr std::size_t mostSought = std::size_t{1} << 15;
 constexpr std::size_t soughtHead = 64;
-constexpr unsigned mostPlaces = 16;
+constexpr unsigned mostPlaces = 8;
+constexpr std::size_t mostPieces = std::size_t{1} << 20;
 // The places a refusal names.
 constexpr unsigned shownPlaces = 5;
 // Read of FILE at a time by the search, a thread ahead of it.

@@ -40,8 +40,12 @@ std::set<Place> scanned(const AnchorTable& table,
   while (next < until) {
     std::uint64_t at = next > table.window ? next - table.window : 0;
     std::size_t n = data.size() - at < block ? data.size() - at : block;
+    // The positions whose keys' bytes the block holds whole.
+    std::uint64_t stop = until;
+    if (at + n < data.size() && at + n - table.window < stop)
+      stop = at + n - table.window;
     std::uint64_t reached = scanAnchors(
-        table, data.data() + at, n, at, next, until,
+        table, data.data() + at, n, at, next, stop,
         [&](std::size_t key, std::uint64_t start) {
           const std::vector<unsigned char>& k = keys[key];
           if (start + k.size() > data.size() ||
@@ -88,7 +92,7 @@ TEST(AnchorScan, FindsEveryPlaceOfEveryKeyOnce) {
     // The whole at once, in blocks of a few sizes, and in two parts
     // split at an odd place, as the search splits FILE.
     for (std::size_t block : {std::size_t{1} << 20, std::size_t{4096},
-                              std::size_t{100}, window + 5}) {
+                              std::size_t{100}, 3 * window + 5}) {
       bool twice = false;
       std::set<Place> got =
           scanned(table, data, keys, block, 0, data.size(), twice);
