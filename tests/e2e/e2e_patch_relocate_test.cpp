@@ -66,9 +66,13 @@ enum class Edit { replace, insert, remove };
 
 // A core of 256 random bytes edited in its middle, so that the lines a
 // diff shows of it, with two lines of context, lie inside it.
-Core makeCore(Edit edit, std::mt19937& gen) {
+Core makeCore(Edit edit, std::mt19937& gen, bool zeros = false) {
   Core core;
   core.before = randomBytes(256, gen);
+  // Or zeros but for the 12 bytes the edit meets, as in padded data.
+  if (zeros)
+    core.before = std::string(116, '\0') + core.before.substr(0, 12) +
+                  std::string(128, '\0');
   core.after = core.before;
   if (edit == Edit::replace)
     core.after.replace(120, 8, randomBytes(8, gen));
@@ -83,17 +87,24 @@ struct Files {
   std::string old, young, old2, expected;
 };
 
-Files build(const Layout& layout, const Changes& changes, std::mt19937& gen) {
+// With `zeros`, what goes in after the start is zeros too: among zeros a
+// diff may take the bytes a change shifts from the zeros on either side of
+// it, which is the same for OLD but not where other bytes were put in
+// between; a diff says where its bytes go, not what the edit was.
+Files build(const Layout& layout, const Changes& changes, std::mt19937& gen,
+            bool zeros = false) {
   Files f;
   for (std::size_t i = 0; i < layout.cores.size(); ++i) {
     f.old += layout.fillers[i] + layout.cores[i].before;
     f.young += layout.fillers[i] + layout.cores[i].after;
-    std::string put = randomBytes(changes.inserted[i], gen);
+    std::string put = zeros && i > 0 ? std::string(changes.inserted[i], '\0')
+                                     : randomBytes(changes.inserted[i], gen);
     std::string kept = layout.fillers[i].substr(changes.trimmed[i]);
     f.old2 += put + kept + layout.cores[i].before;
     f.expected += put + kept + layout.cores[i].after;
   }
-  std::string put = randomBytes(changes.inserted.back(), gen);
+  std::string put = zeros ? std::string(changes.inserted.back(), '\0')
+                          : randomBytes(changes.inserted.back(), gen);
   f.old += layout.tail;
   f.young += layout.tail;
   f.old2 += put + layout.tail;
@@ -155,7 +166,7 @@ class Relocate : public FolderTest {
                      const std::string& err, const std::string& label) {
     EXPECT_EQ(r.exitCode, 1) << label << "\n" << r.err;
     EXPECT_EQ(r.err, err) << label;
-    EXPECT_EQ(readFile(path("t")), bytes) << label;
+    EXPECT_TRUE(readFile(path("t")) == bytes) << label;
     EXPECT_EQ(modified("t"), agedTime) << label;
   }
 };
@@ -166,7 +177,8 @@ struct Case {
   std::size_t filler;  // each filler's size
   Changes changes;
   std::vector<std::string> diffOptions;
-  const char* unit;  // what the moves name: "hunk" or "change"
+  const char* unit;    // what the moves name: "hunk" or "change"
+  bool zeros = false;  // fillers and cores of zeros around the edits
 };
 
 TEST_F(Relocate, EditsLandWhereTheirBytesAreNow) {
@@ -203,6 +215,14 @@ TEST_F(Relocate, EditsLandWhereTheirBytesAreNow) {
        {{64, 1000, 0, 12}, {0, 100, 3000}},
        {},
        "change"},
+      // Every position of the zeros holds pieces of every key.
+      {"AmongZeros",
+       {Edit::insert, Edit::replace, Edit::remove},
+       mib,
+       {{70000, 0, 3, 9}, {0, 5000, 0}},
+       {},
+       "hunk",
+       true},
   };
   std::mt19937 gen(11);
   std::regex moved(
@@ -212,11 +232,12 @@ TEST_F(Relocate, EditsLandWhereTheirBytesAreNow) {
   for (const Case& c : cases) {
     Layout layout;
     for (Edit e : c.edits) {
-      layout.fillers.push_back(randomBytes(c.filler, gen));
-      layout.cores.push_back(makeCore(e, gen));
+      layout.fillers.push_back(c.zeros ? std::string(c.filler, '\0')
+                                       : randomBytes(c.filler, gen));
+      layout.cores.push_back(makeCore(e, gen, c.zeros));
     }
     layout.tail = randomBytes(c.filler, gen);
-    Files f = build(layout, c.changes, gen);
+    Files f = build(layout, c.changes, gen, c.zeros);
     std::string d = makeDiff(f, c.diffOptions);
     EXPECT_EQ(d.find("@@") != std::string::npos, std::string(c.unit) == "hunk")
         << c.name << "\n"
