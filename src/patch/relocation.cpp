@@ -1,97 +1,15 @@
 #include "patch/relocation.h"
 
-#include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "io/number_text.h"
-#include "patch/hunk_rules.h"
 #include "patch/patch_line.h"
+#include "patch/unit_walk.h"
 #include "platform/platform.h"
 
 namespace tavlorn {
 
 namespace {
-
-// A unit as a walk over the dump finds it.
-struct Unit {
-  std::uint64_t number = 0, line = 0;
-  bool hunk = false;
-  std::uint64_t at = 0;  // a hunk's span on FILE's side; the lines' start
-  std::uint64_t lo = 0, hi = 0;
-};
-
-void widen(Unit& u, std::uint64_t start, std::uint64_t end) {
-  if (start < u.lo) u.lo = start;
-  if (end > u.hi) u.hi = end;
-}
-
-// Reads the dump as it is written (nothing moved yet) and tells the visitor
-// of each unit: start(unit), anchor(offset, bytes, n) for each piece FILE is
-// to hold, finish(unit); and size(line) of the size lines. False when the
-// dump could not be read again or a signal stopped it.
-template <typename Visitor>
-bool walkUnits(DumpLines& lines, bool holdsTo, Visitor& v) {
-  HunkTracker tracker;
-  startHunkTracker(tracker, lines.reading.reverse, holdsTo);
-  DumpPass pass;
-  if (!startPass(pass, lines, lines.source.reader, PassWatch::none, &tracker))
-    return false;
-  Unit u;
-  bool open = false;
-  std::uint64_t units = 0;
-  while (!platform::interruption() && nextPassLine(pass)) {
-    const PatchLine& line = pass.line;
-    if (pass.reader->tooLong) continue;
-    if (line.role == LineRole::expectSize || line.role == LineRole::setSize) {
-      v.size(line);
-      continue;
-    }
-    if (line.role == LineRole::hunk) {
-      if (!line.hunkValid) continue;
-      if (open) v.finish(u);
-      takeHunk(tracker, line.hunk);
-      const HunkSpan& held = holdsTo ? tracker.to : tracker.from;
-      u = Unit{++units,    passLineNumber(pass), true,
-               held.start, held.start,           held.start + held.length};
-      open = true;
-      v.start(u);
-      continue;
-    }
-    if (line.role != LineRole::write && line.role != LineRole::expect) continue;
-    LineBytes b = readLineBytes(lines, *pass.reader, line);
-    std::uint64_t end = b.offset + b.count;
-    if (!b.valid || end < b.offset) continue;
-    if (tracker.started) {
-      if (!line.diffForm) continue;
-      LinePieces pieces = splitLine(tracker, line, b.offset, b.count);
-      if (pieces.fault != SplitFault::none) continue;
-      for (std::size_t i = 0; i < pieces.count; ++i) {
-        const LinePiece& p = pieces.piece[i];
-        if (p.use != PieceUse::expect) continue;
-        widen(u, p.offset, p.offset + p.count);
-        v.anchor(p.offset, b.bytes + p.first, p.count);
-      }
-      continue;
-    }
-    // Lines at equal offsets: a line that starts within the unit's bytes,
-    // or where they end, belongs to it.
-    if (!open || u.hunk || b.offset < u.lo || b.offset > u.hi) {
-      if (open) v.finish(u);
-      u = Unit{++units, passLineNumber(pass), false, b.offset, b.offset, end};
-      open = true;
-      v.start(u);
-    }
-    widen(u, b.offset, end);
-    bool anchors =
-        holdsTo ? line.role == LineRole::write : line.role == LineRole::expect;
-    if (anchors) v.anchor(b.offset, b.bytes, b.count);
-  }
-  if (open) v.finish(u);
-  bool whole = !platform::interruption();
-  endPass(pass, false);
-  return whole && !pass.failed;
-}
 
 // The longest run of a unit's anchor, as its pieces come.
 struct RunTaker {
@@ -199,204 +117,6 @@ void pinLast(Relocation& r, const Sizes& sizes, std::uint64_t sizeBy) {
     r.sought.push_back(last);
   }
   r.sought.back().pinned = true;
-}
-
-bool searchable(const Sought& s) {
-  return !s.pinned && s.headLength >= anchorWindowLeast;
-}
-
-// Where in its head a unit's key starts: the window with the most byte
-// values, which is the least likely to be everywhere.
-std::uint32_t keyPlace(const Sought& s, std::size_t window) {
-  std::uint32_t best = 0;
-  unsigned bestCount = 0;
-  for (std::size_t at = 0; at + window <= s.headLength; ++at) {
-    bool seen[256] = {};
-    unsigned count = 0;
-    for (std::size_t i = 0; i < window; ++i) {
-      if (!seen[s.head[at + i]]) ++count;
-      seen[s.head[at + i]] = true;
-    }
-    if (count > bestCount) {
-      bestCount = count;
-      best = static_cast<std::uint32_t>(at);
-    }
-  }
-  return best;
-}
-
-// The parts of FILE searched at once, each on a processor of its own; a
-// FILE smaller than a part's least is searched whole by one.
-constexpr unsigned mostParts = 4;
-constexpr std::uint64_t partLeast = std::uint64_t{1} << 20;
-
-// A place where a key's run is, found by one part.
-struct KeyPlace {
-  std::uint32_t key;
-  std::uint64_t start;
-};
-
-// One part of the search: the positions [from, to) of FILE, looked at
-// through a block of its own, and what it found.
-struct SearchPart {
-  std::uint64_t from = 0, to = 0;
-  std::vector<unsigned char> block;
-  std::vector<KeyPlace> found;
-  std::vector<std::uint32_t> counts;  // per key, up to mostPlaces + 1
-  int error = 0;
-  bool cut = false;  // FILE ended before the part did
-};
-
-struct Search {
-  const AnchorTable* table = nullptr;
-  const PatchFile* file = nullptr;
-  const Sought* const* owners = nullptr;
-  SearchPart parts[mostParts];
-};
-
-// A place where a key may be: the run's start there, kept when FILE holds
-// the whole head there. A key the part has found more places of than are
-// kept is looked at no more.
-void notePlace(SearchPart& part, const Sought& s, std::uint32_t key,
-               const PatchFile& file, const unsigned char* block,
-               std::uint64_t blockAt, std::size_t blockLength,
-               std::uint64_t keyStart) {
-  if (part.counts[key] > mostPlaces || keyStart < s.keyAt) return;
-  std::uint64_t start = keyStart - s.keyAt;
-  bool holds;
-  if (start >= blockAt && start - blockAt + s.headLength <= blockLength) {
-    holds = std::memcmp(block + (start - blockAt), s.head, s.headLength) == 0;
-  } else {
-    holds = fileHoldsAt(file, start, s.head, s.headLength);
-  }
-  if (!holds) return;
-  ++part.counts[key];
-  part.found.push_back(KeyPlace{key, start});
-}
-
-// One part's pass, on a thread of its own: it writes its part alone.
-void searchPart(void* context, unsigned i) {
-  Search& search = *static_cast<Search*>(context);
-  SearchPart& part = search.parts[i];
-  const PatchFile& file = *search.file;
-  const AnchorTable& table = *search.table;
-  std::uint64_t stride = table.stride;
-  std::uint64_t next = (part.from + stride - 1) / stride * stride;
-  unsigned char* block = part.block.data();
-  // Read a head past the part's end, and from a head before each block's
-  // first position: the runs found near them reach so far.
-  std::uint64_t readEnd = file.size - part.to > soughtHead + 3
-                              ? part.to + soughtHead + 3
-                              : file.size;
-  while (next < part.to && !platform::interruption()) {
-    std::uint64_t at = next > soughtHead ? next - soughtHead : 0;
-    std::uint64_t left = readEnd - at;
-    std::size_t n = left < part.block.size() ? static_cast<std::size_t>(left)
-                                             : part.block.size();
-    long got = platform::readAt(file.handle, block, n, at);
-    if (got <= 0) {
-      part.error = got < 0 ? platform::lastError() : 0;
-      part.cut = got == 0;
-      return;
-    }
-    n = static_cast<std::size_t>(got);
-    // A key's place found from a position lies within a key's length of
-    // it: positions nearer the block's end wait for the next block, but
-    // where FILE's bytes end.
-    std::uint64_t until = part.to;
-    if (at + n < readEnd && at + n - table.window < until)
-      until = at + n - table.window;
-    std::uint64_t reached = scanAnchors(
-        table, block, n, at, next, until,
-        [&](std::size_t key, std::uint64_t start) {
-          notePlace(part, *search.owners[key], static_cast<std::uint32_t>(key),
-                    file, block, at, n, start);
-        });
-    if (reached == next) {
-      part.cut = next + 4 <= file.size;  // a read cut short
-      return;
-    }
-    next = reached;
-  }
-}
-
-// How many parts FILE is searched in.
-unsigned partsFor(std::uint64_t size) {
-  unsigned parts = platform::processorCount();
-  if (parts > mostParts) parts = mostParts;
-  if (size / partLeast < parts) parts = static_cast<unsigned>(size / partLeast);
-  return parts == 0 ? 1 : parts;
-}
-
-// What the parts found, into the units' places, in order.
-bool gatherParts(Relocation& r, const PatchFile& file, Search& search,
-                 unsigned parts, const std::vector<Sought*>& owners) {
-  int error = 0;
-  bool cut = false;
-  for (unsigned i = 0; i < parts; ++i) {
-    const SearchPart& part = search.parts[i];
-    if (part.error && !error) error = part.error;
-    cut = cut || part.cut;
-    for (const KeyPlace& place : part.found) {
-      Sought& s = *owners[place.key];
-      if (s.placeCount == mostPlaces)
-        s.tooMany = true;
-      else
-        s.places[s.placeCount++] = place.start;
-    }
-  }
-  for (Sought* s : owners) std::sort(s->places, s->places + s->placeCount);
-  if (platform::interruption()) return false;
-  if (!error && !cut) return true;
-  r.status =
-      cut ? failure(Fault::cannotRead, file.name,
-                    "is shorter than when it was opened")
-          : failure(Fault::cannotRead, file.name, "cannot be read", error);
-  return false;
-}
-
-// Rule 2's search anywhere: one pass over FILE for the keys of every unit
-// looked for, in parts at once. False when FILE could not be read or a
-// signal stopped it.
-bool searchFile(Relocation& r, const PatchFile& file) {
-  std::vector<Sought*> owners;
-  std::size_t window = anchorWindowMost;
-  for (Sought& s : r.sought) {
-    if (!searchable(s)) continue;
-    owners.push_back(&s);
-    if (s.headLength < window) window = s.headLength;
-  }
-  if (owners.empty() || !file.exists) return true;
-  while (window > anchorWindowLeast &&
-         owners.size() * (window - 3) > mostPieces)
-    --window;
-  r.keys.clear();
-  for (Sought* s : owners) {
-    s->keyAt = keyPlace(*s, window);
-    r.keys.push_back(s->head + s->keyAt);
-  }
-  planAnchors(r.table, r.keys.data(), r.keys.size(), window);
-  unsigned parts = partsFor(file.size);
-  Search* search = new (std::nothrow) Search;
-  if (!search) {
-    r.status = failure(Fault::cannotRead, file.name,
-                       "cannot be searched: no room for it");
-    return false;
-  }
-  search->table = &r.table;
-  search->file = &file;
-  search->owners = owners.data();
-  for (unsigned i = 0; i < parts; ++i) {
-    SearchPart& part = search->parts[i];
-    part.from = file.size / parts * i;
-    part.to = i + 1 == parts ? file.size : file.size / parts * (i + 1);
-    part.block.resize(relocateBlock);
-    part.counts.assign(owners.size(), 0);
-  }
-  platform::runAtOnce(parts, searchPart, search);
-  bool whole = gatherParts(r, file, *search, parts, owners);
-  delete search;
-  return whole;
 }
 
 std::string hexText(std::uint64_t value) {
@@ -590,7 +310,10 @@ Relocated relocateUnits(Relocation& r, DumpLines& lines, const PatchFile& file,
   }
   shifts.sizeBy = sizeBy;
   if (!r.sought.empty()) {
-    if (!searchFile(r, file)) return Relocated::failed;
+    if (!searchUnits(r.search, r.sought, file)) {
+      r.status = r.search.status;
+      return Relocated::failed;
+    }
     Settle settle{r, file, shifts, holdsTo};
     if (!walkUnits(lines, holdsTo, settle)) return walkFailed(r, lines);
   }

@@ -29,43 +29,12 @@
 #include <string>
 #include <vector>
 
-#include "patch/anchor_scan.h"
 #include "patch/dump_lines.h"
 #include "patch/patch_check.h"
 #include "patch/patch_report.h"
+#include "patch/unit_search.h"
 
 namespace tavlorn {
-
-// The units looked for at most, and the places of one kept; the search's
-// pieces at most (20 bytes each, and 12 for their distances), which a
-// shorter key keeps to when many units are looked for. With these the
-// search takes under 48 MiB whatever the diff.
-constexpr std::size_t mostSought = std::size_t{1} << 15;
-constexpr std::size_t soughtHead = 64;
-constexpr unsigned mostPlaces = 8;
-constexpr std::size_t mostPieces = std::size_t{1} << 20;
-// The places a refusal names.
-constexpr unsigned shownPlaces = 5;
-// Read of FILE at a time by the search, a thread ahead of it.
-constexpr std::size_t relocateBlock = std::size_t{256} << 10;
-
-// A unit that is not where the diff says.
-struct Sought {
-  std::uint64_t unit = 0, line = 0;  // from 1; its first line
-  bool hunk = false;                 // a hunk, else lines at equal offsets
-  std::uint64_t lo = 0, hi = 0;      // its extent, in the diff's terms
-  std::uint64_t anchorBytes = 0;
-  // The longest run of its anchor: where, how long, its first bytes.
-  std::uint64_t runAt = 0, runLength = 0;
-  unsigned char head[soughtHead];
-  std::uint32_t headLength = 0;
-  std::uint32_t keyAt = 0;  // the key's place in head
-  bool pinned = false;      // belongs at FILE's end (rule 3)
-  // Where FILE holds the head: the places of the run's start.
-  std::uint64_t places[mostPlaces];
-  unsigned placeCount = 0;
-  bool tooMany = false;  // more than mostPlaces
-};
 
 // A refusal, said once the run knows it refuses.
 struct Refusal {
@@ -80,8 +49,7 @@ struct Relocation {
   bool lastInPlace = true;
   std::uint64_t units = 0;
   bool overflow = false;  // more than mostSought units to look for
-  AnchorTable table;
-  std::vector<const unsigned char*> keys;
+  UnitSearch search;
   std::vector<Refusal> refusals;
   std::uint64_t refusedMore = 0;
   Status status;  // why it failed, or ok (a signal stopped it)
