@@ -101,10 +101,15 @@ void piecesAt(const AnchorTable& table, std::uint32_t value, std::uint64_t at,
        p = table.probes[p - 1].next) {
     const PieceProbe& probe = table.probes[p - 1];
     if (probe.value != value) continue;
+    // The second piece's place in the data, or none: before the data's
+    // start, or too near its end (at is in the data).
+    std::uint64_t rel = at - dataAt;
+    if (probe.by < 0 ? rel < static_cast<std::uint64_t>(-probe.by)
+                     : rel + static_cast<std::uint64_t>(probe.by) + 4 > n)
+      continue;
     std::uint64_t there =
-        at + static_cast<std::uint64_t>(static_cast<std::int64_t>(probe.by));
-    if (there < dataAt || there - dataAt + 4 > n) continue;
-    std::uint32_t second = pieceAt(data + (there - dataAt));
+        rel + static_cast<std::uint64_t>(static_cast<std::int64_t>(probe.by));
+    std::uint32_t second = pieceAt(data + there);
     std::uint32_t h = pairHash(value, probe.by, second) >> table.chainShift;
     for (std::uint32_t q = table.pieceFirst[h]; q;
          q = table.pieces[q - 1].next) {

@@ -153,7 +153,10 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
     return PatchExit::trouble;
   }
 
-  if (options.relocate) {
+  // A FILE that does not exist holds nothing to move to: the run goes on
+  // as without --relocate, which makes it only from a diff of an empty
+  // file, or with --new.
+  if (options.relocate && file.exists) {
     enterPhase(trail, PatchPhase::relocating);
     PatchExit refused = PatchExit::done;
     step = relocate(options, storage.relocation, lines, file, report, refused);

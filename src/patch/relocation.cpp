@@ -11,20 +11,49 @@ namespace tavlorn {
 
 namespace {
 
-// The longest run of a unit's anchor, as its pieces come.
+// The longest run of a unit's anchor, as its pieces come, and its first
+// bytes.
 struct RunTaker {
   std::uint64_t at = 0, length = 0;
-  unsigned char head[soughtHead];
-  std::uint32_t headLength = 0;
+  unsigned char bytes[runKept];
+  std::uint32_t kept = 0;
   bool open = false;
 };
+
+// How unlike fill a stretch is: its byte values, and its bytes that are
+// neither 00 nor FF.
+unsigned fillLess(const unsigned char* p, std::size_t n) {
+  bool seen[256] = {};
+  unsigned score = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!seen[p[i]]) score += 2;
+    seen[p[i]] = true;
+    if (p[i] != 0x00 && p[i] != 0xFF) ++score;
+  }
+  return score;
+}
 
 void keepBest(RunTaker& run, Sought& s) {
   if (!run.open || run.length <= s.runLength) return;
   s.runAt = run.at;
   s.runLength = run.length;
-  s.headLength = run.headLength;
-  std::memcpy(s.head, run.head, run.headLength);
+  s.firstLength = run.kept < 8 ? run.kept : 8;
+  std::memcpy(s.first, run.bytes, s.firstLength);
+  // The head: the stretch of the kept bytes least like fill, the first of
+  // the best.
+  std::uint32_t n = run.kept < soughtHead ? run.kept : soughtHead;
+  std::uint32_t best = 0;
+  unsigned bestScore = 0;
+  for (std::uint32_t at = 0; at + n <= run.kept; at += 4) {
+    unsigned score = fillLess(run.bytes + at, n);
+    if (score > bestScore) {
+      bestScore = score;
+      best = at;
+    }
+  }
+  s.headAt = run.at + best;
+  s.headLength = n;
+  std::memcpy(s.head, run.bytes + best, n);
 }
 
 void takeRun(RunTaker& run, Sought& s, std::uint64_t offset,
@@ -35,13 +64,13 @@ void takeRun(RunTaker& run, Sought& s, std::uint64_t offset,
     run.open = true;
     run.at = offset;
     run.length = 0;
-    run.headLength = 0;
+    run.kept = 0;
     runEnd = offset;
   }
   if (offset + n <= runEnd) return;  // bytes the run has already
   std::size_t from = static_cast<std::size_t>(runEnd - offset);
-  for (std::size_t i = from; i < n && run.headLength < soughtHead; ++i)
-    run.head[run.headLength++] = bytes[i];
+  for (std::size_t i = from; i < n && run.kept < runKept; ++i)
+    run.bytes[run.kept++] = bytes[i];
   run.length = offset + n - run.at;
 }
 
@@ -141,9 +170,9 @@ std::string unitName(const Sought& s) {
 
 // "its 16 bytes at 0x7D0 (73 6E E8 4F 34 34 D9 1A ...)".
 std::string lookedFor(const Sought& s) {
-  std::size_t shown = s.headLength < 8 ? s.headLength : 8;
+  std::size_t shown = s.firstLength;
   std::string text = "its " + countText(s.runLength) + " bytes at " +
-                     hexText(s.runAt) + " (" + pairsText(s.head, shown);
+                     hexText(s.runAt) + " (" + pairsText(s.first, shown);
   if (s.runLength > shown) text += " ...";
   return text + ")";
 }
@@ -187,7 +216,7 @@ struct Settle {
         near = true;
       }
       for (unsigned i = 0; i < s->placeCount; ++i)
-        tried[triedCount++] = s->places[i] - s->runAt;
+        tried[triedCount++] = s->places[i] - s->headAt;
     }
     for (unsigned i = 0; i < triedCount; ++i) holds[i] = true;
   }
@@ -202,11 +231,25 @@ struct Settle {
     const std::string name = unitName(*s);
     if (s->pinned) {
       by = tried[0];
+      std::string belongs = name + " changes the size of " + file.name +
+                            ", so it belongs at its end";
+      // Bytes put at the end, with nothing of OLD shown beside them: where
+      // OLD ends in FILE is not known, and they could land anywhere.
+      if (s->headLength < anchorWindowLeast) {
+        refuse(r, s->line,
+               belongs +
+                   ", and shows too few of the bytes before it to find "
+                   "that end (8 or more); tavlorn-diff -C N, with N "
+                   "lines of context, makes it relocatable");
+        return false;
+      }
       if (holds[0]) return true;
+      std::uint64_t there = s->runAt + by;
       refuse(r, s->line,
-             name + " changes the size of " + file.name +
-                 ", so it belongs at its end, and is not there: looked for " +
-                 lookedFor(*s) + " at " + hexText(s->runAt + by));
+             belongs + ", and is not there: looked for " + lookedFor(*s) +
+                 (there > file.size ? ", and " + std::string(file.name) +
+                                          " is too short to end with it"
+                                    : " at " + hexText(there)));
       return false;
     }
     if (!searchable(*s)) {

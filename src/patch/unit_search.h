@@ -25,7 +25,9 @@ constexpr unsigned mostPlaces = 8;
 constexpr std::size_t mostPieces = std::size_t{1} << 20;
 // The places a refusal names.
 constexpr unsigned shownPlaces = 5;
-// Read of FILE at a time by the search, a thread ahead of it.
+// The first bytes of a run kept, among which its head is chosen.
+constexpr std::size_t runKept = 256;
+// Read of FILE at a time by each part of the search.
 constexpr std::size_t relocateBlock = std::size_t{256} << 10;
 
 // A unit that is not where the diff says.
@@ -36,11 +38,17 @@ struct Sought {
   std::uint64_t anchorBytes = 0;
   // The longest run of its anchor: where, how long, its first bytes.
   std::uint64_t runAt = 0, runLength = 0;
+  unsigned char first[8];
+  std::uint32_t firstLength = 0;
+  // What is looked for: up to soughtHead bytes of the run from headAt,
+  // those among its first runKept least like fill (zeros, one byte over
+  // and over), which could be anywhere.
+  std::uint64_t headAt = 0;
   unsigned char head[soughtHead];
   std::uint32_t headLength = 0;
   std::uint32_t keyAt = 0;  // the key's place in head
   bool pinned = false;      // belongs at FILE's end (rule 3)
-  // Where FILE holds the head: the places of the run's start.
+  // Where FILE holds the head: the places of its start.
   std::uint64_t places[mostPlaces];
   unsigned placeCount = 0;
   bool tooMany = false;  // more than mostPlaces

@@ -396,6 +396,69 @@ TEST_F(Relocate, WhatCannotBePlacedForSureIsRefused) {
   EXPECT_TRUE(readFile(path("t")) == put + f.young);
 }
 
+// Where FILE's edges or fill meet what is looked for.
+TEST_F(Relocate, EdgesAndFill) {
+  std::mt19937 gen(21);
+  std::string old = randomBytes(4096, gen);
+  Files f;
+  f.old = old;
+  f.young = old;
+  f.young[0x108] = static_cast<char>(f.young[0x108] ^ 0xFF);
+  makeDiff(f, {});
+  std::string lineBytes = pairsOf(old.substr(0x100, 8));
+  // FILE starting one byte into the changed line: the line's pieces are
+  // looked for right at FILE's start, and the line is not there.
+  std::string cut = old.substr(0x101);
+  writeFile(path("t"), cut);
+  ageFile("t");
+  expectRefused(relocate({}), cut,
+                "tavlorn-patch: d.diff:2: change 1 is nowhere in t: looked "
+                "for its 16 bytes at 0x100 (" +
+                    lineBytes + " ...)\n",
+                "FileStartsInTheLine");
+
+  // Padding before the changed bytes, as in many other places of FILE: what
+  // is looked for is the part unlike the padding, found once.
+  std::string padded = old;
+  padded.replace(0x400, 64, std::string(64, '\0'));
+  f.old = padded;
+  f.young = padded;
+  f.young[0x448] = static_cast<char>(f.young[0x448] ^ 0xFF);
+  makeDiff(f, {"-C", "4"});
+  std::string many = "\1";
+  for (int i = 0; i < 12; ++i)
+    many += randomBytes(50, gen) + std::string(64, '\0');
+  writeFile(path("t"), many + padded);
+  RunResult r = relocate({});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "tavlorn-patch: d.diff:2: change 1 applied at " +
+                       hexOf(0x400 + many.size()) + " (+" + hexOf(many.size()) +
+                       ")\n");
+  EXPECT_TRUE(readFile(path("t")) == many + f.young);
+
+  // Bytes put after OLD's end, with nothing of OLD shown beside them: where
+  // OLD ends in another file is not known.
+  f.old = old;
+  f.young = old + "TAIL";
+  makeDiff(f, {});
+  writeFile(path("t"), "unrelated");
+  ageFile("t");
+  expectRefused(relocate({}), "unrelated",
+                "tavlorn-patch: d.diff:4: change 1 changes the size of t, so "
+                "it belongs at its end, and shows too few of the bytes before "
+                "it to find that end (8 or more); tavlorn-diff -C N, with N "
+                "lines of context, makes it relocatable\n",
+                "AppendedToAnotherFile");
+  // A FILE that is not there is not made: the run goes on as without
+  // --relocate.
+  RunResult missing = patch({"--relocate", "nothing", "d.diff"});
+  EXPECT_EQ(missing.exitCode, 1) << missing.err;
+  EXPECT_EQ(missing.err,
+            "tavlorn-patch: d.diff:2: nothing does not have the size this "
+            "line expects\n");
+  EXPECT_FALSE(fileExists(path("nothing")));
+}
+
 // A diff at equal offsets that changes the size belongs at FILE's end: the
 // lines that reach OLD's end are not looked for anywhere else.
 TEST_F(Relocate, ASizeChangeBelongsAtTheEnd) {
@@ -426,6 +489,17 @@ TEST_F(Relocate, ASizeChangeBelongsAtTheEnd) {
       " (" + pairsOf(f.old.substr(5000 / 16 * 16, 8)) + " ...) at " +
       hexOf(5000 / 16 * 16 + put.size()) + "\n";
   expectRefused(relocate({}), longer, err, "BytesAfterTheEnd");
+  // A FILE shorter than the lines that reach OLD's end cannot end with them.
+  std::string shorter = end.substr(0, 10);
+  writeFile(path("t"), shorter);
+  ageFile("t");
+  err =
+      "tavlorn-patch: d.diff:4: change 1 changes the size of t, so it "
+      "belongs at its end, and is not there: looked for its " +
+      std::to_string(f.old.size() - 5000 / 16 * 16) + " bytes at " + lineAt +
+      " (" + pairsOf(f.old.substr(5000 / 16 * 16, 8)) +
+      " ...), and t is too short to end with it\n";
+  expectRefused(relocate({}), shorter, err, "FileTooShort");
 }
 
 }  // namespace
