@@ -64,34 +64,51 @@ PatchExit endWith(const Status& status, const PatchFile& file,
 }
 
 // --relocate: the hunks moved where FILE holds them, or the run refused
-// (`refused` says how it ends; done when it goes on). A FILE that holds every
-// hunk's new side, moved or not, was patched before: one message says that.
+// (`refused` says how it ends; done when it goes on). A refusal waits for
+// the check of the dump's own lines, as the lines were written: a dump that
+// does not read is trouble whatever FILE holds, and says so. A FILE that
+// holds every hunk's new side, moved or not, was patched before: one message
+// says that.
 Status relocate(const PatchOptions& options, Relocation& relocation,
-                DumpLines& lines, const PatchFile& file, PatchReport& report,
-                PatchExit& refused) {
+                PatchCheck& check, PatchExit& refused) {
+  DumpLines& lines = check.lines;
+  const PatchFile& file = check.file;
+  PatchReport& report = check.report;
   Relocated placed = relocateUnits(relocation, lines, file, options.check);
   if (placed == Relocated::failed)
     return platform::interruption() ? interruptedStatus() : relocation.status;
   if (placed == Relocated::placed) return Status{};
   refused = PatchExit::notHeld;
-  if (!options.check && file.exists) {
+  bool applied = false;
+  if (!options.check) {
     std::vector<Refusal> refusals = relocation.refusals;
     std::uint64_t more = relocation.refusedMore;
     placed = relocateUnits(relocation, lines, file, true);
     clearShifts(lines.shifts);
-    if (placed == Relocated::placed) {
-      std::string said = std::string(file.name) + " already holds what " +
-                         report.dumpName + " writes" +
-                         (options.reverse ? " with -R (undone before?)"
-                                          : " (applied before?); -R undoes it");
-      reportText(report, said.c_str());
-      finishReport(report);
-      return Status{};
-    }
+    if (placed == Relocated::failed)
+      return platform::interruption() ? interruptedStatus() : relocation.status;
+    // A diff that writes nothing holds nothing to find: FILE holds it
+    // trivially, which says nothing of an earlier run.
+    applied = placed == Relocated::placed && relocation.anchored > 0;
     relocation.refusals = refusals;
     relocation.refusedMore = more;
   }
-  reportRefusals(relocation, report);
+  // What FILE does not hold is the relocation's to say: the check only
+  // finds the dump's faults.
+  check.notHeld = true;
+  checkLines(check, options);
+  if (platform::interruption()) return interruptedStatus();
+  if (check.trouble) {
+    refused = PatchExit::trouble;
+  } else if (applied) {
+    std::string said = std::string(file.name) + " already holds what " +
+                       report.dumpName + " writes" +
+                       (options.reverse ? " with -R (undone before?)"
+                                        : " (applied before?); -R undoes it");
+    reportText(report, said.c_str());
+  } else {
+    reportRefusals(relocation, report);
+  }
   finishReport(report);
   return Status{};
 }
@@ -159,7 +176,7 @@ PatchExit patchWith(const PatchOptions& options, PatchRun& storage,
   if (options.relocate && file.exists) {
     enterPhase(trail, PatchPhase::relocating);
     PatchExit refused = PatchExit::done;
-    step = relocate(options, storage.relocation, lines, file, report, refused);
+    step = relocate(options, storage.relocation, check, refused);
     if (!ok(step)) return endWith(step, file, report);
     if (refused != PatchExit::done) return refused;
   }

@@ -15,45 +15,17 @@ namespace {
 // bytes.
 struct RunTaker {
   std::uint64_t at = 0, length = 0;
-  unsigned char bytes[runKept];
-  std::uint32_t kept = 0;
+  unsigned char head[soughtHead];
+  std::uint32_t headLength = 0;
   bool open = false;
 };
-
-// How unlike fill a stretch is: its byte values, and its bytes that are
-// neither 00 nor FF.
-unsigned fillLess(const unsigned char* p, std::size_t n) {
-  bool seen[256] = {};
-  unsigned score = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!seen[p[i]]) score += 2;
-    seen[p[i]] = true;
-    if (p[i] != 0x00 && p[i] != 0xFF) ++score;
-  }
-  return score;
-}
 
 void keepBest(RunTaker& run, Sought& s) {
   if (!run.open || run.length <= s.runLength) return;
   s.runAt = run.at;
   s.runLength = run.length;
-  s.firstLength = run.kept < 8 ? run.kept : 8;
-  std::memcpy(s.first, run.bytes, s.firstLength);
-  // The head: the stretch of the kept bytes least like fill, the first of
-  // the best.
-  std::uint32_t n = run.kept < soughtHead ? run.kept : soughtHead;
-  std::uint32_t best = 0;
-  unsigned bestScore = 0;
-  for (std::uint32_t at = 0; at + n <= run.kept; at += 4) {
-    unsigned score = fillLess(run.bytes + at, n);
-    if (score > bestScore) {
-      bestScore = score;
-      best = at;
-    }
-  }
-  s.headAt = run.at + best;
-  s.headLength = n;
-  std::memcpy(s.head, run.bytes + best, n);
+  s.headLength = run.headLength;
+  std::memcpy(s.head, run.head, run.headLength);
 }
 
 void takeRun(RunTaker& run, Sought& s, std::uint64_t offset,
@@ -64,13 +36,13 @@ void takeRun(RunTaker& run, Sought& s, std::uint64_t offset,
     run.open = true;
     run.at = offset;
     run.length = 0;
-    run.kept = 0;
+    run.headLength = 0;
     runEnd = offset;
   }
   if (offset + n <= runEnd) return;  // bytes the run has already
   std::size_t from = static_cast<std::size_t>(runEnd - offset);
-  for (std::size_t i = from; i < n && run.kept < runKept; ++i)
-    run.bytes[run.kept++] = bytes[i];
+  for (std::size_t i = from; i < n && run.headLength < soughtHead; ++i)
+    run.head[run.headLength++] = bytes[i];
   run.length = offset + n - run.at;
 }
 
@@ -96,17 +68,22 @@ struct Gather {
   Sought unit;
   RunTaker run;
   bool inPlace = true;
+  bool alike = true;  // every byte of the anchor so far is unit.fill
 
   void start(const Unit& u) {
     unit = Sought{};
     unit.unit = u.number;
     unit.line = u.line;
     unit.hunk = u.hunk;
+    unit.at = u.at;
     run = RunTaker{};
     inPlace = true;
+    alike = true;
   }
   void anchor(std::uint64_t offset, const unsigned char* bytes, std::size_t n) {
     if (inPlace && !fileHoldsAt(file, offset, bytes, n)) inPlace = false;
+    if (unit.anchorBytes == 0 && n > 0) unit.fill = bytes[0];
+    for (std::size_t i = 0; alike && i < n; ++i) alike = bytes[i] == unit.fill;
     unit.anchorBytes += n;
     takeRun(run, unit, offset, bytes, n);
   }
@@ -114,15 +91,19 @@ struct Gather {
     keepBest(run, unit);
     unit.lo = u.lo;
     unit.hi = u.hi;
+    unit.weak = inPlace && alike && unit.anchorBytes > 0;
+    if (unit.anchorBytes > 0) ++r.anchored;
     r.units = u.number;
     r.last = unit;
     r.lastInPlace = inPlace;
-    if (inPlace) return;
+    r.lastSought = false;
+    if (inPlace && !unit.weak) return;
     if (r.sought.size() == mostSought) {
       r.overflow = true;
       return;
     }
     r.sought.push_back(unit);
+    r.lastSought = true;
   }
   void size(const PatchLine& line) { takeSize(sizes, line, holdsTo); }
 };
@@ -137,7 +118,7 @@ void pinLast(Relocation& r, const Sizes& sizes, std::uint64_t sizeBy) {
   std::uint64_t shorter =
       sizes.heldSize < sizes.otherSize ? sizes.heldSize : sizes.otherSize;
   if (last.hi <= shorter) return;
-  if (r.lastInPlace) {
+  if (!r.lastSought) {
     if (sizeBy == 0) return;
     if (r.sought.size() == mostSought) {
       r.overflow = true;
@@ -145,7 +126,9 @@ void pinLast(Relocation& r, const Sizes& sizes, std::uint64_t sizeBy) {
     }
     r.sought.push_back(last);
   }
+  // Its place is FILE's end, whatever its anchor is.
   r.sought.back().pinned = true;
+  r.sought.back().weak = false;
 }
 
 std::string hexText(std::uint64_t value) {
@@ -170,9 +153,9 @@ std::string unitName(const Sought& s) {
 
 // "its 16 bytes at 0x7D0 (73 6E E8 4F 34 34 D9 1A ...)".
 std::string lookedFor(const Sought& s) {
-  std::size_t shown = s.firstLength;
+  std::size_t shown = s.headLength < 8 ? s.headLength : 8;
   std::string text = "its " + countText(s.runLength) + " bytes at " +
-                     hexText(s.runAt) + " (" + pairsText(s.first, shown);
+                     hexText(s.runAt) + " (" + pairsText(s.head, shown);
   if (s.runLength > shown) text += " ...";
   return text + ")";
 }
@@ -199,8 +182,11 @@ struct Settle {
   unsigned triedCount = 0;
   bool near = false;  // tried[0] is where the unit before it went
   // The unit before: where it went, and the end of its bytes there.
-  std::uint64_t lastBy = 0, lastEnd = 0, lastUnit = 0;
-  bool moving = false;  // the shift in force moves lines
+  // The unit before: how far it moved; the furthest end of the units
+  // before, and whose it is.
+  std::uint64_t lastBy = 0, lastUnit = 0, lastEnd = 0, endUnit = 0;
+  bool moving = false;             // the shift in force moves lines
+  std::vector<Sought*> waiting{};  // units of fill since the last placed
 
   void start(const Unit& u) {
     s = nullptr;
@@ -208,6 +194,7 @@ struct Settle {
     near = false;
     if (next == r.sought.size() || r.sought[next].unit != u.number) return;
     s = &r.sought[next++];
+    if (s->weak) return;  // settled once the units beside it are
     if (s->pinned) {
       tried[triedCount++] = shifts.sizeBy;
     } else {
@@ -216,12 +203,12 @@ struct Settle {
         near = true;
       }
       for (unsigned i = 0; i < s->placeCount; ++i)
-        tried[triedCount++] = s->places[i] - s->headAt;
+        tried[triedCount++] = s->places[i] - s->runAt;
     }
     for (unsigned i = 0; i < triedCount; ++i) holds[i] = true;
   }
   void anchor(std::uint64_t offset, const unsigned char* bytes, std::size_t n) {
-    if (!s) return;
+    if (!s || s->weak) return;
     for (unsigned i = 0; i < triedCount; ++i)
       if (holds[i] && !fileHoldsAt(file, offset + tried[i], bytes, n))
         holds[i] = false;
@@ -291,16 +278,32 @@ struct Settle {
     return false;
   }
   void finish(const Unit& u) {
+    if (s && s->weak) {
+      // Written down now, to be moved once it is settled; the unit after
+      // it says where it is again.
+      s->before = lastUnit != 0;
+      s->beforeBy = lastBy;
+      s->shift = shifts.moves.size();
+      shifts.moves.push_back(LineShift{u.line, 0, u.number, u.at, u.hunk});
+      waiting.push_back(s);
+      moving = true;
+      return;
+    }
     std::uint64_t by = 0;
     if (s && !settle(by)) return;
+    for (Sought* w : waiting) {
+      w->after = true;
+      w->afterBy = by;
+    }
+    waiting.clear();
     // Rule 4: a unit that moves otherwise than the one before it starts
-    // where that one ends, or after.
+    // where the units before it end, or after.
     if (lastUnit && by != lastBy && u.lo + by < lastEnd) {
       std::string name = (u.hunk ? "hunk " : "change ") + countText(u.number);
       refuse(r, u.line,
              name + " is at " + hexText(u.at + by) + " (" + byText(by) +
                  ") in " + file.name + ", before " +
-                 (u.hunk ? "hunk " : "change ") + countText(lastUnit) +
+                 (u.hunk ? "hunk " : "change ") + countText(endUnit) +
                  " ends (" + hexText(lastEnd) + "): they keep their order");
       return;
     }
@@ -309,11 +312,86 @@ struct Settle {
           LineShift{u.line, by, u.number, u.at + by, u.hunk});
     moving = by != 0;
     lastBy = by;
-    lastEnd = u.hi + by;
+    if (!lastUnit || u.hi + by > lastEnd) {
+      lastEnd = u.hi + by;
+      endUnit = u.number;
+    }
     lastUnit = u.number;
   }
   void size(const PatchLine&) {}
 };
+
+// Rule 6: where a unit of fill goes, from the units beside it; false when
+// they moved apart.
+bool fillMove(const Sought& s, std::uint64_t& by) {
+  by = s.before ? s.beforeBy : s.after ? s.afterBy : 0;
+  return !s.before || !s.after || s.beforeBy == s.afterBy;
+}
+
+std::string fillText(const Sought& s) {
+  return unitName(s) + " holds only " + pairsText(&s.fill, 1) +
+         " bytes, which are in many places, so it goes where the units "
+         "beside it go";
+}
+
+// The third walk: whether FILE holds each unit of fill that moves where it
+// goes.
+struct CheckFill {
+  Relocation& r;
+  const PatchFile& file;
+  std::size_t next = 0;
+  Sought* s = nullptr;
+  std::uint64_t by = 0;
+
+  void start(const Unit& u) {
+    s = nullptr;
+    while (next < r.sought.size() && r.sought[next].unit < u.number) ++next;
+    if (next == r.sought.size() || r.sought[next].unit != u.number) return;
+    Sought& w = r.sought[next];
+    if (!w.weak || !fillMove(w, by) || by == 0) return;
+    s = &w;
+    s->fillHeld = true;
+  }
+  void anchor(std::uint64_t offset, const unsigned char* bytes, std::size_t n) {
+    if (s && s->fillHeld && !fileHoldsAt(file, offset + by, bytes, n))
+      s->fillHeld = false;
+  }
+  void finish(const Unit&) {}
+  void size(const PatchLine&) {}
+};
+
+// Rule 6 for every unit of fill, once the units beside it are settled: its
+// move written into its place in the moves, or a refusal. False when the
+// dump could not be read again.
+bool settleFill(Relocation& r, DumpLines& lines, const PatchFile& file,
+                bool holdsTo) {
+  bool check = false;
+  for (Sought& w : r.sought) {
+    std::uint64_t by = 0;
+    w.fillHeld = true;
+    if (w.weak && fillMove(w, by) && by != 0) check = true;
+  }
+  if (check) {
+    CheckFill walk{r, file};
+    if (!walkUnits(lines, holdsTo, walk)) return false;
+  }
+  for (Sought& w : r.sought) {
+    if (!w.weak) continue;
+    std::uint64_t by = 0;
+    if (!fillMove(w, by)) {
+      refuse(r, w.line,
+             fillText(w) + ", and they moved apart (" + byText(w.beforeBy) +
+                 ", " + byText(w.afterBy) + ")");
+    } else if (!w.fillHeld) {
+      refuse(r, w.line,
+             fillText(w) + " (" + byText(by) + "), and is not there");
+    } else {
+      lines.shifts.moves[w.shift].by = by;
+      lines.shifts.moves[w.shift].at = w.at + by;
+    }
+  }
+  return true;
+}
 
 // A walk that did not read the dump whole: a signal, or a dump that could
 // not be read again.
@@ -332,6 +410,7 @@ Relocated relocateUnits(Relocation& r, DumpLines& lines, const PatchFile& file,
   r.last = Sought{};
   r.lastInPlace = true;
   r.units = 0;
+  r.anchored = 0;
   r.overflow = false;
   r.refusals.clear();
   r.refusedMore = 0;
@@ -359,6 +438,7 @@ Relocated relocateUnits(Relocation& r, DumpLines& lines, const PatchFile& file,
     }
     Settle settle{r, file, shifts, holdsTo};
     if (!walkUnits(lines, holdsTo, settle)) return walkFailed(r, lines);
+    if (!settleFill(r, lines, file, holdsTo)) return walkFailed(r, lines);
   }
   if (!r.refusals.empty() || r.refusedMore) {
     clearShifts(shifts);

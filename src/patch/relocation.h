@@ -17,6 +17,9 @@
 //   4. Units keep their order: a moved unit starts where the one before it
 //      ends, or after.
 //   5. A unit whose anchor has no run of 8 bytes is not looked for.
+//   6. A unit whose anchor is one byte value over and over (zeros, fill)
+//      proves nothing where the diff says: it goes where the units beside
+//      it went, when they went alike and FILE holds it there.
 //
 // A unit found nowhere, in more than one place, out of order, or not looked
 // for refuses the whole patch, before anything is checked or written. What
@@ -47,8 +50,10 @@ struct Relocation {
   std::vector<Sought> sought;
   Sought last;  // the last unit, found or not: it may be pinned
   bool lastInPlace = true;
+  bool lastSought = false;  // and it is the last of `sought`
   std::uint64_t units = 0;
-  bool overflow = false;  // more than mostSought units to look for
+  std::uint64_t anchored = 0;  // units with an anchor
+  bool overflow = false;       // more than mostSought units to look for
   UnitSearch search;
   std::vector<Refusal> refusals;
   std::uint64_t refusedMore = 0;

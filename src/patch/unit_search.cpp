@@ -77,7 +77,13 @@ void notePlace(SearchPart& part, const Sought& s, std::uint32_t key,
   if (start >= blockAt && start - blockAt + s.headLength <= blockLength) {
     holds = std::memcmp(block + (start - blockAt), s.head, s.headLength) == 0;
   } else {
-    holds = fileHoldsAt(file, start, s.head, s.headLength);
+    // Near a block's end: read from FILE.
+    unsigned char held[soughtHead];
+    long got = start < file.size
+                   ? platform::readAt(file.handle, held, s.headLength, start)
+                   : 0;
+    holds = got == static_cast<long>(s.headLength) &&
+            std::memcmp(held, s.head, s.headLength) == 0;
   }
   if (!holds) return;
   ++part.counts[key];

@@ -18,15 +18,13 @@ namespace tavlorn {
 // The units looked for at most, and the places of one kept; the search's
 // pieces at most (20 bytes each, and 12 for their distances), which a
 // shorter key keeps to when many units are looked for. With these the
-// search takes under 48 MiB whatever the diff.
+// search takes under 40 MiB whatever the diff.
 constexpr std::size_t mostSought = std::size_t{1} << 15;
-constexpr std::size_t soughtHead = 64;
+constexpr std::size_t soughtHead = 256;
 constexpr unsigned mostPlaces = 8;
-constexpr std::size_t mostPieces = std::size_t{1} << 20;
+constexpr std::size_t mostPieces = std::size_t{1} << 19;
 // The places a refusal names.
 constexpr unsigned shownPlaces = 5;
-// The first bytes of a run kept, among which its head is chosen.
-constexpr std::size_t runKept = 256;
 // Read of FILE at a time by each part of the search.
 constexpr std::size_t relocateBlock = std::size_t{256} << 10;
 
@@ -36,19 +34,25 @@ struct Sought {
   bool hunk = false;                 // a hunk, else lines at equal offsets
   std::uint64_t lo = 0, hi = 0;      // its extent, in the diff's terms
   std::uint64_t anchorBytes = 0;
-  // The longest run of its anchor: where, how long, its first bytes.
+  // The longest run of its anchor: where, how long, and its first bytes
+  // (up to soughtHead), which are what is looked for.
   std::uint64_t runAt = 0, runLength = 0;
-  unsigned char first[8];
-  std::uint32_t firstLength = 0;
-  // What is looked for: up to soughtHead bytes of the run from headAt,
-  // those among its first runKept least like fill (zeros, one byte over
-  // and over), which could be anywhere.
-  std::uint64_t headAt = 0;
   unsigned char head[soughtHead];
   std::uint32_t headLength = 0;
   std::uint32_t keyAt = 0;  // the key's place in head
   bool pinned = false;      // belongs at FILE's end (rule 3)
-  // Where FILE holds the head: the places of its start.
+  // Held where the diff says, but its anchor is one byte value over and
+  // over (`fill`), which proves nothing: it goes where the units beside it
+  // go (rule 6). Where it starts, in the diff's terms; the move found for it
+  // and where it is written down; the moves of the units beside it.
+  bool weak = false;
+  unsigned char fill = 0;
+  std::uint64_t at = 0;
+  std::size_t shift = 0;
+  bool before = false, after = false;
+  std::uint64_t beforeBy = 0, afterBy = 0;
+  bool fillHeld = true;  // FILE holds it where they went
+  // Where FILE holds the head: the places of the run's start.
   std::uint64_t places[mostPlaces];
   unsigned placeCount = 0;
   bool tooMany = false;  // more than mostPlaces

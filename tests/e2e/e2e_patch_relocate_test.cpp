@@ -459,6 +459,47 @@ TEST_F(Relocate, EdgesAndFill) {
   EXPECT_FALSE(fileExists(path("nothing")));
 }
 
+// A change into padding shows only zeros of OLD, which are at its old place
+// too: it goes where the changes beside it went, and only when they agree.
+TEST_F(Relocate, ChangesAmongFillGoWithTheirNeighbours) {
+  std::mt19937 gen(33);
+  std::string old = randomBytes(0x800, gen) + std::string(0x200, '\0') +
+                    randomBytes(0x800, gen);
+  Files f;
+  f.old = old;
+  f.young = old;
+  f.young[0x108] = static_cast<char>(f.young[0x108] ^ 0xFF);
+  f.young.replace(0x900, 16, "SIGNATURE-BLOCK!");
+  f.young[0xB08] = static_cast<char>(f.young[0xB08] ^ 0xFF);
+  makeDiff(f, {});
+  std::string front = randomBytes(0x40, gen);
+  writeFile(path("t"), front + old);
+  RunResult r = relocate({});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "tavlorn-patch: d.diff:2: change 1 applied at 0x140 (+0x40)\n"
+            "tavlorn-patch: d.diff:4: change 2 applied at 0x940 (+0x40)\n"
+            "tavlorn-patch: d.diff:6: change 3 applied at 0xB40 (+0x40)\n");
+  EXPECT_TRUE(readFile(path("t")) == front + f.young);
+  // Bytes put into the padding too: the changes around it part.
+  std::string apart =
+      front + old.substr(0, 0x880) + randomBytes(0x10, gen) + old.substr(0x880);
+  writeFile(path("t"), apart);
+  ageFile("t");
+  expectRefused(relocate({}), apart,
+                "tavlorn-patch: d.diff:4: change 2 holds only 00 bytes, which "
+                "are in many places, so it goes where the units beside it go, "
+                "and they moved apart (+0x40, +0x50)\n",
+                "Apart");
+  // A dump that does not read is trouble, found also when a change is
+  // refused.
+  writeFile(path("d.diff"), readFile(path("d.diff")) + "garbage line\n");
+  RunResult garbage = relocate({});
+  EXPECT_EQ(garbage.exitCode, 2);
+  EXPECT_EQ(garbage.err, "tavlorn-patch: d.diff:9:1: not a dump line\n");
+  EXPECT_TRUE(readFile(path("t")) == apart);
+}
+
 // A diff at equal offsets that changes the size belongs at FILE's end: the
 // lines that reach OLD's end are not looked for anywhere else.
 TEST_F(Relocate, ASizeChangeBelongsAtTheEnd) {
