@@ -147,9 +147,11 @@ std::string byText(std::uint64_t by) {
   return (back ? "-" : "+") + hexText(back ? ~by + 1 : by);
 }
 
-std::string unitName(const Sought& s) {
-  return (s.hunk ? "hunk " : "change ") + countText(s.unit);
+std::string nameOf(bool hunk, std::uint64_t unit) {
+  return (hunk ? "hunk " : "change ") + countText(unit);
 }
+
+std::string unitName(const Sought& s) { return nameOf(s.hunk, s.unit); }
 
 // "its 16 bytes at 0x7D0 (73 6E E8 4F 34 34 D9 1A ...)".
 std::string lookedFor(const Sought& s) {
@@ -181,7 +183,6 @@ struct Settle {
   bool holds[mostPlaces + 1] = {};
   unsigned triedCount = 0;
   bool near = false;  // tried[0] is where the unit before it went
-  // The unit before: where it went, and the end of its bytes there.
   // The unit before: how far it moved; the furthest end of the units
   // before, and whose it is.
   std::uint64_t lastBy = 0, lastUnit = 0, lastEnd = 0, endUnit = 0;
@@ -213,48 +214,40 @@ struct Settle {
       if (holds[i] && !fileHoldsAt(file, offset + tried[i], bytes, n))
         holds[i] = false;
   }
-  // Where the unit goes; false when it is refused.
-  bool settle(std::uint64_t& by) {
+  // Rule 3: a unit that belongs at FILE's end goes there or nowhere.
+  bool settleAtEnd(std::uint64_t& by) {
+    by = tried[0];
+    std::string belongs = unitName(*s) + " changes the size of " + file.name +
+                          ", so it belongs at its end";
+    // Bytes put at the end, with nothing of OLD shown beside them: where
+    // OLD ends in FILE is not known, and they could land anywhere.
+    if (s->headLength < anchorWindowLeast) {
+      refuse(r, s->line,
+             belongs +
+                 ", and shows too few of the bytes before it to find that "
+                 "end (8 or more); tavlorn-diff -C N, with N lines of "
+                 "context, makes it relocatable");
+      return false;
+    }
+    if (holds[0]) return true;
+    std::uint64_t there = s->runAt + by;
+    refuse(r, s->line,
+           belongs + ", and is not there: looked for " + lookedFor(*s) +
+               (there > file.size ? ", and " + std::string(file.name) +
+                                        " is too short to end with it"
+                                  : " at " + hexText(there)));
+    return false;
+  }
+  // Rule 2: where the unit before it went, else its one place in FILE.
+  bool settleFound(std::uint64_t& by) {
     const std::string name = unitName(*s);
-    if (s->pinned) {
-      by = tried[0];
-      std::string belongs = name + " changes the size of " + file.name +
-                            ", so it belongs at its end";
-      // Bytes put at the end, with nothing of OLD shown beside them: where
-      // OLD ends in FILE is not known, and they could land anywhere.
-      if (s->headLength < anchorWindowLeast) {
-        refuse(r, s->line,
-               belongs +
-                   ", and shows too few of the bytes before it to find "
-                   "that end (8 or more); tavlorn-diff -C N, with N "
-                   "lines of context, makes it relocatable");
-        return false;
-      }
-      if (holds[0]) return true;
-      std::uint64_t there = s->runAt + by;
-      refuse(r, s->line,
-             belongs + ", and is not there: looked for " + lookedFor(*s) +
-                 (there > file.size ? ", and " + std::string(file.name) +
-                                          " is too short to end with it"
-                                    : " at " + hexText(there)));
-      return false;
-    }
-    if (!searchable(*s)) {
-      refuse(r, s->line,
-             name + " is not where the diff says, and its " +
-                 countText(s->runLength) +
-                 " bytes are too few to look for elsewhere (8 or more); "
-                 "tavlorn-diff -C N, with N lines of context, makes it "
-                 "relocatable");
-      return false;
-    }
     if (near && holds[0]) {
       by = tried[0];
       return true;
     }
-    unsigned first = near ? 1 : 0, found = 0;
+    unsigned found = 0;
     std::string places;
-    for (unsigned i = first; i < triedCount; ++i) {
+    for (unsigned i = near ? 1 : 0; i < triedCount; ++i) {
       if (!holds[i]) continue;
       if (found == 0) by = tried[i];
       if (found < shownPlaces)
@@ -275,6 +268,18 @@ struct Settle {
            name + " is in " + many + " places in " + file.name +
                (places.empty() ? "" : " (" + places + ")") +
                ", and may go in one only: looked for " + lookedFor(*s));
+    return false;
+  }
+  // Where the unit goes; false when it is refused.
+  bool settle(std::uint64_t& by) {
+    if (s->pinned) return settleAtEnd(by);
+    if (searchable(*s)) return settleFound(by);
+    refuse(r, s->line,
+           unitName(*s) + " is not where the diff says, and its " +
+               countText(s->runLength) +
+               " bytes are too few to look for elsewhere (8 or more); "
+               "tavlorn-diff -C N, with N lines of context, makes it "
+               "relocatable");
     return false;
   }
   void finish(const Unit& u) {
@@ -299,12 +304,11 @@ struct Settle {
     // Rule 4: a unit that moves otherwise than the one before it starts
     // where the units before it end, or after.
     if (lastUnit && by != lastBy && u.lo + by < lastEnd) {
-      std::string name = (u.hunk ? "hunk " : "change ") + countText(u.number);
       refuse(r, u.line,
-             name + " is at " + hexText(u.at + by) + " (" + byText(by) +
-                 ") in " + file.name + ", before " +
-                 (u.hunk ? "hunk " : "change ") + countText(endUnit) +
-                 " ends (" + hexText(lastEnd) + "): they keep their order");
+             nameOf(u.hunk, u.number) + " is at " + hexText(u.at + by) + " (" +
+                 byText(by) + ") in " + file.name + ", before " +
+                 nameOf(u.hunk, endUnit) + " ends (" + hexText(lastEnd) +
+                 "): they keep their order");
       return;
     }
     if (by != 0 || moving)
@@ -462,8 +466,7 @@ void reportMoves(const LineShifts& shifts, PatchReport& report,
                  const char* verb) {
   for (const LineShift& move : shifts.moves) {
     if (move.by == 0) continue;
-    std::string text = (move.hunk ? "hunk " : "change ") +
-                       countText(move.unit) + " " + verb + " " +
+    std::string text = nameOf(move.hunk, move.unit) + " " + verb + " " +
                        hexText(move.at) + " (" + byText(move.by) + ")";
     reportNote(report, move.line, text.c_str());
   }
