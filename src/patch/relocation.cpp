@@ -1,5 +1,6 @@
 #include "patch/relocation.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "io/number_text.h"
@@ -453,7 +454,12 @@ Relocated relocateUnits(Relocation& r, DumpLines& lines, const PatchFile& file,
 }
 
 void reportRefusals(const Relocation& r, PatchReport& report) {
-  for (const Refusal& refusal : r.refusals) {
+  // In order of line: the units of fill are settled after the rest.
+  std::vector<Refusal> refusals = r.refusals;
+  std::stable_sort(
+      refusals.begin(), refusals.end(),
+      [](const Refusal& a, const Refusal& b) { return a.line < b.line; });
+  for (const Refusal& refusal : refusals) {
     if (refusal.line)
       reportLine(report, refusal.line, 0, refusal.text.c_str(), nullptr);
     else
