@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "dump/diff_prefix.h"
 #include "dump/settings.h"
 #include "io/number_text.h"
 #include "platform/platform.h"
@@ -426,7 +427,10 @@ void checkLines(PatchCheck& check, const PatchOptions& options) {
       continue;
     }
     ++check.tally.expectLines;
-    if (!options.check && !fileHolds(check.file, b)) {
+    // With --check FILE is to hold the new side: context lines are on it
+    // too, the old side's lines are not.
+    bool held = !options.check || line.sign == contextPrefix;
+    if (held && !fileHolds(check.file, b)) {
       showMismatch(
           reportNotHeld(check, n, "does not hold the bytes this line expects"),
           check.file, b.offset, b.bytes, b.count);

@@ -119,8 +119,13 @@ void pinLast(Relocation& r, const Sizes& sizes, std::uint64_t sizeBy) {
   std::uint64_t shorter =
       sizes.heldSize < sizes.otherSize ? sizes.heldSize : sizes.otherSize;
   if (last.hi <= shorter) return;
+  if (r.lastInPlace && sizeBy == 0) {
+    // At FILE's end already: where the diff says. A unit of fill there
+    // needs no neighbours to say so.
+    if (r.lastSought) r.sought.pop_back();
+    return;
+  }
   if (!r.lastSought) {
-    if (sizeBy == 0) return;
     if (r.sought.size() == mostSought) {
       r.overflow = true;
       return;

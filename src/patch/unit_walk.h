@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dump/diff_prefix.h"
 #include "patch/dump_lines.h"
 #include "patch/hunk_rules.h"
 #include "patch/patch_line.h"
@@ -84,8 +85,10 @@ bool walkUnits(DumpLines& lines, bool holdsTo, Visitor& v) {
       v.start(u);
     }
     widen(u, b.offset, end);
-    bool anchors =
-        holdsTo ? line.role == LineRole::write : line.role == LineRole::expect;
+    // Context is on both sides.
+    bool context = line.sign == contextPrefix;
+    bool anchors = holdsTo ? line.role == LineRole::write || context
+                           : line.role == LineRole::expect;
     if (anchors) v.anchor(b.offset, b.bytes, b.count);
   }
   if (open) v.finish(u);

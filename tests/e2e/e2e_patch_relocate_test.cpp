@@ -457,6 +457,30 @@ TEST_F(Relocate, EdgesAndFill) {
             "tavlorn-patch: d.diff:2: nothing does not have the size this "
             "line expects\n");
   EXPECT_FALSE(fileExists(path("nothing")));
+  // Zeros at OLD's end and bytes put after them: on OLD itself nothing
+  // moves, though the lines at the end show only zeros.
+  f.old = old.substr(0, 32) + std::string(4, '\0');
+  f.young = f.old + "tail";
+  makeDiff(f, {});
+  writeFile(path("t"), f.old);
+  RunResult onOld = relocate({});
+  EXPECT_EQ(onOld.exitCode, 0) << onOld.err;
+  EXPECT_TRUE(readFile(path("t")) == f.young);
+  RunResult back = relocate({"-R"});
+  EXPECT_EQ(back.exitCode, 0) << back.err;
+  EXPECT_TRUE(readFile(path("t")) == f.old);
+  // --check looks for the new side with its context: a change whose new
+  // bytes are twice in FILE is found once with its context.
+  f.old = old.substr(0, 64);
+  f.young = f.old;
+  f.young.replace(0x20, 8, "NEWBYTES");
+  makeDiff(f, {"-w", "8", "-C", "1"});
+  std::string twice = "12345" + f.young + "NEWBYTES";
+  writeFile(path("t"), twice);
+  RunResult checked = relocate({"--check"});
+  EXPECT_EQ(checked.exitCode, 0) << checked.err;
+  EXPECT_EQ(checked.err,
+            "tavlorn-patch: d.diff:2: change 1 is at 0x1D (+0x5)\n");
 }
 
 // A change into padding shows only zeros of OLD, which are at its old place

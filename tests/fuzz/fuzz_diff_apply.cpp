@@ -22,12 +22,14 @@
 #include "dump/hunk_header.h"
 #include "dump/line_parse.h"
 #include "edit_script.h"
+#include "fuzz_runs.h"
 #include "io/channels.h"
 #include "patch/patch_options.h"
 #include "patch/patch_run.h"
 #include "platform/platform.h"
 
 using namespace tavlorn;
+using namespace fuzz_runs;
 
 namespace {
 
@@ -45,18 +47,7 @@ const Paths& paths() {
   return p;
 }
 
-// What the runs write, kept here instead of going to the streams.
-std::string capturedOut, capturedErr;
-
-platform::WriteStatus toOut(platform::Handle, const char* data, std::size_t n) {
-  capturedOut.append(data, n);
-  return platform::WriteStatus::ok;
-}
-
-platform::WriteStatus toErr(platform::Handle, const char* data, std::size_t n) {
-  capturedErr.append(data, n);
-  return platform::WriteStatus::ok;
-}
+}  // namespace
 
 void fail(const char* what) {
   std::fprintf(stderr, "fuzz_diff_apply: %s\n", what);
@@ -64,44 +55,7 @@ void fail(const char* what) {
   std::abort();
 }
 
-void writeWhole(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) fail("cannot write a temporary file");
-  if (!bytes.empty() &&
-      std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-    fail("cannot write a temporary file");
-  std::fclose(f);
-}
-
-std::string readWhole(const std::string& path) {
-  std::string bytes;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) fail("cannot read a temporary file");
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    bytes.append(buffer, n);
-  std::fclose(f);
-  return bytes;
-}
-
-// Makes the run, its output into `output` when given and its messages kept
-// for fail; returns its exit code.
-template <typename Run>
-int captured(Run run, std::string* output) {
-  initChannels();
-  out.sink = toOut;
-  err.sink = toErr;
-  capturedOut.clear();
-  capturedErr.clear();
-  int code = run();
-  // out is buffered: what is pending is given back now, and a failed write
-  // there would be a lost diff.
-  flushChannel(out);
-  if (out.status != platform::WriteStatus::ok) code = 102;
-  if (output != nullptr) *output = capturedOut;
-  return code;
-}
+namespace {
 
 bool startsWith(const std::string& line, const char* text) {
   return line.compare(0, std::strlen(text), text) == 0;
