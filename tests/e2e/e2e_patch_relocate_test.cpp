@@ -165,7 +165,7 @@ class Relocate : public FolderTest {
   void expectRefused(const RunResult& r, const std::string& bytes,
                      const std::string& err, const std::string& label) {
     EXPECT_EQ(r.exitCode, 1) << label << "\n" << r.err;
-    EXPECT_EQ(r.err, err) << label;
+    EXPECT_EQ(r.err, withLineEnds(err)) << label;
     EXPECT_TRUE(readFile(path("t")) == bytes) << label;
     EXPECT_EQ(modified("t"), agedTime) << label;
   }
@@ -260,6 +260,7 @@ TEST_F(Relocate, EditsLandWhereTheirBytesAreNow) {
     for (std::size_t at = 0; at < r.err.size(); ++lines) {
       std::size_t end = r.err.find('\n', at);
       std::string line = r.err.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
       EXPECT_TRUE(std::regex_match(line, moved)) << c.name << ": " << line;
       EXPECT_NE(line.find(std::string(": ") + c.unit + " "), std::string::npos)
           << c.name << ": " << line;
@@ -312,8 +313,8 @@ TEST_F(Relocate, DryRunListsWhereEachHunkWouldApply) {
   out += "2 hunks, 5 bytes into t, " + std::to_string(f.expected.size()) +
          " bytes long after\n";
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, out);
-  EXPECT_EQ(r.err, err);
+  EXPECT_EQ(r.out, withLineEnds(out));
+  EXPECT_EQ(r.err, withLineEnds(err));
   EXPECT_EQ(readFile(path("t")), f.old2);
   EXPECT_EQ(modified("t"), agedTime);
 }
@@ -431,9 +432,10 @@ TEST_F(Relocate, EdgesAndFill) {
   writeFile(path("t"), many + padded);
   RunResult r = relocate({});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "tavlorn-patch: d.diff:2: change 1 applied at " +
-                       hexOf(0x400 + many.size()) + " (+" + hexOf(many.size()) +
-                       ")\n");
+  EXPECT_EQ(r.err,
+            withLineEnds("tavlorn-patch: d.diff:2: change 1 applied at " +
+                         hexOf(0x400 + many.size()) + " (+" +
+                         hexOf(many.size()) + ")\n"));
   EXPECT_TRUE(readFile(path("t")) == many + f.young);
 
   // Bytes put after OLD's end, with nothing of OLD shown beside them: where
@@ -454,8 +456,9 @@ TEST_F(Relocate, EdgesAndFill) {
   RunResult missing = patch({"--relocate", "nothing", "d.diff"});
   EXPECT_EQ(missing.exitCode, 1) << missing.err;
   EXPECT_EQ(missing.err,
-            "tavlorn-patch: d.diff:2: nothing does not have the size this "
-            "line expects\n");
+            withLineEnds(
+                "tavlorn-patch: d.diff:2: nothing does not have the size this "
+                "line expects\n"));
   EXPECT_FALSE(fileExists(path("nothing")));
   // Zeros at OLD's end and bytes put after them: on OLD itself nothing
   // moves, though the lines at the end show only zeros.
@@ -479,8 +482,9 @@ TEST_F(Relocate, EdgesAndFill) {
   writeFile(path("t"), twice);
   RunResult checked = relocate({"--check"});
   EXPECT_EQ(checked.exitCode, 0) << checked.err;
-  EXPECT_EQ(checked.err,
-            "tavlorn-patch: d.diff:2: change 1 is at 0x1D (+0x5)\n");
+  EXPECT_EQ(
+      checked.err,
+      withLineEnds("tavlorn-patch: d.diff:2: change 1 is at 0x1D (+0x5)\n"));
 }
 
 // A change into padding shows only zeros of OLD, which are at its old place
@@ -500,10 +504,12 @@ TEST_F(Relocate, ChangesAmongFillGoWithTheirNeighbours) {
   writeFile(path("t"), front + old);
   RunResult r = relocate({});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err,
-            "tavlorn-patch: d.diff:2: change 1 applied at 0x140 (+0x40)\n"
-            "tavlorn-patch: d.diff:4: change 2 applied at 0x940 (+0x40)\n"
-            "tavlorn-patch: d.diff:6: change 3 applied at 0xB40 (+0x40)\n");
+  EXPECT_EQ(
+      r.err,
+      withLineEnds(
+          "tavlorn-patch: d.diff:2: change 1 applied at 0x140 (+0x40)\n"
+          "tavlorn-patch: d.diff:4: change 2 applied at 0x940 (+0x40)\n"
+          "tavlorn-patch: d.diff:6: change 3 applied at 0xB40 (+0x40)\n"));
   EXPECT_TRUE(readFile(path("t")) == front + f.young);
   // Bytes put into the padding too: the changes around it part.
   std::string apart =
@@ -520,7 +526,8 @@ TEST_F(Relocate, ChangesAmongFillGoWithTheirNeighbours) {
   writeFile(path("d.diff"), readFile(path("d.diff")) + "garbage line\n");
   RunResult garbage = relocate({});
   EXPECT_EQ(garbage.exitCode, 2);
-  EXPECT_EQ(garbage.err, "tavlorn-patch: d.diff:9:1: not a dump line\n");
+  EXPECT_EQ(garbage.err,
+            withLineEnds("tavlorn-patch: d.diff:9:1: not a dump line\n"));
   EXPECT_TRUE(readFile(path("t")) == apart);
 }
 
