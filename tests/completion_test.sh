@@ -156,12 +156,17 @@ zpty -w shell 'compadd() {
   (( $#got )) && print -rl -- "$IPREFIX"${^got} >> $matches
   builtin compadd "$@"
 }'
+# Tab completes, then says it has: a line typed on before that would be
+# type-ahead, which completion may give way to under load.
+zpty -w shell 'finish-complete() { zle complete-word; print > $matches.finished; }'
+zpty -w shell 'zle -N finish-complete; bindkey "^I" finish-complete'
 zpty -w shell "print > ${(q)out}/ready"
 written $out/ready || { print "zsh did not start"; exit 1; }
 integer i
 for (( i = 1; i <= $#; i++ )); do
   zpty -w shell "matches=${(q)out}/$i; : > \$matches"
   zpty -w -n shell "${argv[i]}"$'\t'
+  written $out/$i.finished || { print "zsh did not complete '${argv[i]}'"; exit 1; }
   zpty -w shell $'\C-u'"print > ${(q)out}/$i.done"
   written $out/$i.done || { print "zsh hung on '${argv[i]}'"; exit 1; }
 done
