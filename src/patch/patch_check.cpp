@@ -497,6 +497,15 @@ std::uint64_t finalSize(const PatchTally& tally, const PatchFile& file) {
   return tally.writeEnd > file.size ? tally.writeEnd : file.size;
 }
 
+void reportAlreadyHeld(PatchReport& report, const PatchFile& file,
+                       const PatchOptions& options) {
+  std::string said = std::string(file.name) + " already holds what " +
+                     report.dumpName + " writes" +
+                     (options.reverse ? " with -R (undone before?)"
+                                      : " (applied before?); -R undoes it");
+  reportText(report, said.c_str());
+}
+
 void settleNotHeld(PatchCheck& check, const PatchOptions& options) {
   if (!check.notHeld) return;
   const PatchTally& tally = check.tally;
@@ -505,11 +514,7 @@ void settleNotHeld(PatchCheck& check, const PatchOptions& options) {
                  check.writes && check.writesHeld &&
                  (!tally.setsSize || file.size == tally.newSize);
   if (applied) {
-    std::string said = std::string(file.name) + " already holds what " +
-                       check.report.dumpName + " writes" +
-                       (options.reverse ? " with -R (undone before?)"
-                                        : " (applied before?); -R undoes it");
-    reportText(check.report, said.c_str());
+    reportAlreadyHeld(check.report, file, options);
     return;
   }
   for (unsigned i = 0; i < check.missCount; ++i) {

@@ -107,6 +107,11 @@ void checkSizes(PatchCheck& check, const PatchOptions& options);
 // writes (applied before?)" alone.
 void settleNotHeld(PatchCheck& check, const PatchOptions& options);
 
+// "FILE already holds what DUMP writes (applied before?); -R undoes it", or
+// with -R "... writes with -R (undone before?)".
+void reportAlreadyHeld(PatchReport& report, const PatchFile& file,
+                       const PatchOptions& options);
+
 // True when the dump asks for nothing: no line writes or expects anything.
 bool asksNothing(const PatchTally& tally);
 

@@ -101,11 +101,7 @@ Status relocate(const PatchOptions& options, Relocation& relocation,
   if (check.trouble) {
     refused = PatchExit::trouble;
   } else if (applied) {
-    std::string said = std::string(file.name) + " already holds what " +
-                       report.dumpName + " writes" +
-                       (options.reverse ? " with -R (undone before?)"
-                                        : " (applied before?); -R undoes it");
-    reportText(report, said.c_str());
+    reportAlreadyHeld(report, file, options);
   } else {
     reportRefusals(relocation, report);
   }

@@ -90,7 +90,6 @@ struct Gather {
   }
   void finish(const Unit& u) {
     keepBest(run, unit);
-    unit.lo = u.lo;
     unit.hi = u.hi;
     unit.weak = inPlace && alike && unit.anchorBytes > 0;
     if (unit.anchorBytes > 0) ++r.anchored;

@@ -32,7 +32,7 @@ constexpr std::size_t relocateBlock = std::size_t{256} << 10;
 struct Sought {
   std::uint64_t unit = 0, line = 0;  // from 1; its first line
   bool hunk = false;                 // a hunk, else lines at equal offsets
-  std::uint64_t lo = 0, hi = 0;      // its extent, in the diff's terms
+  std::uint64_t hi = 0;              // where its bytes end, in the diff's terms
   std::uint64_t anchorBytes = 0;
   // The longest run of its anchor: where, how long, and its first bytes
   // (up to soughtHead), which are what is looked for.

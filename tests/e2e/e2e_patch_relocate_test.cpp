@@ -83,6 +83,20 @@ Core makeCore(Edit edit, std::mt19937& gen, bool zeros = false) {
   return core;
 }
 
+// A filler of `filler` bytes before each edited core, then a tail of
+// `tail` bytes; with `zeros`, fillers and cores are zeros around the edits.
+Layout layoutOf(const std::vector<Edit>& edits, std::size_t filler,
+                std::size_t tail, std::mt19937& gen, bool zeros = false) {
+  Layout layout;
+  for (Edit e : edits) {
+    layout.fillers.push_back(zeros ? std::string(filler, '\0')
+                                   : randomBytes(filler, gen));
+    layout.cores.push_back(makeCore(e, gen, zeros));
+  }
+  layout.tail = randomBytes(tail, gen);
+  return layout;
+}
+
 struct Files {
   std::string old, young, old2, expected;
 };
@@ -230,13 +244,7 @@ TEST_F(Relocate, EditsLandWhereTheirBytesAreNow) {
                   "[0-9]+ applied at 0x[0-9A-F]+ "
                   "\\([+-]0x[0-9A-F]+\\)"));
   for (const Case& c : cases) {
-    Layout layout;
-    for (Edit e : c.edits) {
-      layout.fillers.push_back(c.zeros ? std::string(c.filler, '\0')
-                                       : randomBytes(c.filler, gen));
-      layout.cores.push_back(makeCore(e, gen, c.zeros));
-    }
-    layout.tail = randomBytes(c.filler, gen);
+    Layout layout = layoutOf(c.edits, c.filler, c.filler, gen, c.zeros);
     Files f = build(layout, c.changes, gen, c.zeros);
     std::string d = makeDiff(f, c.diffOptions);
     EXPECT_EQ(d.find("@@") != std::string::npos, std::string(c.unit) == "hunk")
@@ -287,12 +295,7 @@ TEST_F(Relocate, EditsLandWhereTheirBytesAreNow) {
 // them, as --dry-run lists them and as the run says it.
 TEST_F(Relocate, DryRunListsWhereEachHunkWouldApply) {
   std::mt19937 gen(5);
-  Layout layout;
-  for (Edit e : {Edit::insert, Edit::remove}) {
-    layout.fillers.push_back(randomBytes(2000, gen));
-    layout.cores.push_back(makeCore(e, gen));
-  }
-  layout.tail = randomBytes(100, gen);
+  Layout layout = layoutOf({Edit::insert, Edit::remove}, 2000, 100, gen);
   Files f = build(layout, {{300, 0, 0}, {0, 0}}, gen);
   std::vector<HunkLine> hunks = headersOf(makeDiff(f, {}));
   ASSERT_EQ(hunks.size(), 2u);
@@ -321,12 +324,7 @@ TEST_F(Relocate, DryRunListsWhereEachHunkWouldApply) {
 
 TEST_F(Relocate, WhatCannotBePlacedForSureIsRefused) {
   std::mt19937 gen(3);
-  Layout layout;
-  for (Edit e : {Edit::replace, Edit::insert}) {
-    layout.fillers.push_back(randomBytes(3000, gen));
-    layout.cores.push_back(makeCore(e, gen));
-  }
-  layout.tail = randomBytes(3000, gen);
+  Layout layout = layoutOf({Edit::replace, Edit::insert}, 3000, 3000, gen);
   Files f = build(layout, {{0, 0, 0}, {0, 0}}, gen);
   std::string d = makeDiff(f, {});
   std::vector<HunkLine> hunks = headersOf(d);
